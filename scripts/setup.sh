@@ -1,0 +1,43 @@
+# Shared set-up of play.sh and test.sh: installs the Debian packages that are
+# missing and builds the project. Sourced, not run.
+
+# Installs the given Debian packages that are not installed yet: as root
+# directly, else through sudo, else prints the exact command and fails.
+EnsurePackages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local prefix=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            prefix=(sudo)
+        else
+            echo "These Debian packages are missing; install them as root with:" >&2
+            echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    "${prefix[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update &&
+        "${prefix[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into folder $1 with build type $2 and further CMake
+# options after them.
+BuildInto() {
+    local folder=$1 type=$2
+    shift 2
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null &&
+        cmake --build "$folder" --parallel "$(nproc)"
+}
+
+# What building and playing needs.
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev)
+# What the tests need on top: GoogleTest, Google Benchmark, a virtual X
+# server for the real-window tests, ImageMagick for their screenshots.
+PELKO_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils libx11-dev imagemagick)

@@ -1,0 +1,57 @@
+// Loading the game's pictures: uncompressed 8-bit colour-mapped TGA files
+// with a 256-entry colour map, stored bottom row first, into RGB565 buffers.
+#include "gfx/tga.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace {
+
+// Where things lie in the file. The header is never read: the caller knows
+// the picture's size, and every file of the game has the same layout.
+constexpr size_t kColourMapOffset = 18;
+constexpr size_t kPixelOffset = 786;
+// Header, colour map and 2 bytes of slack on top of the pixels.
+constexpr size_t kReadSlack = 788;
+
+}  // namespace
+
+uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red) {
+    return static_cast<uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
+}
+
+int LoadTga(const std::string& path, int width, int height, uint16_t* destination) {
+    const size_t pixelCount =
+        (width > 0 && height > 0) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    const size_t bufferSize = pixelCount + kReadSlack;
+    // Zero-filled, so that the unread part of a short or missing file always
+    // selects colour-map entry 0 and a bad file gives the same picture each run.
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]());
+
+    const PlatFile file = PlatOpenForRead(path);
+    if (file == kInvalidFile) {
+        return 0;
+    }
+    PlatReadFile(file, buffer.get(), bufferSize);
+    if (!PlatCloseFile(file)) {
+        return 0;
+    }
+
+    std::array<uint16_t, 256> palette;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const uint8_t* entry = buffer.get() + kColourMapOffset + 3 * i;
+        palette[i] = PaletteColour(entry[0], entry[1], entry[2]);
+    }
+
+    for (int r = 0; r < height && pixelCount > 0; ++r) {
+        const uint8_t* stored = buffer.get() + kPixelOffset + static_cast<size_t>(height - 1 - r) * width;
+        uint16_t* out = destination + static_cast<size_t>(r) * width;
+        for (int c = 0; c < width; ++c) {
+            out[c] = palette[stored[c]];
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,62 @@
+// The direct display and the keys: the frame's way to the screen and the
+// handset's key codes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/plat_window.h"
+
+// The handset's key codes in the default key list.
+constexpr int16_t kKeyCodeUp = 0x26;
+constexpr int16_t kKeyCodeDown = 0x28;
+constexpr int16_t kKeyCodeLeft = 0x25;
+constexpr int16_t kKeyCodeRight = 0x27;
+constexpr int16_t kKeyCodeA = 0xC1;
+constexpr int16_t kKeyCodeB = 0xC2;
+constexpr int16_t kKeyCodeC = 0xC3;
+constexpr int16_t kKeyCodeStart = 0x0D;
+
+constexpr uint32_t kDisplayFullScreen = 1;
+constexpr int kNormalKeys = 2;  // the key list of the portrait orientation
+
+// One key of the list: its code and where it sits on the device.
+struct PlatKeyEntry {
+    int16_t code;
+    int32_t x;
+    int32_t y;
+};
+
+// Up, Down, Left, Right, A, B, C, Start, in that order.
+struct PlatKeyList {
+    PlatKeyEntry entries[8];
+};
+
+struct PlatDisplayProperties {
+    uint32_t width;
+    uint32_t height;
+    int32_t xPitch;  // bytes from one display pixel to the next to its right
+    int32_t yPitch;  // bytes from one display pixel to the one below it
+    uint32_t bitsPerPixel;
+    uint32_t format;
+};
+
+// Opens the display for the window; 0 on failure.
+int PlatOpenDisplay(PlatWindow window, uint32_t flags);
+
+// Closes the display; 0 on failure.
+int PlatCloseDisplay();
+
+// Opens the keys, so that they reach the window as key messages; 0 on failure.
+int PlatOpenInput();
+
+// The default key list for the given orientation.
+PlatKeyList PlatGetDefaultKeys(int option);
+
+// The layout of display memory.
+PlatDisplayProperties PlatGetDisplayProperties();
+
+// Opens display memory for drawing and returns where drawing starts.
+void* PlatBeginDraw();
+
+// Puts what was drawn on the screen; 0 on failure.
+int PlatEndDraw();

@@ -1,0 +1,59 @@
+// What the parts of the desktop backend (SDL2) share among themselves and
+// with the program's main. The game never includes this.
+//
+// Diagnostics, all off unless their environment variable is set:
+//   PELKODOG_DEBUG=1          one line on stderr for each raise request that
+//                             another copy sends, and for a missing sound device
+//   PELKODOG_FRAME_LOG=FILE   one line per presentation: the CLOCK_MONOTONIC
+//                             time in microseconds at the end of PlatEndDraw
+//   PELKODOG_QUIT_AFTER=N     PlatQuitPending turns true after N presentations
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// Starts SDL's video and events (false when no display can be reached), the
+// game controllers, sound and the diagnostics.
+bool SdlStartBackend();
+
+// Releases every window, device and controller and stops SDL.
+void SdlStopBackend();
+
+// The handler main installs for SIGTERM, SIGINT and SIGHUP.
+void SdlQuitSignalHandler(int signalNumber);
+
+// The window's SDL window, or nullptr when there is none.
+SDL_Window* SdlWindow();
+
+// True when the window exists with this class name and title.
+bool SdlWindowMatches(const char* className, const char* title);
+
+// Releases the window (and its display) without messages, at shutdown.
+void SdlReleaseWindow();
+
+// Display: renderer and texture of the window.
+void SdlReleaseDisplay();
+
+// Diagnostics.
+bool SdlDebugEnabled();
+void SdlStartFrameLog();
+void SdlStopFrameLog();
+void SdlNotePresentation();  // counts presentations for PELKODOG_QUIT_AFTER
+
+// Sound.
+void SdlOpenAudio();
+void SdlCloseAudio();
+void SdlHandleAudioEvent(const SDL_Event& event);
+
+// Raises the window over the others, restoring it when minimised.
+void SdlRaiseWindow();
+
+// Answers what other copies ask over the instance socket (never waits long).
+void SdlServeInstanceRequests();
+void SdlCloseInstance();
+
+// The game's window handle, and the handle standing for the first copy's
+// window in the process that found it (bit 0 clear in both).
+constexpr uintptr_t kSdlOwnWindow = 0x100;
+constexpr uintptr_t kSdlOtherCopyWindow = 0x200;

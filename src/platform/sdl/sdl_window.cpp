@@ -1,0 +1,475 @@
+// The window services on the desktop: the class table, the one window, and
+// a message queue of our own fed from SDL's events (keyboard and game
+// controllers as the handset's keys, exposures as paint requests, the close
+// button as a close request). F11 and Alt+Enter toggle full screen here and
+// never reach the game.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "icon_data.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+constexpr int kFrameWidth = 176;
+constexpr int kFrameHeight = 220;
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+struct ClassSlot {
+    bool used = false;
+    PlatWindowClass windowClass{};
+    std::string name;
+};
+
+std::array<ClassSlot, 4> classSlots;
+
+struct OwnWindow {
+    std::unique_ptr<SDL_Window, WindowDeleter> sdlWindow;
+    PlatWindowProc windowProc = nullptr;
+    std::string className;
+    std::string title;
+    bool exists = false;
+};
+
+OwnWindow ownWindow;
+
+// The queue: a fixed ring; what does not fit is dropped.
+constexpr size_t kQueueSize = 256;
+std::array<PlatMessage, kQueueSize> queue;
+size_t queueHead = 0;
+size_t queueCount = 0;
+bool paintPending = false;
+
+// --- keys ------------------------------------------------------------------
+
+struct KeyBinding {
+    SDL_Keycode key;
+    int16_t code;
+};
+
+// The desktop's keys for the handset's.
+constexpr std::array<KeyBinding, 11> kKeyBindings = {{
+    {SDLK_UP, kKeyCodeUp},
+    {SDLK_DOWN, kKeyCodeDown},
+    {SDLK_LEFT, kKeyCodeLeft},
+    {SDLK_RIGHT, kKeyCodeRight},
+    {SDLK_x, kKeyCodeA},
+    {SDLK_ESCAPE, kKeyCodeA},
+    {SDLK_z, kKeyCodeB},
+    {SDLK_c, kKeyCodeC},
+    {SDLK_RETURN, kKeyCodeStart},
+    {SDLK_KP_ENTER, kKeyCodeStart},
+    {SDLK_SPACE, kKeyCodeStart},
+}};
+
+// The handset keys a game controller can hold, as bits of a mask.
+constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
+                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+enum PadBit { kPadUp, kPadDown, kPadLeft, kPadRight, kPadA, kPadB, kPadC, kPadStart };
+
+struct ControllerDeleter {
+    void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
+};
+
+// A controller's d-pad and buttons, and its stick, each hold keys; a key is
+// down while either holds it.
+struct PadSlot {
+    std::unique_ptr<SDL_GameController, ControllerDeleter> controller;
+    SDL_JoystickID id = -1;
+    uint8_t buttonMask = 0;
+    uint8_t stickMask = 0;
+};
+
+std::array<PadSlot, 4> padSlots;
+
+constexpr int16_t kStickDeadZone = 12000;  // of 32767: a resting stick never turns the dog
+
+bool swallowEnterUp = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
+
+void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (queueCount == kQueueSize) return;
+    queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
+    ++queueCount;
+}
+
+void PostKey(bool down, int16_t code, bool repeat)
+{
+    if (!ownWindow.exists) return;
+    // lParam as the handset's system fills it: repeat count 1, bit 30 the
+    // previous state, bit 31 set for a release.
+    intptr_t lParam = 1;
+    if (repeat || !down) lParam |= static_cast<intptr_t>(1) << 30;
+    if (!down) lParam |= static_cast<intptr_t>(1) << 31;
+    Post(kSdlOwnWindow, down ? kMsgKeyDown : kMsgKeyUp, static_cast<uint16_t>(code), lParam);
+}
+
+void ToggleFullScreen()
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void HandleKey(const SDL_KeyboardEvent& key)
+{
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    if (sym == SDLK_F11) {
+        if (down && !key.repeat) ToggleFullScreen();
+        return;
+    }
+    if (enter && down && (key.keysym.mod & KMOD_ALT) != 0) {
+        if (!key.repeat) ToggleFullScreen();
+        swallowEnterUp = true;
+        return;
+    }
+    if (enter && swallowEnterUp) {
+        if (!down) swallowEnterUp = false;
+        return;
+    }
+    // Every binding is looked at: repeats become further key-downs.
+    for (const KeyBinding& binding : kKeyBindings)
+        if (binding.key == sym) PostKey(down, binding.code, key.repeat != 0);
+}
+
+PadSlot* PadOf(SDL_JoystickID id)
+{
+    for (PadSlot& slot : padSlots)
+        if (slot.controller && slot.id == id) return &slot;
+    return nullptr;
+}
+
+// Sends a key-down or key-up for each key whose combined state changed.
+void SetPadMasks(PadSlot* slot, uint8_t buttonMask, uint8_t stickMask)
+{
+    const uint8_t before = slot->buttonMask | slot->stickMask;
+    const uint8_t after = buttonMask | stickMask;
+    slot->buttonMask = buttonMask;
+    slot->stickMask = stickMask;
+    for (size_t bit = 0; bit < kPadCodes.size(); ++bit) {
+        const bool was = (before >> bit) & 1;
+        const bool is = (after >> bit) & 1;
+        if (was != is) PostKey(is, kPadCodes[bit], false);
+    }
+}
+
+int PadBitOfButton(uint8_t button)
+{
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kPadRight;
+    case SDL_CONTROLLER_BUTTON_A: return kPadA;
+    case SDL_CONTROLLER_BUTTON_B: return kPadB;
+    case SDL_CONTROLLER_BUTTON_X: return kPadC;
+    case SDL_CONTROLLER_BUTTON_BACK: return kPadC;
+    case SDL_CONTROLLER_BUTTON_START: return kPadStart;
+    default: return -1;
+    }
+}
+
+void AddController(int deviceIndex)
+{
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (PadOf(id) != nullptr) return;
+    for (PadSlot& slot : padSlots) {
+        if (slot.controller) continue;
+        slot.controller.reset(SDL_GameControllerOpen(deviceIndex));
+        slot.id = slot.controller ? id : -1;
+        slot.buttonMask = 0;
+        slot.stickMask = 0;
+        return;
+    }
+}
+
+void RemoveController(SDL_JoystickID id)
+{
+    PadSlot* slot = PadOf(id);
+    if (slot == nullptr) return;
+    SetPadMasks(slot, 0, 0);  // what it held is let go
+    slot->controller.reset();
+    slot->id = -1;
+}
+
+void HandleControllerButton(const SDL_ControllerButtonEvent& button)
+{
+    PadSlot* slot = PadOf(button.which);
+    const int bit = PadBitOfButton(button.button);
+    if (slot == nullptr || bit < 0) return;
+    uint8_t mask = slot->buttonMask;
+    if (button.state == SDL_PRESSED) {
+        mask = static_cast<uint8_t>(mask | (1u << bit));
+    } else {
+        mask = static_cast<uint8_t>(mask & ~(1u << bit));
+    }
+    SetPadMasks(slot, mask, slot->stickMask);
+}
+
+void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
+{
+    PadSlot* slot = PadOf(axis.which);
+    if (slot == nullptr) return;
+    uint8_t mask = slot->stickMask;
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        mask = static_cast<uint8_t>(mask & ~((1u << kPadLeft) | (1u << kPadRight)));
+        if (axis.value < -kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadLeft));
+        if (axis.value > kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadRight));
+    } else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        mask = static_cast<uint8_t>(mask & ~((1u << kPadUp) | (1u << kPadDown)));
+        if (axis.value < -kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadUp));
+        if (axis.value > kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadDown));
+    } else {
+        return;
+    }
+    SetPadMasks(slot, slot->buttonMask, mask);
+}
+
+void HandleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        if (ownWindow.exists) Post(kSdlOwnWindow, kMsgClose, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (!ownWindow.exists || event.window.windowID != SDL_GetWindowID(SdlWindow())) break;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) paintPending = true;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Post(kSdlOwnWindow, kMsgClose, 0, 0);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleKey(event.key);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        AddController(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        RemoveController(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        HandleControllerButton(event.cbutton);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        HandleControllerAxis(event.caxis);
+        break;
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+        SdlHandleAudioEvent(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void PumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    SdlServeInstanceRequests();
+}
+
+ClassSlot* ClassNamed(const char* name)
+{
+    if (name == nullptr) return nullptr;
+    for (ClassSlot& slot : classSlots)
+        if (slot.used && slot.name == name) return &slot;
+    return nullptr;
+}
+
+// The largest whole scale of the frame that fits the desktop's usable area.
+int WindowScale()
+{
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int scale = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
+    return scale < 1 ? 1 : scale;
+}
+
+void SetIcon(SDL_Window* window)
+{
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(kIcon32), 32, 32, 32, 32 * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+SDL_Window* SdlWindow()
+{
+    return ownWindow.sdlWindow.get();
+}
+
+bool SdlWindowMatches(const char* className, const char* title)
+{
+    return ownWindow.exists && className != nullptr && title != nullptr && ownWindow.className == className &&
+           ownWindow.title == title;
+}
+
+void SdlReleaseWindow()
+{
+    SdlReleaseDisplay();
+    ownWindow = OwnWindow();
+    for (PadSlot& slot : padSlots) slot = PadSlot();
+    queueHead = queueCount = 0;
+    paintPending = false;
+}
+
+void SdlRaiseWindow()
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+}
+
+uint16_t PlatRegisterClass(const PlatWindowClass* windowClass)
+{
+    if (windowClass == nullptr || windowClass->windowProc == nullptr || windowClass->className == nullptr) return 0;
+    if (ClassNamed(windowClass->className) != nullptr) return 0;  // registered already
+    for (size_t i = 0; i < classSlots.size(); ++i) {
+        if (classSlots[i].used) continue;
+        classSlots[i].used = true;
+        classSlots[i].windowClass = *windowClass;
+        classSlots[i].name = windowClass->className;
+        return static_cast<uint16_t>(0xC000 + i);
+    }
+    return 0;
+}
+
+PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, uint32_t style, int, int, int,
+                            int)
+{
+    // The handset's window was top-most and covered its screen; on the
+    // desktop it is an ordinary window (kStyleExTopmost is ignored), sized
+    // to the largest whole multiple of the frame that fits.
+    const ClassSlot* slot = ClassNamed(className);
+    if (slot == nullptr || ownWindow.exists) return 0;
+    const int scale = WindowScale();
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, kFrameWidth * scale, kFrameHeight * scale, flags);
+    if (window == nullptr) return 0;
+    SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
+    if (slot->windowClass.iconResource == 101) SetIcon(window);
+
+    ownWindow.sdlWindow.reset(window);
+    ownWindow.windowProc = slot->windowClass.windowProc;
+    ownWindow.className = slot->name;
+    ownWindow.title = title != nullptr ? title : "";
+    ownWindow.exists = true;
+    if (ownWindow.windowProc(kSdlOwnWindow, kMsgCreate, 0, 0) == -1) {
+        SdlReleaseDisplay();
+        ownWindow = OwnWindow();
+        return 0;
+    }
+    return kSdlOwnWindow;
+}
+
+void PlatShowWindow(PlatWindow window, int showCommand)
+{
+    SDL_Window* sdlWindow = SdlWindow();
+    if (window != kSdlOwnWindow || sdlWindow == nullptr) return;
+    switch (showCommand) {
+    case 0: SDL_HideWindow(sdlWindow); break;                            // hide
+    case 2: case 6: case 7: SDL_MinimizeWindow(sdlWindow); break;        // minimised
+    case 3: SDL_ShowWindow(sdlWindow); SDL_MaximizeWindow(sdlWindow); break;
+    default: SDL_ShowWindow(sdlWindow); break;
+    }
+}
+
+void PlatUpdateWindow(PlatWindow) {}
+
+bool PlatDestroyWindow(PlatWindow window)
+{
+    if (window != kSdlOwnWindow || !ownWindow.exists) return false;
+    ownWindow.windowProc(window, kMsgDestroy, 0, 0);
+    SdlReleaseDisplay();  // in case the procedure left it open
+    ownWindow.sdlWindow.reset();
+    ownWindow.exists = false;
+    paintPending = false;
+    // Messages still queued for the window have nowhere to go.
+    for (size_t i = 0; i < queueCount; ++i) {
+        PlatMessage& message = queue[(queueHead + i) % kQueueSize];
+        if (message.window == window) message.window = 0;
+    }
+    return true;
+}
+
+intptr_t PlatDefWindowProc(PlatWindow window, uint32_t message, uintptr_t, intptr_t)
+{
+    if (message == kMsgClose) PlatDestroyWindow(window);
+    if (message == kMsgPaint && window == kSdlOwnWindow) paintPending = false;
+    return 0;
+}
+
+void PlatPostQuitMessage(int exitCode)
+{
+    Post(0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0);
+}
+
+bool PlatPeekMessage(PlatMessage* message)
+{
+    PumpEvents();
+    if (queueCount > 0) {
+        *message = queue[queueHead];
+        return true;
+    }
+    // A paint request waits behind everything else and stays until dispatched.
+    if (paintPending && ownWindow.exists) {
+        *message = PlatMessage{kSdlOwnWindow, kMsgPaint, 0, 0};
+        return true;
+    }
+    return false;
+}
+
+bool PlatGetMessage(PlatMessage* message)
+{
+    while (!PlatPeekMessage(message)) {
+        // Wake now and then for the instance socket, which SDL does not watch.
+        SDL_WaitEventTimeout(nullptr, 50);
+    }
+    if (message->message != kMsgPaint) {
+        queueHead = (queueHead + 1) % kQueueSize;
+        --queueCount;
+    }
+    return message->message != kMsgQuit;
+}
+
+void PlatTranslateMessage(const PlatMessage*) {}
+
+intptr_t PlatDispatchMessage(const PlatMessage* message)
+{
+    if (message->window == 0 || message->window != kSdlOwnWindow || !ownWindow.exists) return 0;
+    if (message->message == kMsgPaint) paintPending = false;
+    return ownWindow.windowProc(message->window, message->message, message->wParam, message->lParam);
+}
+
+int PlatOpenInput()
+{
+    // The keyboard reaches the window by itself; controllers arrive as
+    // device-added events, those present at start included.
+    return 1;
+}
+
+PlatKeyList PlatGetDefaultKeys(int)
+{
+    PlatKeyList list{};
+    for (size_t i = 0; i < kPadCodes.size(); ++i) list.entries[i] = PlatKeyEntry{kPadCodes[i], 0, 0};
+    return list;
+}

@@ -1,0 +1,4 @@
+// The help page.
+#pragma once
+
+void HelpFrame();

@@ -1,0 +1,64 @@
+// The high-score table screen: the ten entries, the last game's score right
+// after a game, and OK back to the menu.
+#include "screens/score_table_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/game_state.h"
+#include "gfx/assets.h"
+#include "gfx/draw_target.h"
+#include "gfx/text.h"
+#include "platform/platform.h"
+#include "screens/high_score_table.h"
+#include "shell/keys.h"
+#include "shell/mainloop.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFF;
+constexpr uint32_t kYellow = 0xFFE0;
+
+// Bold text: the same text twice, one pixel apart.
+void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour) {
+    DrawSmallText(text, x, y, colour);
+    DrawSmallText(text, x + 1, y, colour);
+}
+
+}  // namespace
+
+void HighScoresFrame() {
+    CopyImageRows(backdropImage, 0, 220);
+    DrawLargeText("HIGH SCORES", 0, 4);
+
+    for (int i = 0; i < kHighScoreCount; ++i) {
+        int y = 18 + 16 * i;
+        char scoreText[16];
+        std::snprintf(scoreText, sizeof(scoreText), "%5d", static_cast<int>(highScores[i].score));
+        // A name from the file may fill its whole field with no terminator.
+        char nameText[sizeof(highScores[i].name) + 1] = {};
+        std::memcpy(nameText, highScores[i].name, sizeof(highScores[i].name));
+        // The top entry flickers: a new random colour in every frame.
+        uint32_t colour = i == 0 ? static_cast<uint32_t>(PlatRandom()) & 0xFFFF : kWhite;
+        DrawSmallText(scoreText, 2, y, colour);
+        DrawSmallText(nameText, 50, y, colour);
+        DrawSmallText(scoreText, 3, y, colour);
+        DrawSmallText(nameText, 51, y, colour);
+    }
+
+    if (showYourScore == 1) {
+        char scoreText[16];
+        std::snprintf(scoreText, sizeof(scoreText), "%d", static_cast<int>(score));
+        DrawBoldSmallText("Your score = ", 2, 181, kYellow);
+        DrawBoldSmallText(scoreText, 110, 181, kYellow);
+    }
+
+    CopyImageRows(panelImage, 197, 23);
+    DrawLargeText("OK", 72, 201);
+
+    if (TakeAPress() || TakeBPress() || TakeStartPress()) {
+        screen = MainMenu;
+        PlayClip(barkClip);
+        showYourScore = 0;
+    }
+}

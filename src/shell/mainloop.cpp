@@ -1,0 +1,65 @@
+// The game's heartbeat: load, then one frame every 31 ms or more until the
+// quit request, then release.
+#include "shell/mainloop.h"
+
+#include "gfx/assets.h"
+#include "gfx/data_dirs.h"
+#include "game/play.h"
+#include "platform/platform.h"
+#include "screens/help_screen.h"
+#include "screens/main_menu.h"
+#include "screens/name_entry.h"
+#include "screens/score_table_screen.h"
+#include "shell/frame.h"
+
+int8_t screen;
+int8_t quitRequested;
+uint32_t frameStartTick;
+
+uint32_t ReadTickCount()
+{
+    return PlatGetTickCount();
+}
+
+void StartFrameTimer()
+{
+    frameStartTick = ReadTickCount();
+}
+
+int32_t TimeSinceFrameStart()
+{
+    return static_cast<int32_t>(ReadTickCount() - frameStartTick);
+}
+
+void DispatchScreen()
+{
+    switch (screen) {
+    case Play: PlayFrame(); break;
+    case HighScores: HighScoresFrame(); break;
+    case MainMenu: MainMenuFrame(); break;
+    case NewHighScore: NewHighScoreFrame(); break;
+    case Help: HelpFrame(); break;
+    default: break;
+    }
+}
+
+void RunGame()
+{
+    ResolveDataDirectories();
+    LoadAssets();
+    if (frameBuffer != nullptr) ClearFrame(0);  // the window may be gone already
+    for (;;) {
+        // A frame starts at the first tick more than 30 ms after the previous
+        // start. Rather than spin on the counter, sleep until that tick is
+        // due and then check again.
+        while (TimeSinceFrameStart() <= 30) PlatIdleUntil(frameStartTick + 31);
+        StartFrameTimer();
+        if (quitRequested == 1) break;
+        // A window closed by the desktop ends the game like EXIT: its frame is
+        // gone, so nothing more is drawn or presented.
+        if (frameBuffer == nullptr || PlatQuitPending()) break;
+        DispatchScreen();
+        PresentAndPump();
+    }
+    FreeAssets();
+}

@@ -1,0 +1,244 @@
+// Tests of asset loading and release over the headless backend: the clips
+// and their cut, the pictures, the loading screen, a missing Graph folder,
+// the seeding and the release of every buffer.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gfx/assets.h"
+#include "gfx/data_dirs.h"
+#include "gfx/draw_target.h"
+#include "gfx/text.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "shell/frame.h"
+#include "shell/mainloop.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPixels = 176 * 220;
+
+const char* const kPictureFiles[] = {"dogLeft1.tga", "dogLeft2.tga", "dogUp1.tga",   "dogUp2.tga",   "pelko1.tga",
+                                     "pelko2.tga",   "pelko3.tga",   "pelko4.tga",   "pelko5.tga",   "back1.tga",
+                                     "backdrop1.tga", "PANEL1.TGA",  "step.tga",     "titel.tga",    "speaker.tga",
+                                     "exit.tga",     "font.tga",     "Antique.fnt"};
+
+std::vector<uint8_t> Pattern(size_t size, int seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + seed + i / 251);
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// An 8-bit colour-mapped TGA whose entry 1 is white and entry 2 the key;
+// pixel (x, y) is white where (x + y) % 3 == 0.
+std::vector<uint8_t> StripedTga(int width, int height) {
+    std::vector<uint8_t> bytes(786 + static_cast<size_t>(width) * height, 2);
+    std::fill(bytes.begin(), bytes.begin() + 786, 0);
+    bytes[18 + 3] = bytes[18 + 4] = bytes[18 + 5] = 255;
+    bytes[18 + 8] = 255;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x + y) % 3 == 0) bytes[786 + static_cast<size_t>(height - 1 - y) * width + x] = 1;
+    return bytes;
+}
+
+std::vector<uint16_t> firstPresented;
+int presentations = 0;
+
+void CapturePresentation(int presentation, const uint16_t* frame) {
+    ++presentations;
+    if (presentation == 0) firstPresented.assign(frame, frame + kPixels);
+}
+
+class AssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessReset();
+        char pattern[] = "/tmp/pelko-assets-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        HeadlessSetExecutablePath((root / "pelkodog").string());
+        ResolveDataDirectories();
+        frame.assign(kPixels, 0x5555);
+        savedFrame = frameBuffer;
+        savedTarget = drawTarget;
+        frameBuffer = frame.data();
+        xPitch = 2;
+        yPitch = 352;
+        bitmapFont.fill(0);
+        firstPresented.clear();
+        presentations = 0;
+        HeadlessSetPresentHook(CapturePresentation);
+    }
+    void TearDown() override {
+        if (barkClip != nullptr) FreeAssets();
+        frameBuffer = savedFrame;
+        drawTarget = savedTarget;
+        bitmapFont.fill(0);
+        HeadlessReset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    void MakeDataFolders() {
+        fs::create_directory(root / "Graph");
+        fs::create_directory(root / "Sound");
+    }
+
+    fs::path root;
+    std::vector<uint16_t> frame;
+    uint16_t* savedFrame = nullptr;
+    uint16_t* savedTarget = nullptr;
+};
+
+TEST_F(AssetsTest, ClipsHoldTheirFilesFirstBytesCutAtTheBufferSize) {
+    MakeDataFolders();
+    const std::vector<uint8_t> bark = Pattern(kBarkClipSize + 1000, 1);
+    const std::vector<uint8_t> click = Pattern(10, 2);
+    const std::vector<uint8_t> die = Pattern(kDieClipSize + 8000, 3);
+    WriteFile(root / "Sound" / "Bark.wav", bark);
+    WriteFile(root / "Sound" / "Click.wav", click);
+    WriteFile(root / "Sound" / "Dogdie.wav", die);
+
+    LoadAssets();
+    ASSERT_NE(barkClip, nullptr);
+    EXPECT_TRUE(std::equal(barkClip, barkClip + kBarkClipSize, bark.begin()));
+    EXPECT_TRUE(std::equal(dieClip, dieClip + kDieClipSize, die.begin()));
+    EXPECT_TRUE(std::equal(clickClip, clickClip + click.size(), click.begin()));
+    for (size_t i = click.size(); i < kClickClipSize; ++i) ASSERT_EQ(clickClip[i], 0) << "click byte " << i;
+    EXPECT_EQ(fs::file_size(root / "Sound" / "Bark.wav"), bark.size()) << "a clip file is only read";
+}
+
+TEST_F(AssetsTest, PlayClipHandsTheClipsBufferToThePlatform) {
+    MakeDataFolders();
+    LoadAssets();
+    HeadlessTakeSoundLog();
+    PlayClip(barkClip);
+    PlayClip(dieClip);
+    PlayClip(clickClip);
+    PlayClip(nullptr);
+    const std::vector<const void*> log = HeadlessTakeSoundLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], barkClip);
+    EXPECT_EQ(log[1], dieClip);
+    EXPECT_EQ(log[2], clickClip);
+}
+
+TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty) {
+    MakeDataFolders();
+    WriteFile(root / "Graph" / "titel.tga", StripedTga(156, 77));
+    LoadAssets();
+
+    for (int y = 0; y < 77; ++y)
+        for (int x = 0; x < 156; ++x)
+            ASSERT_EQ(titleImage[y * 156 + x], (x + y) % 3 == 0 ? 0xFFFF : ColourKey) << x << "," << y;
+    for (const char* name : kPictureFiles) {
+        EXPECT_TRUE(fs::exists(root / "Graph" / name)) << name;
+        if (std::string(name) != "titel.tga") {
+            EXPECT_EQ(fs::file_size(root / "Graph" / name), 0u) << name;
+        }
+    }
+    for (const char* name : {"Bark.wav", "Click.wav", "Dogdie.wav"}) {
+        EXPECT_TRUE(fs::exists(root / "Sound" / name)) << name;
+    }
+    // Missing pictures are zero-filled, so they always come out black.
+    for (int i = 0; i < 176 * 197; ++i) ASSERT_EQ(backgroundImage[i], 0);
+    EXPECT_EQ(screen, MainMenu);
+    EXPECT_EQ(drawTarget, frameBuffer);
+}
+
+TEST_F(AssetsTest, LoadingScreenShowsLoadingOnBlackAndStaysInTheFrame) {
+    MakeDataFolders();
+    WriteFile(root / "Graph" / "font.tga", StripedTga(256, 120));
+    screen = Help;
+    LoadAssets();
+
+    EXPECT_EQ(presentations, 1);
+    ASSERT_EQ(firstPresented.size(), static_cast<size_t>(kPixels));
+    EXPECT_EQ(firstPresented, frame) << "loading leaves the loading screen in the frame";
+
+    // The same text drawn again on black with the loaded font.
+    std::vector<uint16_t> expected(kPixels, 0);
+    uint16_t* const target = drawTarget;
+    drawTarget = expected.data();
+    DrawImageText("LOADING..", 16, 100);
+    drawTarget = target;
+    EXPECT_EQ(firstPresented, expected);
+
+    int lit = 0;
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < 176; ++x) {
+            const bool inText = y >= 100 && y <= 120 && x >= 16 && x <= 16 + 9 * 16;
+            if (!inText) {
+                ASSERT_EQ(firstPresented[y * 176 + x], 0) << x << "," << y;
+            }
+            lit += firstPresented[y * 176 + x] != 0;
+        }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(screen, MainMenu);
+}
+
+TEST_F(AssetsTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing) {
+    LoadAssets();
+    EXPECT_FALSE(fs::exists(root / "Graph"));
+    EXPECT_FALSE(fs::exists(root / "Sound"));
+    EXPECT_EQ(screen, MainMenu);
+    ASSERT_NE(titleImage, nullptr);
+    for (int i = 0; i < 156 * 77; ++i) ASSERT_EQ(titleImage[i], 0);
+    for (size_t i = 0; i < kBarkClipSize; ++i) ASSERT_EQ(barkClip[i], 0);
+    for (uint8_t b : bitmapFont) ASSERT_EQ(b, 0);
+    // Nothing beside the executable either.
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
+TEST_F(AssetsTest, FreeAssetsStopsTheSoundAndReleasesEveryBuffer) {
+    MakeDataFolders();
+    LoadAssets();
+    PlayClip(barkClip);  // as EXIT does in the last frame
+    const int stopsBefore = HeadlessStopSoundCount();
+    FreeAssets();
+    EXPECT_EQ(HeadlessStopSoundCount(), stopsBefore + 1);
+    for (const void* buffer : {static_cast<const void*>(backgroundImage), static_cast<const void*>(backdropImage),
+                               static_cast<const void*>(panelImage), static_cast<const void*>(stepImage),
+                               static_cast<const void*>(titleImage), static_cast<const void*>(speakerImage),
+                               static_cast<const void*>(exitImage), static_cast<const void*>(barkClip),
+                               static_cast<const void*>(clickClip), static_cast<const void*>(dieClip),
+                               static_cast<const void*>(fontImage)}) {
+        EXPECT_EQ(buffer, nullptr);
+    }
+    for (uint16_t* sprite : dogSprites) EXPECT_EQ(sprite, nullptr);
+    for (uint16_t* sprite : spiderSprites) EXPECT_EQ(sprite, nullptr);
+    PlayClip(barkClip);  // a released clip plays nothing
+    EXPECT_EQ(HeadlessTakeSoundLog().size(), 1u);
+}
+
+TEST_F(AssetsTest, RandomNumbersAreSeededFromTheTickCount) {
+    auto numbersAfterLoadingAt = [](uint32_t tick) {
+        HeadlessSetTick(tick);
+        LoadAssets();
+        std::vector<int> numbers;
+        for (int i = 0; i < 8; ++i) numbers.push_back(PlatRandom());
+        FreeAssets();
+        return numbers;
+    };
+    const std::vector<int> first = numbersAfterLoadingAt(1000);
+    EXPECT_EQ(numbersAfterLoadingAt(1000), first);
+    EXPECT_NE(numbersAfterLoadingAt(98765), first);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Files: open-always reading, and writing that replaces the old file all at
+// once, even when the writer is killed at any moment or a write fails.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/plat_files.h"
+
+namespace {
+
+class PlatformFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelko-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& name : Entries()) unlink((folder + "/" + name).c_str());
+        rmdir(folder.c_str());
+    }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return names;
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+        return names;
+    }
+
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    static void Spit(const std::string& path, const std::string& content)
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    std::string folder;
+};
+
+bool WriteWhole(const std::string& path, const std::string& content)
+{
+    const PlatFile file = PlatOpenForWrite(path);
+    if (file == kInvalidFile) return false;
+    const bool written = PlatWriteFile(file, content.data(), content.size()) == content.size();
+    return PlatCloseFile(file) && written;
+}
+
+}  // namespace
+
+TEST_F(PlatformFiles, OpenForReadCreatesAMissingFileEmpty)
+{
+    const std::string path = folder + "/highscore.dat";
+    const PlatFile file = PlatOpenForRead(path);
+    ASSERT_NE(file, kInvalidFile);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(PlatReadFile(file, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_TRUE(PlatCloseFile(file));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+}
+
+TEST_F(PlatformFiles, OpenInAMissingFolderFailsAndCreatesNothing)
+{
+    EXPECT_EQ(PlatOpenForRead(folder + "/Graph/back.tga"), kInvalidFile);
+    EXPECT_EQ(PlatOpenForWrite(folder + "/Graph/back.tga"), kInvalidFile);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(PlatformFiles, ReadFillsFromTheStartAndStopsAtTheEnd)
+{
+    const std::string path = folder + "/font.fnt";
+    Spit(path, "abcdef");
+    const PlatFile file = PlatOpenForRead(path);
+    ASSERT_NE(file, kInvalidFile);
+    char buffer[10];
+    std::fill(std::begin(buffer), std::end(buffer), '.');
+    EXPECT_EQ(PlatReadFile(file, buffer, sizeof buffer), 6u);
+    EXPECT_EQ(std::string(buffer, 10), "abcdef....");  // the bytes beyond stay as they were
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(Slurp(path), "abcdef");
+}
+
+TEST_F(PlatformFiles, WriteReplacesTheOldFileOnlyAtClose)
+{
+    const std::string path = folder + "/highscore.dat";
+    Spit(path, "old content");
+    const PlatFile file = PlatOpenForWrite(path);
+    ASSERT_NE(file, kInvalidFile);
+    EXPECT_EQ(PlatWriteFile(file, "new", 3), 3u);
+    EXPECT_EQ(Slurp(path), "old content");
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"highscore.dat"});  // no temporary left
+}
+
+TEST_F(PlatformFiles, HandlesAreCheckedForTheirDirection)
+{
+    const std::string path = folder + "/a";
+    Spit(path, "abc");
+    const PlatFile reader = PlatOpenForRead(path);
+    const PlatFile writer = PlatOpenForWrite(folder + "/b");
+    ASSERT_NE(reader, kInvalidFile);
+    ASSERT_NE(writer, kInvalidFile);
+    char buffer[3];
+    EXPECT_EQ(PlatWriteFile(reader, "x", 1), 0u);
+    EXPECT_EQ(PlatReadFile(writer, buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(PlatCloseFile(reader));
+    EXPECT_TRUE(PlatCloseFile(writer));
+    EXPECT_FALSE(PlatCloseFile(reader));  // a second close
+    EXPECT_FALSE(PlatCloseFile(kInvalidFile));
+    EXPECT_EQ(PlatReadFile(reader, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(Slurp(path), "abc");
+}
+
+TEST_F(PlatformFiles, TheHandleTableIsBoundedAndReusable)
+{
+    const std::string path = folder + "/a";
+    std::vector<PlatFile> open;
+    for (int i = 0; i < 1000; ++i) {
+        const PlatFile file = PlatOpenForRead(path);
+        if (file == kInvalidFile) break;
+        open.push_back(file);
+    }
+    EXPECT_GE(open.size(), 2u);
+    EXPECT_LT(open.size(), 1000u);
+    for (PlatFile file : open) EXPECT_TRUE(PlatCloseFile(file));
+    const PlatFile again = PlatOpenForRead(path);
+    EXPECT_NE(again, kInvalidFile);
+    PlatCloseFile(again);
+}
+
+TEST_F(PlatformFiles, AFailedWriteKeepsTheOldFileAndRemovesTheTemporary)
+{
+    const std::string path = folder + "/highscore.dat";
+    Spit(path, std::string(200, 'A'));
+    // In a child, so that the file size limit touches nothing else.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const PlatFile file = PlatOpenForWrite(path);
+        if (file == kInvalidFile) _exit(2);
+        const std::string content(200, 'B');
+        const size_t written = PlatWriteFile(file, content.data(), content.size());
+        const bool closed = PlatCloseFile(file);
+        _exit(written < content.size() && !closed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(path), std::string(200, 'A'));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"highscore.dat"});
+}
+
+TEST_F(PlatformFiles, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
+{
+    const std::string path = folder + "/highscore.dat";
+    const std::string contentA(200, 'A');
+    const std::string contentB(200, 'B');
+    ASSERT_TRUE(WriteWhole(path, contentA));
+    std::mt19937 random(20240229);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    int sawA = 0;
+    int sawB = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) WriteWhole(path, i % 2 == 0 ? contentB : contentA);
+        }
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string content = Slurp(path);
+        ASSERT_TRUE(content == contentA || content == contentB) << "round " << round << ": " << content.size()
+                                                                << " bytes";
+        (content == contentA ? sawA : sawB) += 1;
+    }
+    // A killed writer leaves its temporary behind, never the target torn.
+    for (const std::string& name : Entries())
+        EXPECT_TRUE(name == "highscore.dat" || name.rfind("highscore.dat.new-", 0) == 0) << name;
+    EXPECT_GT(sawA + sawB, 0);
+}

@@ -1,0 +1,143 @@
+// Runs the headless runner in a child process for end-to-end tests and reads
+// its trace back.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+struct Run {
+    int exitCode = -1;
+    std::string output;              // what the runner printed
+    std::vector<std::string> trace;  // one JSON object a frame
+};
+
+// A fresh temporary folder holding a copy of the built Graph/ and Sound/.
+inline std::string MakeDataFolder(bool withGraph = true, bool withSound = true)
+{
+    char pattern[] = "/tmp/pelkodog-e2e-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    namespace fs = std::filesystem;
+    const fs::path built = PELKO_OUTPUT_DIR;
+    if (withGraph) fs::copy(built / "Graph", fs::path(folder) / "Graph", fs::copy_options::recursive);
+    if (withSound) fs::copy(built / "Sound", fs::path(folder) / "Sound", fs::copy_options::recursive);
+    std::error_code ignored;
+    fs::remove(fs::path(folder) / "Graph" / "highscore.dat", ignored);
+    return folder;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string Quote(const std::string& word)
+{
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs the runner on folder with the key script text and extra arguments.
+inline Run RunGame(const std::string& folder, const std::string& keys, const std::string& extraArguments)
+{
+    Run run;
+    std::string keysPath = folder + "/keys.txt";
+    std::string tracePath = folder + "/trace.jsonl";
+    std::ofstream(keysPath) << keys;
+    // The user's own high-score file stays out of the tests.
+    std::string command = "XDG_DATA_HOME=" + Quote(folder + "/user-data") + " " + Quote(PELKO_HEADLESS_PATH) + " --data " + Quote(folder) + " --keys " + Quote(keysPath) +
+                          " --trace " + Quote(tracePath) + " " + extraArguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(ReadFile(tracePath));
+    for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
+    return run;
+}
+
+// The number after "name": in a trace line.
+inline long Field(const std::string& line, const std::string& name)
+{
+    std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    if (at == std::string::npos) return -999999;
+    return std::strtol(line.c_str() + at + key.size(), nullptr, 10);
+}
+
+// The raw text after "name": up to the next top-level comma or brace.
+inline std::string RawField(const std::string& line, const std::string& name)
+{
+    std::string key = "\"" + name + "\":";
+    size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    size_t end = at;
+    int depth = 0;
+    bool inString = false;
+    for (; end < line.size(); ++end) {
+        char c = line[end];
+        if (inString) {
+            if (c == '\\') ++end;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[') ++depth;
+        else if (c == ']') --depth;
+        else if ((c == ',' || c == '}') && depth == 0) break;
+    }
+    return line.substr(at, end - at);
+}
+
+// Reads a 176 x 220 PNG written by the runner (stored deflate blocks only)
+// back into RGB888 triples; empty on any surprise.
+inline std::vector<uint8_t> ReadRunnerPng(const std::string& path)
+{
+    std::string png = ReadFile(path);
+    std::vector<uint8_t> zlib;
+    size_t at = 8;
+    auto be32 = [&](size_t p) {
+        return (uint32_t(uint8_t(png[p])) << 24) | (uint32_t(uint8_t(png[p + 1])) << 16) |
+               (uint32_t(uint8_t(png[p + 2])) << 8) | uint32_t(uint8_t(png[p + 3]));
+    };
+    while (at + 12 <= png.size()) {
+        uint32_t length = be32(at);
+        std::string type = png.substr(at + 4, 4);
+        if (type == "IDAT") zlib.insert(zlib.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        at += 12 + length;
+    }
+    std::vector<uint8_t> raw;
+    size_t p = 2;
+    while (p + 5 <= zlib.size()) {
+        bool last = zlib[p] & 1;
+        size_t length = zlib[p + 1] | (zlib[p + 2] << 8);
+        raw.insert(raw.end(), zlib.begin() + p + 5, zlib.begin() + p + 5 + length);
+        p += 5 + length;
+        if (last) break;
+    }
+    std::vector<uint8_t> rgb;
+    const size_t stride = 1 + 176 * 3;
+    if (raw.size() != stride * 220) return rgb;
+    for (size_t y = 0; y < 220; ++y) rgb.insert(rgb.end(), raw.begin() + y * stride + 1, raw.begin() + (y + 1) * stride);
+    return rgb;
+}
+
+}  // namespace runner

@@ -1,0 +1,256 @@
+// The entry sequence, the window procedure, the single-instance rule and the
+// paced frame loop, run on the headless backend with no data files.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/entry.h"
+#include "shell/frame.h"
+#include "shell/keys.h"
+#include "shell/mainloop.h"
+
+namespace {
+
+struct PresentRecord {
+    int presentation;
+    uint32_t frameStartTick;
+    int8_t screen;
+    bool frameAlive;
+};
+
+std::vector<PresentRecord> presents;
+int framesBeforeQuit = -1;     // main-loop frames to run, then PlatQuitPending
+uint32_t workPerFrameMs = 0;   // virtual time each presented frame "costs"
+int closeAfterFrame = -100;    // post a close request after this frame (-1: loading)
+int8_t forceScreen = -100;     // screen value forced after every frame
+
+void RecordPresent(int presentation, const uint16_t*)
+{
+    presents.push_back(PresentRecord{presentation, frameStartTick, screen, frameBuffer != nullptr});
+    long frame = presentation - 2;
+    if (presentation >= 1 && frame == closeAfterFrame) HeadlessPostMessage(kMsgClose, 0, 0);
+    if (frame >= 0) {
+        HeadlessSetTick(PlatGetTickCount() + workPerFrameMs);
+        if (framesBeforeQuit >= 0 && frame + 1 >= framesBeforeQuit) HeadlessSetQuitPending(true);
+        if (forceScreen != -100) screen = forceScreen;
+    }
+}
+
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HeadlessReset();
+        HeadlessSetExecutablePath("/nonexistent-pelkodog-folder/pelkodog");
+        HeadlessSetPresentHook(RecordPresent);
+        presents.clear();
+        framesBeforeQuit = -1;
+        workPerFrameMs = 0;
+        closeAfterFrame = -100;
+        forceScreen = -100;
+        frameStartTick = 0;
+        quitRequested = 0;
+    }
+    void TearDown() override { HeadlessReset(); }
+
+    std::vector<uint32_t> FrameStarts()
+    {
+        std::vector<uint32_t> starts;
+        for (const PresentRecord& p : presents)
+            if (p.presentation >= 2) starts.push_back(p.frameStartTick);
+        return starts;
+    }
+};
+
+TEST_F(LoopTest, TimeSinceFrameStartWrapsSafely)
+{
+    frameStartTick = 0xFFFFFFF0u;
+    HeadlessSetTick(0x0000000Eu);
+    EXPECT_EQ(TimeSinceFrameStart(), 30);
+    HeadlessSetTick(0xFFFFFFEFu);
+    EXPECT_EQ(TimeSinceFrameStart(), -1);
+    StartFrameTimer();
+    EXPECT_EQ(frameStartTick, 0xFFFFFFEFu);
+}
+
+TEST_F(LoopTest, FramesStartEvery31MsAndTheFirstAtOnce)
+{
+    HeadlessSetTick(100000);
+    framesBeforeQuit = 5;
+    EXPECT_EQ(GameEntry(5), 0);
+    std::vector<uint32_t> starts = FrameStarts();
+    ASSERT_EQ(starts.size(), 5u);
+    EXPECT_EQ(starts[0], 100000u);  // frameStartTick was 0: no wait
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 31u);
+}
+
+TEST_F(LoopTest, PaceHoldsAcrossTheTickCounterWrap)
+{
+    HeadlessSetTick(0xFFFFFF00u);
+    frameStartTick = 0xFFFFFF00u - 100;  // as if frames had run before
+    framesBeforeQuit = 20;
+    GameEntry(5);
+    std::vector<uint32_t> starts = FrameStarts();
+    ASSERT_EQ(starts.size(), 20u);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], 31u) << "frame " << i;
+    EXPECT_LT(starts.back(), starts.front());  // it did wrap
+}
+
+TEST_F(LoopTest, WorkOf30MsStillWaitsAndLongerFramesFollowAtOnce)
+{
+    struct Case {
+        uint32_t work;
+        uint32_t period;
+    } cases[] = {{0, 31}, {30, 31}, {31, 31}, {45, 45}};
+    for (const Case& c : cases) {
+        SetUp();
+        workPerFrameMs = c.work;
+        framesBeforeQuit = 4;
+        GameEntry(5);
+        std::vector<uint32_t> starts = FrameStarts();
+        ASSERT_EQ(starts.size(), 4u);
+        for (size_t i = 1; i < starts.size(); ++i)
+            EXPECT_EQ(starts[i] - starts[i - 1], c.period) << "work " << c.work << " ms";
+    }
+}
+
+TEST_F(LoopTest, ScreenValuesOutsideTheTableRunNothing)
+{
+    for (int8_t value : {int8_t(5), int8_t(-1), int8_t(127)}) {
+        screen = value;
+        DispatchScreen();  // must neither crash nor change anything
+        EXPECT_EQ(screen, value);
+    }
+    forceScreen = 9;
+    framesBeforeQuit = 3;
+    EXPECT_EQ(GameEntry(5), 0);
+    EXPECT_EQ(FrameStarts().size(), 3u);
+}
+
+TEST_F(LoopTest, EntrySequenceCreatesTheWindowAsTheGameAsks)
+{
+    framesBeforeQuit = 1;
+    EXPECT_EQ(GameEntry(5), 0);
+    const HeadlessWindowRecord& record = HeadlessRecord();
+    EXPECT_EQ(record.className, "HelloApp");
+    EXPECT_EQ(record.title, "Pelko-Dog");
+    EXPECT_EQ(record.exStyle, kStyleExTopmost);
+    EXPECT_EQ(record.style, kStyleVisible);
+    EXPECT_EQ(record.x, 0);
+    EXPECT_EQ(record.y, 0);
+    EXPECT_EQ(record.width, 176);
+    EXPECT_EQ(record.height, 220);
+    EXPECT_EQ(record.showCommand, 5);
+    EXPECT_EQ(record.windowClass.windowProc, &WindowProc);
+    EXPECT_EQ(record.windowClass.iconResource, 101);
+    EXPECT_EQ(record.windowClass.background, kWhiteBrush);
+    EXPECT_EQ(record.displayFlags, kDisplayFullScreen);
+    EXPECT_EQ(record.keyListOption, kNormalKeys);
+    EXPECT_EQ(record.displayOpens, 1);
+    EXPECT_EQ(record.displayCloses, 1);
+    EXPECT_EQ(record.inputOpens, 1);
+    // The black frame first, then the loading screen, then one frame.
+    ASSERT_EQ(presents.size(), 3u);
+    EXPECT_EQ(HeadlessWindow(), 0u);
+    EXPECT_EQ(frameBuffer, nullptr);
+    EXPECT_GE(HeadlessStopSoundCount(), 1);  // playback stopped before the clips went
+}
+
+TEST_F(LoopTest, CloseRequestEndsTheLoopWithNoFrameAfterIt)
+{
+    closeAfterFrame = 2;
+    EXPECT_EQ(GameEntry(5), 0);
+    // Frames 0 to 2 were presented; the close came in the pump after frame 2.
+    ASSERT_EQ(FrameStarts().size(), 3u);
+    for (const PresentRecord& p : presents) EXPECT_TRUE(p.frameAlive);
+    EXPECT_EQ(frameBuffer, nullptr);
+    EXPECT_EQ(HeadlessRecord().displayCloses, 1);
+}
+
+TEST_F(LoopTest, CloseDuringLoadingEndsBeforeTheFirstFrame)
+{
+    closeAfterFrame = -1;  // queued for the loading screen's pump
+    EXPECT_EQ(GameEntry(5), 0);
+    EXPECT_TRUE(FrameStarts().empty());
+}
+
+TEST_F(LoopTest, QuitRequestEndsTheLoopAtTheNextFrameStart)
+{
+    struct QuitAtFrameOne {
+        static void Hook(int presentation, const uint16_t* frame)
+        {
+            RecordPresent(presentation, frame);
+            if (presentation == 3) quitRequested = 1;
+        }
+    };
+    HeadlessSetPresentHook(QuitAtFrameOne::Hook);
+    EXPECT_EQ(GameEntry(5), 0);
+    EXPECT_EQ(FrameStarts().size(), 2u);
+}
+
+TEST_F(LoopTest, CommandOneDestroysTheWindowOtherCommandsGoToTheDefault)
+{
+    PlatWindowClass windowClass{};
+    windowClass.windowProc = WindowProc;
+    windowClass.className = "HelloApp";
+    PlatRegisterClass(&windowClass);
+    PlatWindow window = PlatCreateWindow(kStyleExTopmost, "HelloApp", "Pelko-Dog", kStyleVisible, 0, 0, 176, 220);
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(frameBuffer, nullptr);
+    EXPECT_EQ(WindowProc(window, kMsgCommand, 0x00010001, 0), 0);  // identifier 1, notification 1
+    EXPECT_EQ(HeadlessWindow(), window);
+    EXPECT_EQ(WindowProc(window, kMsgKeyDown, kKeyCodeA, 0), 1);
+    EXPECT_EQ(WindowProc(window, kMsgCommand, 1, 0), 1);
+    EXPECT_EQ(HeadlessWindow(), 0u);
+    EXPECT_EQ(frameBuffer, nullptr);
+    PlatMessage message;
+    ASSERT_TRUE(PlatPeekMessage(&message));
+    EXPECT_EQ(message.message, kMsgQuit);
+}
+
+TEST_F(LoopTest, SingleInstanceTable)
+{
+    struct Case {
+        bool otherRunning;
+        int findsBeforeFound;
+        int32_t status;
+        bool found;
+        int mutexCreates;
+        uint32_t sleptMs;
+    } cases[] = {
+        {false, -1, 0, false, 1, 0},           // the first copy
+        {true, 0, 0, true, 1, 0},              // found at once
+        {true, 1, 0, true, 1, 500},            // found after the 500 ms retry
+        {true, 3, 0, true, 2, 1000},           // found in the second attempt
+        {true, -1, kFail, false, 5, 2500},     // never found: five attempts
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        HeadlessSetOtherCopy(c.otherRunning, c.findsBeforeFound);
+        bool found = true;
+        EXPECT_EQ(CheckSingleInstance("HelloApp", "Pelko-Dog", &found), c.status);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(HeadlessInstance().mutexCreates, c.mutexCreates);
+        EXPECT_EQ(HeadlessInstance().sleptMs, c.sleptMs);
+        if (c.found) {
+            EXPECT_EQ(HeadlessInstance().foregroundRequest, kHeadlessOtherWindow | 1);
+        }
+        if (c.otherRunning) {
+            EXPECT_EQ(HeadlessInstance().mutexCloses, c.mutexCreates);
+        }
+    }
+}
+
+TEST_F(LoopTest, SecondCopyExitsZeroWithoutAWindow)
+{
+    HeadlessSetOtherCopy(true, 0);
+    EXPECT_EQ(GameEntry(5), 0);
+    EXPECT_EQ(HeadlessRecord().displayOpens, 0);
+    EXPECT_TRUE(presents.empty());
+    HeadlessSetOtherCopy(true, -1);
+    EXPECT_EQ(GameEntry(5), 0);
+    EXPECT_TRUE(presents.empty());
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// pelkodog-headless: the whole game with the headless backend. Scripted keys,
+// a virtual clock that moves 31 ms a frame, PNG shots and a JSON Lines trace
+// of the game's variables after every frame.
+//
+//   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
+//                     [--shot FRAME:FILE.png]... [--trace FILE]
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "gfx/assets.h"
+#include "key_script.h"
+#include "platform/headless/headless.h"
+#include "png_image.h"
+#include "screens/high_score_table.h"
+#include "screens/main_menu.h"
+#include "screens/name_entry.h"
+#include "shell/entry.h"
+#include "shell/frame.h"
+#include "shell/mainloop.h"
+
+namespace {
+
+struct Shot {
+    long frame;
+    std::string path;
+};
+
+struct RunnerSettings {
+    std::string dataDir;
+    std::string keysPath;
+    long frameLimit = -1;
+    uint32_t startTick = 100000;
+    std::vector<Shot> shots;
+    std::string tracePath;
+};
+
+RunnerSettings settings;
+std::vector<ScriptEvent> scriptEvents;
+size_t nextEvent = 0;
+FILE* traceFile = nullptr;
+long framesRun = 0;
+bool shotFailed = false;
+
+// Presentation 0 is the black frame of start-up, 1 the loading screen, and
+// 2 + k main-loop frame k.
+constexpr int kLoadingPresentation = 1;
+
+uint32_t HashFrame(const uint16_t* frame)
+{
+    uint32_t hash = 2166136261u;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
+    for (int i = 0; i < kFrameBytes; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+const char* ClipName(const void* clip)
+{
+    if (clip != nullptr && clip == barkClip) return "bark";
+    if (clip != nullptr && clip == clickClip) return "click";
+    if (clip != nullptr && clip == dieClip) return "die";
+    return "unknown";
+}
+
+template <typename Array>
+std::string JsonArray(const Array& values)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + std::to_string(values[i]);
+    return out + "]";
+}
+
+std::string JsonString(const char* text, size_t room)
+{
+    std::string out = "\"";
+    for (size_t i = 0; i < room && text[i] != '\0'; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c > 0x7E) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void WriteTraceLine(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
+{
+    std::ostringstream line;
+    line << "{\"frame\":" << frame << ",\"tick\":" << frameStartTick << ",\"screen\":" << int(screen)
+         << ",\"quitRequested\":" << int(quitRequested) << ",\"sounds\":[";
+    for (size_t i = 0; i < sounds.size(); ++i) line << (i ? "," : "") << '"' << ClipName(sounds[i]) << '"';
+    line << "],\"frameHash\":" << HashFrame(presented) << ",\"score\":" << score << ",\"lives\":" << lives
+         << ",\"stage\":" << stage << ",\"dogX\":" << dogX << ",\"dogY\":" << dogY << ",\"dogRow\":" << dogRow
+         << ",\"dogMotion\":" << dogMotion << ",\"dogPose\":" << dogPose << ",\"dogAnimTick\":" << dogAnimTick
+         << ",\"climbStep\":" << climbStep << ",\"dogCaught\":" << dogCaught
+         << ",\"catchingSpider\":" << catchingSpider << ",\"spiderY\":" << JsonArray(spiderY)
+         << ",\"spiderVelocity\":" << JsonArray(spiderVelocity) << ",\"spiderFrame\":" << JsonArray(spiderFrame)
+         << ",\"spiderSpeed\":" << spiderSpeed << ",\"spiderAnimTick\":" << spiderAnimTick
+         << ",\"rowStartTick\":" << rowStartTick << ",\"showYourScore\":" << int(showYourScore)
+         << ",\"menuItem\":" << menuItem << ",\"chasePosition\":" << chasePosition
+         << ",\"chaseDirection\":" << chaseDirection << ",\"chaseDogFrame\":" << chaseDogFrame
+         << ",\"nameBuffer\":" << JsonString(nameBuffer.data(), nameBuffer.size())
+         << ",\"nameLength\":" << nameLength << ",\"keyRow\":" << keyRow << ",\"keyColumn\":" << keyColumn
+         << ",\"shiftOn\":" << shiftOn << ",\"capsOn\":" << capsOn << ",\"cursorSlideX\":" << cursorSlideX
+         << ",\"cursorSlideY\":" << cursorSlideY << "}\n";
+    std::fputs(line.str().c_str(), traceFile);
+}
+
+// Queues the script's events for the frame whose screen routine runs next:
+// the pump that follows this presentation dispatches them.
+void QueueEventsForFrame(long frame)
+{
+    while (nextEvent < scriptEvents.size() && scriptEvents[nextEvent].frame <= frame) {
+        const ScriptEvent& event = scriptEvents[nextEvent++];
+        if (event.frame < frame) continue;
+        switch (event.kind) {
+        case ScriptKeyDown: HeadlessPostMessage(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
+        case ScriptKeyUp: HeadlessPostMessage(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
+        case ScriptClose: HeadlessPostMessage(kMsgClose, 0, 0); break;
+        }
+    }
+}
+
+void TakeShots(long frame, const uint16_t* presented)
+{
+    for (const Shot& shot : settings.shots) {
+        if (shot.frame != frame) continue;
+        if (!WriteRgb565Png(shot.path, kFrameWidth, kFrameHeight, presented)) {
+            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", shot.path.c_str());
+            shotFailed = true;
+        }
+    }
+}
+
+void OnPresent(int presentation, const uint16_t* presented)
+{
+    if (presentation < kLoadingPresentation) return;
+    std::vector<const void*> sounds = HeadlessTakeSoundLog();
+    long frame = presentation - kLoadingPresentation - 1;  // -1: the loading screen
+    TakeShots(frame, presented);
+    if (frame >= 0) {
+        framesRun = frame + 1;
+        if (traceFile != nullptr) WriteTraceLine(frame, sounds, presented);
+    }
+    if (settings.frameLimit >= 0 && frame + 1 >= settings.frameLimit) {
+        HeadlessSetQuitPending(true);
+        return;
+    }
+    QueueEventsForFrame(frame + 1);
+}
+
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr,
+                 "pelkodog-headless: %s\n"
+                 "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
+                 "                         [--shot FRAME:FILE.png]... [--trace FILE]\n",
+                 problem.c_str());
+    return 2;
+}
+
+bool ParseNumber(const std::string& text, long long minimum, long long maximum, long long& value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+std::string OwnDirectory()
+{
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) return ".";
+    std::string path(buffer.data(), static_cast<size_t>(length));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    settings.dataDir = OwnDirectory();
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return Usage("missing value after " + option);
+        std::string value = argv[++i];
+        long long number = 0;
+        if (option == "--data") {
+            settings.dataDir = value;
+        } else if (option == "--keys") {
+            settings.keysPath = value;
+        } else if (option == "--frames") {
+            if (!ParseNumber(value, 0, 1000000000LL, number)) return Usage("--frames takes a whole number >= 0");
+            settings.frameLimit = static_cast<long>(number);
+        } else if (option == "--start-tick") {
+            if (!ParseNumber(value, 0, 0xFFFFFFFFLL, number)) return Usage("--start-tick takes 0 to 4294967295");
+            settings.startTick = static_cast<uint32_t>(number);
+        } else if (option == "--shot") {
+            size_t colon = value.find(':');
+            if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), -1, 1000000000LL, number) ||
+                colon + 1 == value.size())
+                return Usage("--shot takes FRAME:FILE.png with FRAME -1 or more");
+            settings.shots.push_back(Shot{static_cast<long>(number), value.substr(colon + 1)});
+        } else if (option == "--trace") {
+            settings.tracePath = value;
+        } else {
+            return Usage("unknown option " + option);
+        }
+    }
+
+    if (!settings.keysPath.empty()) {
+        std::ifstream keys(settings.keysPath);
+        if (!keys) return Usage("cannot read key script " + settings.keysPath);
+        std::stringstream text;
+        text << keys.rdbuf();
+        std::string error;
+        if (!ParseKeyScript(text.str(), scriptEvents, error)) {
+            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    if (!settings.tracePath.empty()) {
+        traceFile = std::fopen(settings.tracePath.c_str(), "w");
+        if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);
+    }
+
+    HeadlessReset();
+    HeadlessSetTick(settings.startTick);
+    HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
+    HeadlessSetPresentHook(OnPresent);
+
+    auto started = std::chrono::steady_clock::now();
+    int exitCode = GameEntry(5);
+    double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    if (traceFile != nullptr && std::fclose(traceFile) != 0) {
+        std::fprintf(stderr, "pelkodog-headless: cannot write trace %s\n", settings.tracePath.c_str());
+        exitCode = 2;
+    }
+    std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
+                wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
+    return shotFailed ? 2 : exitCode;
+}

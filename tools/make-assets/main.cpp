@@ -1,0 +1,144 @@
+// make-assets: writes every data file of Pelko-Dog (Graph/ and Sound/) from
+// the art and font sources in this folder, the same bytes on every run.
+//
+//   make-assets [--source DIR] [--icon-cpp FILE] [--preview DIR] [OUTDIR]
+//
+// OUTDIR receives Graph/ and Sound/; --icon-cpp writes the window icon as a
+// C++ source (alone, when no OUTDIR is given); --preview writes PNG previews.
+#include "assets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct PictureOutput {
+    const char* fileName;
+    int width;
+    int height;
+    bool keyed;
+    Canvas canvas;
+};
+
+bool TakeArt(const std::vector<ArtPicture>& set, const char* name, Canvas& canvas, std::string& error)
+{
+    const ArtPicture* art = FindArt(set, name);
+    if (!art) {
+        error = std::string("missing art picture ") + name;
+        return false;
+    }
+    canvas = art->canvas;
+    return true;
+}
+
+int PrintUsage()
+{
+    std::fprintf(stderr, "usage: make-assets [--source DIR] [--icon-cpp FILE] [--preview DIR] [OUTDIR]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string sourceDir = MAKE_ASSETS_SOURCE_DIR;
+    std::string iconPath;
+    std::string previewDir;
+    std::string outDir;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if ((argument == "--source" || argument == "--icon-cpp" || argument == "--preview") && i + 1 < argc) {
+            std::string value = argv[++i];
+            if (argument == "--source") {
+                sourceDir = value;
+            } else if (argument == "--icon-cpp") {
+                iconPath = value;
+            } else {
+                previewDir = value;
+            }
+        } else if (!argument.empty() && argument[0] != '-' && outDir.empty()) {
+            outDir = argument;
+        } else {
+            return PrintUsage();
+        }
+    }
+    if (outDir.empty() && (iconPath.empty() || !previewDir.empty())) {
+        return PrintUsage();
+    }
+    if (!iconPath.empty()) {
+        std::string text = MakeIconSource(DrawIcon(32), DrawIcon(16));
+        if (!WriteBytes(iconPath, std::vector<uint8_t>(text.begin(), text.end()))) {
+            return 1;
+        }
+        if (outDir.empty()) {
+            return 0;
+        }
+    }
+
+    std::string error;
+    ArtSources sources;
+    if (!LoadArtSources(sourceDir, sources, error)) {
+        std::fprintf(stderr, "make-assets: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::vector<PictureOutput> pictures = {
+        {"font.tga", 256, 120, true, {}},      {"titel.tga", 156, 77, true, {}},
+        {"back1.tga", 176, 197, false, {}},    {"backdrop1.tga", 176, 220, false, {}},
+        {"PANEL1.TGA", 176, 23, false, {}},    {"step.tga", 176, 13, false, {}},
+        {"dogLeft1.tga", 12, 12, true, {}},    {"dogLeft2.tga", 12, 12, true, {}},
+        {"dogUp1.tga", 12, 12, true, {}},      {"dogUp2.tga", 12, 12, true, {}},
+        {"pelko1.tga", 13, 13, true, {}},      {"pelko2.tga", 13, 13, true, {}},
+        {"pelko3.tga", 13, 13, true, {}},      {"pelko4.tga", 13, 13, true, {}},
+        {"pelko5.tga", 13, 13, true, {}},      {"speaker.tga", 12, 12, true, {}},
+        {"exit.tga", 12, 12, true, {}},
+    };
+    bool ok = DrawImageFont(sources, pictures[0].canvas, error) && DrawTitle(sources, pictures[1].canvas, error);
+    if (ok) {
+        pictures[2].canvas = DrawBackground();
+        pictures[3].canvas = DrawBackdrop();
+        pictures[4].canvas = DrawPanel();
+        pictures[5].canvas = DrawStep();
+        for (size_t i = 6; i < pictures.size() && ok; ++i) {
+            std::string name = pictures[i].fileName;
+            name = name.substr(0, name.size() - 4);
+            const std::vector<ArtPicture>& set =
+                name.compare(0, 3, "dog") == 0 ? sources.dog : (name.compare(0, 5, "pelko") == 0 ? sources.spider
+                                                                                                 : sources.icons);
+            ok = TakeArt(set, name.c_str(), pictures[i].canvas, error);
+        }
+    }
+    for (const PictureOutput& picture : pictures) {
+        if (ok && (picture.canvas.width != picture.width || picture.canvas.height != picture.height)) {
+            error = std::string(picture.fileName) + " must be " + std::to_string(picture.width) + " x " +
+                    std::to_string(picture.height);
+            ok = false;
+        }
+    }
+    std::vector<uint8_t> bitmapFont;
+    ok = ok && BuildBitmapFont(sourceDir + "/font/antique8x16.txt", bitmapFont, error);
+    if (!ok) {
+        std::fprintf(stderr, "make-assets: %s\n", error.c_str());
+        return 1;
+    }
+
+    const std::string graphDir = outDir + "/Graph";
+    const std::string soundDir = outDir + "/Sound";
+    if (!MakeFolders(graphDir) || !MakeFolders(soundDir)) {
+        return 1;
+    }
+    for (const PictureOutput& picture : pictures) {
+        ok = WriteBytes(graphDir + "/" + picture.fileName, EncodeTga(IndexCanvas(picture.canvas, picture.keyed))) &&
+             ok;
+    }
+    ok = WriteBytes(graphDir + "/Antique.fnt", bitmapFont) && ok;
+    ok = WriteBytes(soundDir + "/Bark.wav", MakeBarkSound()) && ok;
+    ok = WriteBytes(soundDir + "/Click.wav", MakeClickSound()) && ok;
+    ok = WriteBytes(soundDir + "/Dogdie.wav", MakeDogDieSound()) && ok;
+
+    if (!previewDir.empty()) {
+        ok = WritePreviews(previewDir, sourceDir, sources) && ok;
+    }
+    return ok ? 0 : 1;
+}
