@@ -35,6 +35,17 @@ void SdlReleaseWindow();
 // Display: renderer and texture of the window.
 void SdlReleaseDisplay();
 
+// Keeps stderr quiet while it lives, unless PELKODOG_DEBUG=1: the sound and
+// display libraries below SDL report missing devices there themselves, and
+// the game runs on without them.
+struct QuietStderr {
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    int savedStderr = -1;
+};
+
 // Diagnostics.
 bool SdlDebugEnabled();
 void SdlStartFrameLog();

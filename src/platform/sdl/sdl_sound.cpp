@@ -34,6 +34,7 @@ SDL_AudioFormat SdlFormatOf(WavSampleFormat format)
 
 void OpenDevice()
 {
+    QuietStderr quiet;
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -52,7 +53,10 @@ void OpenDevice()
 
 void SdlOpenAudio()
 {
-    audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    {
+        QuietStderr quiet;
+        audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
     if (audioStarted) OpenDevice();
 }
 

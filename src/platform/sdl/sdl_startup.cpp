@@ -1,6 +1,10 @@
 // Starting and stopping SDL for the game: the hints that make the window an
 // integer-scaled, unsynchronised 176 x 220 picture known to the desktop as
 // "pelkodog", then video, controllers, sound and the diagnostics.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +15,37 @@ namespace {
 
 bool debugEnabled = false;
 
+// When no display answers, SDL settles for a driver that draws nowhere;
+// that counts as no display unless the user asked for it by name.
+bool IsRealDisplay()
+{
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    for (const char* nowhere : {"offscreen", "dummy", "evdev"})
+        if (std::strcmp(driver, nowhere) == 0) return false;
+    return true;
+}
+
 }  // namespace
+
+QuietStderr::QuietStderr()
+{
+    if (debugEnabled) return;
+    std::fflush(stderr);
+    savedStderr = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (savedStderr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+    if (devNull >= 0) close(devNull);
+}
+
+QuietStderr::~QuietStderr()
+{
+    if (savedStderr < 0) return;
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+}
 
 bool SdlDebugEnabled()
 {
@@ -35,7 +69,16 @@ bool SdlStartBackend()
     // Closing the window is a close request to the game, nothing more.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    {
+        // Probing for X11 and Wayland can make their libraries complain on
+        // stderr; the one line main prints says it all.
+        QuietStderr quiet;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    }
+    if (!IsRealDisplay()) {
+        SDL_Quit();
+        return false;
+    }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it: keyboard only
     SdlOpenAudio();
     SdlStartFrameLog();

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The real game in a real window under Xvfb: it starts, opens its window as
+# "Pelko-Dog" of class pelkodog, shows the main menu (from a screenshot, kept
+# in the build folder as desktop-smoke.png), prints nothing, and ends with
+# exit code 0 when the window is asked to close.
+# Usage: smoke.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
+set -u
+GAME=$1
+BUILD_DIR=$2
+. "$(dirname "$0")/desktop_lib.bash"
+command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1 ||
+    DesktopSkip "ImageMagick is not installed (Debian package imagemagick)"
+DesktopStart
+
+DesktopStartGame "$WORK/game.err"
+"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window titled Pelko-Dog within 10 s"
+[ "$("$X_WINDOW" count Pelko-Dog)" = 1 ] || DesktopFail "more than one window"
+class=$("$X_WINDOW" class Pelko-Dog)
+[ "$class" = "pelkodog,pelkodog" ] || DesktopFail "window class is '$class', not pelkodog"
+
+# The largest whole scale that fits 1024 x 768 is 3.
+geometry=$("$X_WINDOW" geometry Pelko-Dog)
+case $geometry in
+528x660+*) ;;
+*) DesktopFail "window geometry $geometry, expected 528x660 (scale 3)" ;;
+esac
+
+# Give loading and the first menu frames time, then look at the window.
+sleep 2
+shot=$BUILD_DIR/desktop-smoke.png
+import -window root -crop "$geometry" +repage "$shot" || DesktopFail "no screenshot"
+colours=$(convert "$shot" -format %k info:)
+lit=$(convert "$shot" -fill white +opaque black -format "%[fx:mean]" info:)
+echo "screenshot $shot: $colours colours, $lit of the window not black"
+[ "$colours" -ge 16 ] || DesktopFail "only $colours colours: not the main menu"
+awk -v lit="$lit" 'BEGIN { exit !(lit >= 0.5) }' || DesktopFail "the window is mostly black"
+
+"$X_WINDOW" close Pelko-Dog || DesktopFail "could not ask the window to close"
+DesktopWaitExit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE after the close request"
+if [ -s "$WORK/game.err" ]; then
+    cat "$WORK/game.err" >&2
+    DesktopFail "the game wrote to stderr"
+fi
+echo "smoke: ok"

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Renders the pictures in docs/ with the headless runner: the loading screen,
+every screen of the game, and a game in progress on a higher stage with a
+carried dog. Run from the repository after a build:
+
+    tools/docs/make-docs-shots.py build/pelkodog-headless docs
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+runner, out = sys.argv[1], sys.argv[2]
+data = os.path.dirname(os.path.abspath(runner))
+
+
+def run(keys, frames, shots=(), folder=None):
+    folder = folder or tempfile.mkdtemp(prefix="pelkodog-docs-")
+    for sub in ("Graph", "Sound"):
+        if not os.path.exists(os.path.join(folder, sub)):
+            shutil.copytree(os.path.join(data, sub), os.path.join(folder, sub))
+    with open(os.path.join(folder, "keys.txt"), "w") as f:
+        f.write(keys)
+    args = [runner, "--data", folder, "--keys", os.path.join(folder, "keys.txt"), "--frames", str(frames),
+            "--trace", os.path.join(folder, "trace.jsonl")]
+    for frame, name in shots:
+        args += ["--shot", "%d:%s" % (frame, os.path.join(out, name))]
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "user-data"))
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, env=env)
+    with open(os.path.join(folder, "trace.jsonl")) as f:
+        return [json.loads(line) for line in f], folder
+
+
+def press(frame, key):
+    return "%d down %s\n%d up %s\n" % (frame, key, frame + 1, key)
+
+
+os.makedirs(out, exist_ok=True)
+run("", 40, [(-1, "loading.png"), (30, "menu.png")])
+run(press(1, "down") + press(3, "start"), 8, [(7, "table.png")])
+run(press(1, "down") + press(3, "down") + press(5, "start"), 10, [(9, "help.png")])
+
+# Play: a simple player that keeps the key held that leads along the dog's
+# row (Right on even rows, Left on odd ones) and turns back for a while when
+# the runner shows that a spider would catch the dog.
+def script_for(plan):
+    text = press(0, "start")
+    held = None
+    for frame in sorted(plan):
+        if held:
+            text += "%d up %s\n" % (frame, held)
+        held = plan[frame]
+        text += "%d down %s\n" % (frame, held)
+    return text
+
+
+def opposite(key):
+    return "left" if key == "right" else "right"
+
+
+def first_problem(trace, plan, after):
+    """The first frame after `after` where the plan must change: a catch, or
+    a new row whose direction the plan does not hold yet."""
+    for line in trace[max(after, 1):]:
+        if line["screen"] != 0:
+            return None
+        frame = line["frame"]
+        active = max(f for f in plan if f <= frame)
+        if line["dogCaught"]:
+            return ("catch", frame)
+        want = "right" if line["dogRow"] % 2 == 0 else "left"
+        if line["dogMotion"] != 2 and plan[active] != want and active not in dodges:
+            return ("row", frame)
+    return None
+
+
+plan = {1: "right"}
+dodges = set()  # plan frames that turn the dog back on purpose
+checked = 1
+goal_frame = None
+for attempt in range(400):
+    trace, _ = run(script_for(plan), 9000)
+    if any(line["stage"] >= 1 for line in trace):
+        goal_frame = next(line["frame"] for line in trace if line["stage"] >= 1)
+        if first_problem(trace, plan, checked) is None or first_problem(trace, plan, checked)[1] > goal_frame + 40:
+            break
+    problem = first_problem(trace, plan, checked)
+    if problem is None:
+        break
+    kind, frame = problem
+    if os.environ.get("DEBUG"): print(attempt, kind, frame, len(plan))
+    if kind == "row":
+        plan = {f: k for f, k in plan.items() if f <= frame}
+        plan[frame] = "right" if trace[frame]["dogRow"] % 2 == 0 else "left"
+        checked = frame
+        continue
+    # Turn back some frames before the catch, and go on again a little later.
+    tries = [(lead, back) for lead in range(4, 64, 4) for back in (8, 20, 40)]
+    for lead, back in tries:
+        turn = frame - lead
+        if turn <= checked:
+            continue
+        current = plan[max(f for f in plan if f <= turn)]
+        trial = {f: k for f, k in plan.items() if f < turn}
+        trial[turn] = opposite(current)
+        trial[turn + lead + back] = current
+        probe, _ = run(script_for(trial), frame + 80)
+        if not any(line["dogCaught"] for line in probe[turn:]):
+            plan = trial
+            dodges.add(turn)
+            break
+    else:
+        # This catch could not be avoided: take it, and go on once the dog
+        # is free again.
+        checked = next((line["frame"] for line in trace[frame:] if not line["dogCaught"]), len(trace))
+    plan = {f: k for f, k in plan.items()}
+
+trace, _ = run(script_for(plan), 9000)
+carried = [line["frame"] for line in trace if line["dogCaught"] == 1]
+stage_frames = [line["frame"] for line in trace if line["stage"] >= 1 and line["screen"] == 0]
+shots = []
+if stage_frames:
+    shots.append((stage_frames[0] + 40, "play-stage.png"))
+if carried:
+    shots.append((carried[0] + 8, "play-carried.png"))
+run(script_for(plan), (shots[-1][0] if shots else 100) + 2, shots)
+print("stage 1 frames:", len(stage_frames), "carried frames:", len(carried))
