@@ -107,12 +107,14 @@ inline std::string RawField(const std::string& line, const std::string& name)
     return line.substr(at, end - at);
 }
 
-// Reads a 176 x 220 PNG written by the runner (stored deflate blocks only)
-// back into RGB888 triples; empty on any surprise.
+// Reads a 176 x 220 PNG written by the runner (8-bit RGB or RGBA, stored
+// deflate blocks only) back into RGB888 triples; empty on any surprise.
 inline std::vector<uint8_t> ReadRunnerPng(const std::string& path)
 {
     std::string png = ReadFile(path);
     std::vector<uint8_t> zlib;
+    if (png.size() < 33) return {};
+    const size_t channels = png[25] == 6 ? 4 : 3;
     size_t at = 8;
     auto be32 = [&](size_t p) {
         return (uint32_t(uint8_t(png[p])) << 24) | (uint32_t(uint8_t(png[p + 1])) << 16) |
@@ -134,9 +136,12 @@ inline std::vector<uint8_t> ReadRunnerPng(const std::string& path)
         if (last) break;
     }
     std::vector<uint8_t> rgb;
-    const size_t stride = 1 + 176 * 3;
+    const size_t stride = 1 + 176 * channels;
     if (raw.size() != stride * 220) return rgb;
-    for (size_t y = 0; y < 220; ++y) rgb.insert(rgb.end(), raw.begin() + y * stride + 1, raw.begin() + (y + 1) * stride);
+    for (size_t y = 0; y < 220; ++y)
+        for (size_t x = 0; x < 176; ++x)
+            rgb.insert(rgb.end(), raw.begin() + y * stride + 1 + x * channels,
+                       raw.begin() + y * stride + 1 + x * channels + 3);
     return rgb;
 }
 

@@ -4,8 +4,10 @@
 //   make-assets [--source DIR] [--icon-cpp FILE] [--preview DIR] [OUTDIR]
 //
 // OUTDIR receives Graph/ and Sound/; --icon-cpp writes the window icon as a
-// C++ source (alone, when no OUTDIR is given); --preview writes PNG previews.
+// C++ source (alone, when no OUTDIR is given) and beside it the launcher
+// icons pelkodog-32.png and pelkodog-16.png; --preview writes PNG previews.
 #include "assets.h"
+#include "png_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,8 +69,13 @@ int main(int argc, char** argv)
         return PrintUsage();
     }
     if (!iconPath.empty()) {
-        std::string text = MakeIconSource(DrawIcon(32), DrawIcon(16));
-        if (!WriteBytes(iconPath, std::vector<uint8_t>(text.begin(), text.end()))) {
+        std::vector<uint32_t> icon32 = DrawIcon(32);
+        std::vector<uint32_t> icon16 = DrawIcon(16);
+        std::string text = MakeIconSource(icon32, icon16);
+        std::string iconDir = iconPath.substr(0, iconPath.find_last_of('/') + 1);
+        if (!WriteBytes(iconPath, std::vector<uint8_t>(text.begin(), text.end())) ||
+            !WritePng(iconDir + "pelkodog-32.png", 32, 32, icon32.data()) ||
+            !WritePng(iconDir + "pelkodog-16.png", 16, 16, icon16.data())) {
             return 1;
         }
         if (outDir.empty()) {
