@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -113,9 +114,9 @@ int main(int argc, char** argv)
     }
 
     const std::vector<long long> stamps = ReadLog(logPath);
-    unlink(logPath.c_str());
-    rmdir(runPath.c_str());
-    rmdir(folder.c_str());
+    // The log, and what the game and its libraries left in the runtime folder.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     if (stamps.size() < kWarmUpFrames + frames + 1 || cpuStart < 0 || cpuEnd < 0) {
         std::fprintf(stderr, "only %zu presentations logged\n", stamps.size());
         return 1;

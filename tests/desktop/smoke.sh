@@ -2,7 +2,7 @@
 # The real game in a real window under Xvfb: it starts, opens its window as
 # "Pelko-Dog" of class pelkodog, shows the main menu (from a screenshot, kept
 # in the build folder as desktop-smoke.png), prints nothing, and ends with
-# exit code 0 when the window is asked to close.
+# exit code 0 when the window is asked to close, or on SIGTERM.
 # Usage: smoke.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -42,4 +42,11 @@ if [ -s "$WORK/game.err" ]; then
     cat "$WORK/game.err" >&2
     DesktopFail "the game wrote to stderr"
 fi
+# A termination signal ends the game as EXIT does.
+DesktopStartGame "$WORK/term.err"
+"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window on the second start"
+sleep 0.5
+kill -TERM "$GAME_PID"
+DesktopWaitExit "$GAME_PID" 5
+[ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE after SIGTERM"
 echo "smoke: ok"

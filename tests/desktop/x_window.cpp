@@ -6,6 +6,8 @@
 //   x_window geometry TITLE   prints WIDTHxHEIGHT+X+Y of the first one
 //   x_window class TITLE      prints its WM_CLASS as "name,class"
 //   x_window close TITLE      sends it WM_DELETE_WINDOW; exit 1 when none
+//   x_window key TITLE KEYSYM sends it a press and a release of that key
+//                             (an X keysym name such as Return or Down)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -97,6 +99,27 @@ int main(int argc, char** argv)
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, windows[0], False, NoEventMask, &event);
         XFlush(display);
+    } else if (command == "key" && argc > 3) {
+        const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[3]));
+        if (keycode == 0) {
+            std::fprintf(stderr, "x_window: no key %s\n", argv[3]);
+            result = 2;
+        }
+        for (int type : {KeyPress, KeyRelease}) {
+            if (keycode == 0) break;
+            XEvent event{};
+            event.xkey.type = type;
+            event.xkey.display = display;
+            event.xkey.window = windows[0];
+            event.xkey.root = DefaultRootWindow(display);
+            event.xkey.subwindow = None;
+            event.xkey.time = CurrentTime;
+            event.xkey.same_screen = True;
+            event.xkey.keycode = keycode;
+            XSendEvent(display, windows[0], True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+            XFlush(display);
+            usleep(100000);  // held across a frame or more, as a finger would
+        }
     } else {
         std::fprintf(stderr, "x_window: unknown command %s\n", command.c_str());
         result = 2;

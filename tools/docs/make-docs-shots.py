@@ -90,7 +90,6 @@ for attempt in range(400):
     if problem is None:
         break
     kind, frame = problem
-    if os.environ.get("DEBUG"): print(attempt, kind, frame, len(plan))
     if kind == "row":
         plan = {f: k for f, k in plan.items() if f <= frame}
         plan[frame] = "right" if trace[frame]["dogRow"] % 2 == 0 else "left"
@@ -125,5 +124,26 @@ if stage_frames:
     shots.append((stage_frames[0] + 40, "play-stage.png"))
 if carried:
     shots.append((carried[0] + 8, "play-carried.png"))
-run(script_for(plan), (shots[-1][0] if shots else 100) + 2, shots)
+run(script_for(plan), max([frame for frame, _ in shots] + [100]) + 2, shots)
 print("stage 1 frames:", len(stage_frames), "carried frames:", len(carried))
+
+# A lost game with a new high score: one climb for points, then pacing on
+# row 1 until the spiders have taken every life; a name typed on the
+# keyboard ("Dog" with Shf), then the table with the last score.
+pace = press(0, "start") + "1 down right\n85 up right\n"
+for frame in range(100, 9000, 40):
+    left = (frame // 40) % 2 == 0
+    pace += "%d up %s\n%d down %s\n" % (frame, "right" if left else "left", frame, "left" if left else "right")
+trace, _ = run(pace, 9000)
+over = next(line["frame"] for line in trace if line["screen"] == 3)
+keys = "".join(l + "\n" for l in pace.splitlines() if int(l.split()[0]) <= over)
+keys += "%d up left\n%d up right\n" % (over + 1, over + 1)
+frame = over + 6
+for key, times in (("down", 4), ("right", 2), ("start", 1), ("up", 2), ("left", 2), ("start", 1), ("up", 1),
+                   ("right", 6), ("start", 1), ("down", 1), ("left", 4), ("start", 1)):
+    for _ in range(times):
+        keys += press(frame, key)
+        frame += 10
+entry_shot = frame + 2
+keys += press(frame + 10, "a")
+run(keys, frame + 20, [(entry_shot, "name-entry.png"), (frame + 16, "table-your-score.png")])

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Keyboard keys and sound of the real game under Xvfb, with SDL's "disk"
+# sound driver standing in for a sound card: Enter (Start) on the main menu
+# starts a game (the picture changes) with the bark clip (sound reaches the
+# output), X (A) goes back to the menu, and the game ends cleanly.
+# Usage: keys_and_sound.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
+set -u
+GAME=$1
+. "$(dirname "$0")/desktop_lib.bash"
+command -v import >/dev/null 2>&1 && command -v compare >/dev/null 2>&1 ||
+    DesktopSkip "ImageMagick is not installed (Debian package imagemagick)"
+DesktopStart
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/sound.raw
+DesktopStartGame "$WORK/game.err"
+"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window"
+sleep 1.5
+geometry=$("$X_WINDOW" geometry Pelko-Dog)
+Shot() { import -window root -crop "$geometry" +repage "$WORK/$1.png"; }
+# How much of the picture differs (0 to 1); the menu's animation moves a few sprites.
+Difference() {
+    compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | awk -v size="${geometry%%+*}" \
+        '{ split(size, wh, "x"); printf "%.3f\n", $1 / (wh[1] * wh[2]) }'
+}
+NonSilent() { od -An -v -tx1 "$SDL_DISKAUDIOFILE" | tr -s ' ' '\n' | grep -cv '^\(00\|\)$'; }
+
+Shot menu
+silentBefore=$(NonSilent)
+"$X_WINDOW" key Pelko-Dog Return || DesktopFail "could not send Enter"
+sleep 1
+Shot play
+changed=$(Difference menu play)
+echo "after Enter: $changed of the picture changed; non-zero sound bytes $silentBefore -> $(NonSilent)"
+awk -v d="$changed" 'BEGIN { exit !(d > 0.3) }' || DesktopFail "Enter on the menu did not start a game"
+[ "$(NonSilent)" -gt $((silentBefore + 1000)) ] || DesktopFail "no sound reached the output"
+
+"$X_WINDOW" key Pelko-Dog x || DesktopFail "could not send X"
+sleep 1
+Shot back
+back=$(Difference menu back)
+echo "after X: $back of the picture differs from the menu"
+awk -v d="$back" 'BEGIN { exit !(d < 0.2) }' || DesktopFail "X (A) in play did not return to the menu"
+
+"$X_WINDOW" close Pelko-Dog
+DesktopWaitExit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE"
+echo "keys_and_sound: ok"
