@@ -52,16 +52,34 @@ void SdlNotePresentation()
     ++presentations;
 }
 
+// The tick count runs from the program's start rather than the machine's:
+// the frame timer starts at 0, and a count of 2^31 ms or more (a machine up
+// for 25 days) would read as a negative time and hold the first frame back
+// until the count wrapped. It starts somewhere between 100 and 1,100 seconds,
+// taken from the clock, so that the random numbers seeded from it differ
+// from run to run.
+static int64_t TickOffsetMs()
+{
+    static const int64_t offset = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t start = static_cast<int64_t>(MonotonicMs());
+        return 100000 + (static_cast<int64_t>(now.tv_nsec / 1000) + now.tv_sec * 7919) % 1000000 - start;
+    }();
+    return offset;
+}
+
 uint32_t PlatGetTickCount()
 {
-    // Like the handset's count since power-on: wraps after 2^32 ms.
-    return static_cast<uint32_t>(MonotonicMs());
+    // Wraps after 2^32 ms, as the handset's count did.
+    return static_cast<uint32_t>(static_cast<int64_t>(MonotonicMs()) + TickOffsetMs());
 }
 
 void PlatIdleUntil(uint32_t target)
 {
     const uint64_t now = MonotonicMs();
-    const int32_t remaining = static_cast<int32_t>(target - static_cast<uint32_t>(now));
+    const uint32_t tick = static_cast<uint32_t>(static_cast<int64_t>(now) + TickOffsetMs());
+    const int32_t remaining = static_cast<int32_t>(target - tick);
     if (remaining <= 0) return;
     // The tick count reaches target exactly when the monotonic clock reaches
     // this millisecond: waking there starts the frame on time at ~0% CPU.

@@ -467,8 +467,9 @@ TEST(AssetsTool, RunsAreByteIdentical)
     std::sort(names.begin(), names.end());
     std::sort(secondNames.begin(), secondNames.end());
     EXPECT_EQ(names, secondNames);
-    // 17 pictures, the bitmap font, 3 sounds and the icon source.
-    EXPECT_EQ(names.size(), 22u);
+    // 17 pictures, the bitmap font, 3 sounds, the icon source and the two
+    // launcher icons.
+    EXPECT_EQ(names.size(), 24u);
     for (const std::string& name : names) {
         std::vector<uint8_t> a = ReadBytes(first / name);
         EXPECT_FALSE(a.empty()) << name;
