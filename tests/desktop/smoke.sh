@@ -35,6 +35,23 @@ echo "screenshot $shot: $colours colours, $lit of the window not black"
 [ "$colours" -ge 16 ] || DesktopFail "only $colours colours: not the main menu"
 awk -v lit="$lit" 'BEGIN { exit !(lit >= 0.5) }' || DesktopFail "the window is mostly black"
 
+# The window shows the game's own menu frame: the headless runner's frame,
+# scaled 3 times, matches it everywhere except the rows of the chase
+# animation (115 to 128), which move.
+runner=$BUILD_DIR/pelkodog-headless
+if [ -x "$runner" ]; then
+    "$runner" --data "$BUILD_DIR" --frames 2 --shot "1:$WORK/menu.png" >/dev/null ||
+        DesktopFail "the headless runner failed"
+    convert "$WORK/menu.png" -scale 300% "$WORK/menu3.png"
+    for band in 528x345+0+0 528x273+0+387; do
+        convert "$shot" -crop "$band" +repage "$WORK/window-band.png"
+        convert "$WORK/menu3.png" -crop "$band" +repage "$WORK/frame-band.png"
+        differing=$(compare -metric AE -fuzz 3% "$WORK/window-band.png" "$WORK/frame-band.png" null: 2>&1)
+        echo "rows $band: $differing pixels differ from the game's menu frame"
+        [ "${differing%%.*}" = 0 ] || DesktopFail "the window does not show the main menu frame ($band)"
+    done
+fi
+
 "$X_WINDOW" close Pelko-Dog || DesktopFail "could not ask the window to close"
 DesktopWaitExit "$GAME_PID" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE after the close request"
