@@ -42,14 +42,14 @@ int CountClicks(const std::string& sounds)
 
 TEST_F(ScreensRunTest, MenuMovesOnReleaseWithoutWrapping)
 {
-    const std::string script = Release(1, "up")      // Up at PLAY GAME: nothing
-                               + Release(2, "down")  // item 1
-                               + "3 down down\n"     // holding does not move
-                               + "4 up down\n"       // the release does: item 2
+    const std::string script = Release(1, "up")                                  // Up at PLAY GAME: nothing
+                               + Release(2, "down")                              // item 1
+                               + "3 down down\n"                                 // holding does not move
+                               + "4 up down\n"                                   // the release does: item 2
                                + "4 down up\n4 down down\n5 up up\n5 up down\n"  // both: Up, then Down
-                               + Release(6, "down")  // EXIT
-                               + Release(7, "down")  // Down at EXIT: nothing
-                               + Press(8, "a") + Press(8, "b");  // A and B do nothing here
+                               + Release(6, "down")                              // EXIT
+                               + Release(7, "down")                              // Down at EXIT: nothing
+                               + Press(8, "a") + Press(8, "b");                  // A and B do nothing here
     const struct {
         long item;
         int clicks;
@@ -162,19 +162,19 @@ TEST_F(ScreensRunTest, ANewHighScoreIsTypedSavedAndShownAgain)
     keys.Push("up");        // row 1, column 2
     keys.Push("right", 6);  // "o"
     keys.Push("start");
-    keys.Push("down");      // row 2, column 8
-    keys.Push("left", 4);   // "g"
+    keys.Push("down");     // row 2, column 8
+    keys.Push("left", 4);  // "g"
     keys.Push("start");
-    keys.Push("down", 2);   // row 4, column 4 (Shf)
-    keys.Push("right");     // Caps
-    keys.Push("start");     // caps on
-    keys.Push("up");        // row 3, column 6
-    keys.Push("left", 6);   // "z"
-    keys.Push("start");     // "Z"
-    keys.Push("down");      // Spc
-    keys.Push("right");     // Bk
-    keys.Push("start");     // "Dog"
-    keys.Push("a");         // confirmed
+    keys.Push("down", 2);  // row 4, column 4 (Shf)
+    keys.Push("right");    // Caps
+    keys.Push("start");    // caps on
+    keys.Push("up");       // row 3, column 6
+    keys.Push("left", 6);  // "z"
+    keys.Push("start");    // "Z"
+    keys.Push("down");     // Spc
+    keys.Push("right");    // Bk
+    keys.Push("start");    // "Dog"
+    keys.Push("a");        // confirmed
     int confirmed = keys.frame - 10;
     script += keys.text;
     runner::Run run = runner::RunGame(folder, script,

@@ -23,7 +23,8 @@ constexpr uint32_t kStartTick = 500000;
 // unless a test puts it there.
 class DogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         savedTarget = drawTarget;
         savedDogSprites = dogSprites;
@@ -33,7 +34,8 @@ protected:
     }
 
     // A fresh game again, for tests that walk through a table of positions.
-    void ResetGame() {
+    void ResetGame()
+    {
         HeadlessSetTick(kStartTick);
         std::fill(frame.begin(), frame.end(), 0);
         drawTarget = frame.data();
@@ -50,7 +52,8 @@ protected:
         HeadlessTakeSoundLog();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         drawTarget = savedTarget;
         dogSprites = savedDogSprites;
         dieClip = savedDieClip;
@@ -58,7 +61,8 @@ protected:
         rightHeld = 0;
     }
 
-    void Frames(int count) {
+    void Frames(int count)
+    {
         for (int n = 0; n < count; n++) UpdateDog();
     }
 
@@ -72,7 +76,8 @@ protected:
     uint8_t* savedDieClip = nullptr;
 };
 
-TEST_F(DogTest, HeldRightWalksTheFirstRowClimbsAndTurnsLeftOnRowOne) {
+TEST_F(DogTest, HeldRightWalksTheFirstRowClimbsAndTurnsLeftOnRowOne)
+{
     rightHeld = 1;
     UpdateDog();  // the key is read after the move: no step yet
     EXPECT_EQ(dogX, 3);
@@ -111,7 +116,8 @@ TEST_F(DogTest, HeldRightWalksTheFirstRowClimbsAndTurnsLeftOnRowOne) {
     EXPECT_EQ(score, 12);
 }
 
-TEST_F(DogTest, LeftAtTheStartStopsTheDogAtOnceFacingLeft) {
+TEST_F(DogTest, LeftAtTheStartStopsTheDogAtOnceFacingLeft)
+{
     leftHeld = 1;
     Frames(5);
     EXPECT_EQ(dogX, 3);
@@ -120,7 +126,8 @@ TEST_F(DogTest, LeftAtTheStartStopsTheDogAtOnceFacingLeft) {
     EXPECT_EQ(score, 0);
 }
 
-TEST_F(DogTest, LeftWinsWhenBothKeysAreDown) {
+TEST_F(DogTest, LeftWinsWhenBothKeysAreDown)
+{
     dogX = 80;
     leftHeld = 1;
     rightHeld = 1;
@@ -130,7 +137,8 @@ TEST_F(DogTest, LeftWinsWhenBothKeysAreDown) {
     EXPECT_LE(dogPose, 1);
 }
 
-TEST_F(DogTest, LettingGoOfTheKeyDoesNotStopTheDog) {
+TEST_F(DogTest, LettingGoOfTheKeyDoesNotStopTheDog)
+{
     dogX = 80;
     rightHeld = 1;
     UpdateDog();
@@ -140,9 +148,18 @@ TEST_F(DogTest, LettingGoOfTheKeyDoesNotStopTheDog) {
     EXPECT_EQ(dogMotion, 1);
 }
 
-TEST_F(DogTest, TurningAroundFacesTheNewWayAtOnce) {
-    struct { int16_t motion; int16_t pose; int32_t rightKey; int16_t newPose; } cases[] = {
-        {-1, 0, 1, 4}, {-1, 1, 1, 4}, {1, 4, 0, 1}, {1, 5, 0, 1},
+TEST_F(DogTest, TurningAroundFacesTheNewWayAtOnce)
+{
+    struct {
+        int16_t motion;
+        int16_t pose;
+        int32_t rightKey;
+        int16_t newPose;
+    } cases[] = {
+        {-1, 0, 1, 4},
+        {-1, 1, 1, 4},
+        {1, 4, 0, 1},
+        {1, 5, 0, 1},
     };
     for (auto c : cases) {
         ResetGame();
@@ -158,7 +175,8 @@ TEST_F(DogTest, TurningAroundFacesTheNewWayAtOnce) {
     }
 }
 
-TEST_F(DogTest, KeysAreIgnoredWhileClimbing) {
+TEST_F(DogTest, KeysAreIgnoredWhileClimbing)
+{
     dogX = 161;
     dogMotion = 2;
     dogRow = 1;
@@ -172,7 +190,8 @@ TEST_F(DogTest, KeysAreIgnoredWhileClimbing) {
     EXPECT_EQ(dogPose, 0);
 }
 
-TEST_F(DogTest, AMovingDogChangesItsImageOnEveryFourthFrame) {
+TEST_F(DogTest, AMovingDogChangesItsImageOnEveryFourthFrame)
+{
     dogX = 41;
     dogMotion = 1;
     dogPose = 4;
@@ -190,9 +209,12 @@ TEST_F(DogTest, AMovingDogChangesItsImageOnEveryFourthFrame) {
     EXPECT_EQ(dogAnimTick, 2);
 }
 
-TEST_F(DogTest, IsDrawnWhereTheLastFrameLeftItMirroredWhenFacingRight) {
-    struct { int16_t pose; uint16_t colour; } cases[] = {{0, 0x1000}, {1, 0x1001}, {2, 0x1002}, {3, 0x1003},
-                                                         {4, 0x1000}, {5, 0x1001}};
+TEST_F(DogTest, IsDrawnWhereTheLastFrameLeftItMirroredWhenFacingRight)
+{
+    struct {
+        int16_t pose;
+        uint16_t colour;
+    } cases[] = {{0, 0x1000}, {1, 0x1001}, {2, 0x1002}, {3, 0x1003}, {4, 0x1000}, {5, 0x1001}};
     for (auto c : cases) {
         dogPictures[0][0] = 0x7777;  // the top-left pixel marks the mirroring
         std::fill(frame.begin(), frame.end(), 0);
@@ -211,8 +233,15 @@ TEST_F(DogTest, IsDrawnWhereTheLastFrameLeftItMirroredWhenFacingRight) {
 }
 
 // Which ends of a row lead up: the right end of even rows, the left end of odd rows.
-TEST_F(DogTest, OnlyTheEndThatLeadsUpBeginsAClimb) {
-    struct { int16_t row; int16_t x; int16_t motion; bool climbs; int16_t pose; } cases[] = {
+TEST_F(DogTest, OnlyTheEndThatLeadsUpBeginsAClimb)
+{
+    struct {
+        int16_t row;
+        int16_t x;
+        int16_t motion;
+        bool climbs;
+        int16_t pose;
+    } cases[] = {
         {0, 161, 1, true, 4},  {0, 3, -1, false, 0}, {1, 3, -1, true, 0},
         {1, 161, 1, false, 4}, {4, 162, 1, true, 4}, {7, 2, -1, true, 0},
     };
@@ -239,20 +268,21 @@ struct BonusCase {
     int16_t points;
 };
 
-TEST_F(DogTest, BeginningAClimbGivesFivePointsAndTheTimeBonus) {
+TEST_F(DogTest, BeginningAClimbGivesFivePointsAndTheTimeBonus)
+{
     const BonusCase cases[] = {
-        {1000, 1000, 15},            // 0 ms
-        {1000, 1001, 14},            // 1 ms
-        {1000, 2000, 14},            // 1,000 ms
-        {1000, 2001, 13},            // 1,001 ms
-        {1000, 10000, 6},            // 9,000 ms
-        {1000, 10001, 5},            // 9,001 ms
-        {1000, 10999, 5},            // 9,999 ms
-        {1000, 11000, 5},            // 10,000 ms
-        {1000, 900000, 5},           // long ago
+        {1000, 1000, 15},                // 0 ms
+        {1000, 1001, 14},                // 1 ms
+        {1000, 2000, 14},                // 1,000 ms
+        {1000, 2001, 13},                // 1,001 ms
+        {1000, 10000, 6},                // 9,000 ms
+        {1000, 10001, 5},                // 9,001 ms
+        {1000, 10999, 5},                // 9,999 ms
+        {1000, 11000, 5},                // 10,000 ms
+        {1000, 900000, 5},               // long ago
         {0xFFFFFF00u, 0x00000010u, 14},  // the counter wrapped: 272 ms
         {0xFFFFFFFFu, 0x00000000u, 14},  // wrapped, 1 ms
-        {5000, 4999, 5},             // a clock that went back looks like 49 days
+        {5000, 4999, 5},                 // a clock that went back looks like 49 days
     };
     for (const BonusCase& c : cases) {
         rowStartTick = c.rowStart;
@@ -270,7 +300,8 @@ TEST_F(DogTest, BeginningAClimbGivesFivePointsAndTheTimeBonus) {
     }
 }
 
-TEST_F(DogTest, TheScoreOfAClimbStopsAt32767) {
+TEST_F(DogTest, TheScoreOfAClimbStopsAt32767)
+{
     rowStartTick = kStartTick;
     score = 32760;
     BeginClimb();
@@ -278,8 +309,16 @@ TEST_F(DogTest, TheScoreOfAClimbStopsAt32767) {
 }
 
 // Finishing a web from each stage: the floor rises, or drops back after the seventh.
-TEST_F(DogTest, FinishingAWebFromEveryStage) {
-    struct { int16_t stageBefore; int16_t stageAfter; int16_t x; int16_t y; int16_t points; int16_t speed; } cases[] = {
+TEST_F(DogTest, FinishingAWebFromEveryStage)
+{
+    struct {
+        int16_t stageBefore;
+        int16_t stageAfter;
+        int16_t x;
+        int16_t y;
+        int16_t points;
+        int16_t speed;
+    } cases[] = {
         {0, 1, 161, 172, 50, 3}, {1, 2, 3, 159, 50, 3}, {2, 3, 161, 146, 50, 3}, {3, 4, 3, 133, 50, 3},
         {4, 5, 161, 120, 50, 3}, {5, 6, 3, 107, 50, 3}, {6, 0, 3, 185, 150, 5},
     };
@@ -300,7 +339,8 @@ TEST_F(DogTest, FinishingAWebFromEveryStage) {
     }
 }
 
-TEST_F(DogTest, EverySeventhWebMakesTheSpidersFaster) {
+TEST_F(DogTest, EverySeventhWebMakesTheSpidersFaster)
+{
     for (int16_t expected : {5, 7, 9}) {
         stage = 6;
         FinishWeb();
@@ -309,7 +349,8 @@ TEST_F(DogTest, EverySeventhWebMakesTheSpidersFaster) {
     }
 }
 
-TEST_F(DogTest, TheClimbFromRowTenFinishesTheWebWhenItEnds) {
+TEST_F(DogTest, TheClimbFromRowTenFinishesTheWebWhenItEnds)
+{
     stage = 2;
     dogRow = 10;
     dogX = 161;
@@ -339,14 +380,16 @@ TEST_F(DogTest, TheClimbFromRowTenFinishesTheWebWhenItEnds) {
 
 // Whether spider i, level with the dog, catches it at column x: the ranges
 // 26i + 7 to 26i + 25; everything between them and the row ends is safe.
-int SpiderCatchingAtColumn(int x) {
+int SpiderCatchingAtColumn(int x)
+{
     for (int i = 0; i < kSpiderCount; i++) {
         if (x >= 26 * i + 7 && x <= 26 * i + 25) return i;
     }
     return -1;
 }
 
-TEST_F(DogTest, CatchRangesAndSafeColumns) {
+TEST_F(DogTest, CatchRangesAndSafeColumns)
+{
     const int ranges[kSpiderCount][2] = {{7, 25}, {33, 51}, {59, 77}, {85, 103}, {111, 129}, {137, 155}};
     for (int i = 0; i < kSpiderCount; i++) {
         EXPECT_EQ(SpiderCatchingAtColumn(ranges[i][0]), i);
@@ -370,11 +413,15 @@ TEST_F(DogTest, CatchRangesAndSafeColumns) {
     }
 }
 
-TEST_F(DogTest, CatchRowsAtBothEdges) {
-    struct { int16_t dogYValue; int16_t spiderRow; bool caught; } cases[] = {
-        {87, 100, true},  {86, 100, false}, {115, 100, true}, {116, 100, false},
-        {100, 100, true}, {15, 0, true},    {16, 0, false},   {185, 184, true},
-        {171, 184, true}, {170, 184, false},
+TEST_F(DogTest, CatchRowsAtBothEdges)
+{
+    struct {
+        int16_t dogYValue;
+        int16_t spiderRow;
+        bool caught;
+    } cases[] = {
+        {87, 100, true}, {86, 100, false}, {115, 100, true}, {116, 100, false}, {100, 100, true},
+        {15, 0, true},   {16, 0, false},   {185, 184, true}, {171, 184, true},  {170, 184, false},
     };
     for (int i = 0; i < kSpiderCount; i++) {
         for (auto c : cases) {
@@ -389,7 +436,8 @@ TEST_F(DogTest, CatchRowsAtBothEdges) {
     }
 }
 
-TEST_F(DogTest, ACatchTakesALifeAndStartsTheSpiderUpWithTheDieClip) {
+TEST_F(DogTest, ACatchTakesALifeAndStartsTheSpiderUpWithTheDieClip)
+{
     dogX = 88;  // walking right into spider 3's range
     dogY = 120;
     dogMotion = 1;
@@ -406,7 +454,8 @@ TEST_F(DogTest, ACatchTakesALifeAndStartsTheSpiderUpWithTheDieClip) {
     EXPECT_EQ(HeadlessTakeSoundLog(), (std::vector<const void*>{dieClip}));
 }
 
-TEST_F(DogTest, TheMoveDecidesTheCatch) {
+TEST_F(DogTest, TheMoveDecidesTheCatch)
+{
     // At 84 the dog is safe; its step to 86 is in spider 3's range.
     dogX = 84;
     dogY = 120;
@@ -426,7 +475,8 @@ TEST_F(DogTest, TheMoveDecidesTheCatch) {
     EXPECT_TRUE(HeadlessTakeSoundLog().empty());
 }
 
-TEST_F(DogTest, TheLastLifeCaughtLeavesMinusOne) {
+TEST_F(DogTest, TheLastLifeCaughtLeavesMinusOne)
+{
     lives = 0;
     dogX = 16;
     dogY = 50;

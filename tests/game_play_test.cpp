@@ -37,7 +37,8 @@ constexpr uint32_t kStartTick = 70000;
 // the text hides nothing below its first row.
 class PlayFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         HeadlessSetTick(kStartTick);
         savedTarget = drawTarget;
@@ -72,11 +73,13 @@ protected:
         font.assign(kFontImageWidth * kFontImageHeight, ColourKey);
         for (int cell = 0; cell < 48; cell++) {
             int sx = 16 * (cell % 16), sy = 40 * (cell / 16);
-            for (int c = 0; c < 16; c++) font[sy * kFontImageWidth + sx + c] = static_cast<uint16_t>(kGlyphColour + cell);
+            for (int c = 0; c < 16; c++)
+                font[sy * kFontImageWidth + sx + c] = static_cast<uint16_t>(kGlyphColour + cell);
         }
         fontImage = font.data();
         glyphIndex.fill(0);
-        for (int k = 0; glyphOrder[k] != 0; k++) glyphIndex[static_cast<uint8_t>(glyphOrder[k])] = static_cast<uint8_t>(k + 1);
+        for (int k = 0; glyphOrder[k] != 0; k++)
+            glyphIndex[static_cast<uint8_t>(glyphOrder[k])] = static_cast<uint8_t>(k + 1);
         dieBytes.assign(kDieClipSize, 0);
         dieClip = dieBytes.data();
         for (HighScoreEntry& entry : highScores) entry = HighScoreEntry{};
@@ -92,7 +95,8 @@ protected:
         HeadlessTakeSoundLog();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         drawTarget = savedTarget;
         backgroundImage = savedBackground;
         panelImage = savedPanel;
@@ -111,7 +115,8 @@ protected:
     uint16_t Pixel(int x, int y) const { return frame[y * kFrameWidth + x]; }
 
     // The five characters of the score, read back from the glyph colours.
-    std::string ScoreShown() const {
+    std::string ScoreShown() const
+    {
         std::string text;
         for (int j = 0; j < 5; j++) {
             int cell = Pixel(10 + 16 * j, 202) - kGlyphColour;
@@ -121,7 +126,8 @@ protected:
     }
 
     // The carried dog of spider i: caught this far up, not yet at the top.
-    void CarryDog(int i, int16_t row) {
+    void CarryDog(int i, int16_t row)
+    {
         dogCaught = 1;
         catchingSpider = static_cast<int16_t>(i);
         dogMotion = 0;
@@ -146,7 +152,8 @@ protected:
     std::array<HighScoreEntry, kHighScoreCount> savedHighScores{};
 };
 
-TEST_F(PlayFrameTest, BackgroundPanelAndOneStepPerWebForEveryStage) {
+TEST_F(PlayFrameTest, BackgroundPanelAndOneStepPerWebForEveryStage)
+{
     for (int16_t s = 0; s <= 6; s++) {
         std::fill(frame.begin(), frame.end(), 0xABCD);
         stage = s;
@@ -161,7 +168,8 @@ TEST_F(PlayFrameTest, BackgroundPanelAndOneStepPerWebForEveryStage) {
     }
 }
 
-TEST_F(PlayFrameTest, SpidersAnimateTogetherOnEveryThirdFrame) {
+TEST_F(PlayFrameTest, SpidersAnimateTogetherOnEveryThirdFrame)
+{
     spiderFrame = {0, 1, 2, 3, 4, 4};
     PlayFrame();
     PlayFrame();
@@ -175,7 +183,8 @@ TEST_F(PlayFrameTest, SpidersAnimateTogetherOnEveryThirdFrame) {
     }
 }
 
-TEST_F(PlayFrameTest, ASpiderIsDrawnOnItsThreadBeforeItMoves) {
+TEST_F(PlayFrameTest, ASpiderIsDrawnOnItsThreadBeforeItMoves)
+{
     spiderY[2] = 40;
     spiderVelocity[2] = 3;
     PlayFrame();
@@ -187,7 +196,8 @@ TEST_F(PlayFrameTest, ASpiderIsDrawnOnItsThreadBeforeItMoves) {
     EXPECT_EQ(Pixel(74, 53), kBackground);
 }
 
-TEST_F(PlayFrameTest, ASpiderBouncesAtTheFloorOfEveryStage) {
+TEST_F(PlayFrameTest, ASpiderBouncesAtTheFloorOfEveryStage)
+{
     for (int16_t s = 0; s <= 6; s++) {
         int floor = 184 - 13 * s;
         int i = s % kSpiderCount;
@@ -215,7 +225,8 @@ TEST_F(PlayFrameTest, ASpiderBouncesAtTheFloorOfEveryStage) {
     }
 }
 
-TEST_F(PlayFrameTest, ASpiderBouncesAtTheTop) {
+TEST_F(PlayFrameTest, ASpiderBouncesAtTheTop)
+{
     spiderSpeed = 5;
     spiderY[5] = 4;
     spiderVelocity[5] = -4;
@@ -234,7 +245,8 @@ TEST_F(PlayFrameTest, ASpiderBouncesAtTheTop) {
     EXPECT_EQ(Pixel(152, 0), kSpiderColour) << "a spider at row 0 has no thread";
 }
 
-TEST_F(PlayFrameTest, RandomNumbersAreDrawnInSpiderOrderThenForTheCarriedDog) {
+TEST_F(PlayFrameTest, RandomNumbersAreDrawnInSpiderOrderThenForTheCarriedDog)
+{
     spiderSpeed = 7;
     spiderY[1] = 183;  // floor
     spiderVelocity[1] = 3;
@@ -266,7 +278,8 @@ TEST_F(PlayFrameTest, RandomNumbersAreDrawnInSpiderOrderThenForTheCarriedDog) {
     EXPECT_EQ(dogMotion, 0);
 }
 
-TEST_F(PlayFrameTest, ACarriedDogIgnoresTheKeysAndIsNotCaughtAgain) {
+TEST_F(PlayFrameTest, ACarriedDogIgnoresTheKeysAndIsNotCaughtAgain)
+{
     CarryDog(0, 120);
     lives = 2;
     leftHeld = 1;  // would turn a free dog
@@ -281,7 +294,8 @@ TEST_F(PlayFrameTest, ACarriedDogIgnoresTheKeysAndIsNotCaughtAgain) {
     EXPECT_TRUE(HeadlessTakeSoundLog().empty());
 }
 
-TEST_F(PlayFrameTest, AtTheTopTheDogIsPutBackAndWalksOnInTheSameFrame) {
+TEST_F(PlayFrameTest, AtTheTopTheDogIsPutBackAndWalksOnInTheSameFrame)
+{
     stage = 1;
     dogRow = 5;
     score = 321;
@@ -313,7 +327,8 @@ TEST_F(PlayFrameTest, AtTheTopTheDogIsPutBackAndWalksOnInTheSameFrame) {
 }
 
 // The dog comes back 13 rows higher per row, wherever it walked on that row.
-TEST_F(PlayFrameTest, PutBackRows) {
+TEST_F(PlayFrameTest, PutBackRows)
+{
     for (int16_t row = 0; row <= 10; row++) {
         lives = 2;
         dogCaught = 1;
@@ -338,8 +353,13 @@ TEST_F(PlayFrameTest, PutBackRows) {
 }
 
 // With no life left: the name entry only for a score above the tenth entry.
-TEST_F(PlayFrameTest, GameOverGoesToTheNameEntryOrTheTable) {
-    struct { int32_t tenth; int16_t finalScore; int8_t nextScreen; } cases[] = {
+TEST_F(PlayFrameTest, GameOverGoesToTheNameEntryOrTheTable)
+{
+    struct {
+        int32_t tenth;
+        int16_t finalScore;
+        int8_t nextScreen;
+    } cases[] = {
         {100, 101, NewHighScore}, {100, 100, HighScores}, {100, 99, HighScores},
         {-5, 0, NewHighScore},    {0, 0, HighScores},     {100000, 32767, HighScores},
     };
@@ -366,7 +386,8 @@ TEST_F(PlayFrameTest, GameOverGoesToTheNameEntryOrTheTable) {
     }
 }
 
-TEST_F(PlayFrameTest, TheGameOverFrameStillDrawsTheDogAndTheScore) {
+TEST_F(PlayFrameTest, TheGameOverFrameStillDrawsTheDogAndTheScore)
+{
     highScores[kHighScoreCount - 1].score = 10;
     score = 85;
     lives = 0;
@@ -379,7 +400,8 @@ TEST_F(PlayFrameTest, TheGameOverFrameStillDrawsTheDogAndTheScore) {
     EXPECT_EQ(ScoreShown(), "00085");
 }
 
-TEST_F(PlayFrameTest, AnAPressInTheGameOverFrameGoesToTheMenu) {
+TEST_F(PlayFrameTest, AnAPressInTheGameOverFrameGoesToTheMenu)
+{
     lives = -1;
     CarryDog(3, 2);
     aPressed = 1;
@@ -388,9 +410,13 @@ TEST_F(PlayFrameTest, AnAPressInTheGameOverFrameGoesToTheMenu) {
     EXPECT_EQ(showYourScore, 1);
 }
 
-TEST_F(PlayFrameTest, OneIconPerSpareLifeFiveAtMost) {
+TEST_F(PlayFrameTest, OneIconPerSpareLifeFiveAtMost)
+{
     const int columns[] = {160, 140, 120, 100, 80, 60};
-    struct { int16_t spare; int icons; } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {40, 5}};
+    struct {
+        int16_t spare;
+        int icons;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {5, 5}, {6, 5}, {40, 5}};
     for (auto c : cases) {
         lives = c.spare;
         PlayFrame();
@@ -404,9 +430,16 @@ TEST_F(PlayFrameTest, OneIconPerSpareLifeFiveAtMost) {
     }
 }
 
-TEST_F(PlayFrameTest, TheScoreHasAtLeastFiveDigitsAndLiesOverTheFifthIcon) {
-    struct { int16_t value; const char* shown; } cases[] = {
-        {0, "00000"}, {85, "00085"}, {1234, "01234"}, {32767, "32767"},
+TEST_F(PlayFrameTest, TheScoreHasAtLeastFiveDigitsAndLiesOverTheFifthIcon)
+{
+    struct {
+        int16_t value;
+        const char* shown;
+    } cases[] = {
+        {0, "00000"},
+        {85, "00085"},
+        {1234, "01234"},
+        {32767, "32767"},
     };
     lives = 5;
     for (auto c : cases) {
@@ -418,7 +451,8 @@ TEST_F(PlayFrameTest, TheScoreHasAtLeastFiveDigitsAndLiesOverTheFifthIcon) {
     EXPECT_EQ(Pixel(85, 207), kDogColour);
 }
 
-TEST_F(PlayFrameTest, AReturnsToTheMenuAndKeepsTheGame) {
+TEST_F(PlayFrameTest, AReturnsToTheMenuAndKeepsTheGame)
+{
     CarryDog(1, 100);
     lives = 2;
     score = 40;

@@ -14,7 +14,8 @@ namespace {
 
 class NewGameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         // Leave every variable as a played game would, so NewGame must set each one.
         spiderY.fill(77);
@@ -41,7 +42,8 @@ protected:
     }
 };
 
-TEST_F(NewGameTest, PutsEveryVariableInTheStateOfAFreshGame) {
+TEST_F(NewGameTest, PutsEveryVariableInTheStateOfAFreshGame)
+{
     HeadlessSetTick(987654);
     nameLength = 6;
     nameBuffer.fill('x');
@@ -77,7 +79,8 @@ TEST_F(NewGameTest, PutsEveryVariableInTheStateOfAFreshGame) {
     EXPECT_EQ(nameBuffer[0], 'x');
 }
 
-TEST_F(NewGameTest, DrawsExactlySixNumbersInSpiderOrder) {
+TEST_F(NewGameTest, DrawsExactlySixNumbersInSpiderOrder)
+{
     for (uint32_t seed : {1u, 42u, 20240601u}) {
         PlatSeedRandom(seed);
         NewGame();
@@ -99,7 +102,8 @@ struct CounterCase {
 };
 
 // Our mend: both counters stop at 32767 instead of wrapping to negative numbers.
-TEST(GameCounters, ScoreStopsAt32767) {
+TEST(GameCounters, ScoreStopsAt32767)
+{
     const CounterCase cases[] = {
         {0, 5, 5}, {85, 150, 235}, {32757, 10, 32767}, {32760, 50, 32767}, {32767, 5, 32767}, {32767, 0, 32767},
     };
@@ -110,7 +114,8 @@ TEST(GameCounters, ScoreStopsAt32767) {
     }
 }
 
-TEST(GameCounters, LivesStopAt32767AndStillGoBelowZero) {
+TEST(GameCounters, LivesStopAt32767AndStillGoBelowZero)
+{
     const CounterCase cases[] = {
         {3, -1, 2}, {0, -1, -1}, {-1, 1, 0}, {32766, 1, 32767}, {32767, 1, 32767}, {32767, -1, 32766},
     };

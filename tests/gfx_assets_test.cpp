@@ -27,18 +27,20 @@ namespace {
 
 constexpr int kPixels = 176 * 220;
 
-const char* const kPictureFiles[] = {"dogLeft1.tga", "dogLeft2.tga", "dogUp1.tga",   "dogUp2.tga",   "pelko1.tga",
-                                     "pelko2.tga",   "pelko3.tga",   "pelko4.tga",   "pelko5.tga",   "back1.tga",
-                                     "backdrop1.tga", "PANEL1.TGA",  "step.tga",     "titel.tga",    "speaker.tga",
-                                     "exit.tga",     "font.tga",     "Antique.fnt"};
+const char* const kPictureFiles[] = {"dogLeft1.tga",  "dogLeft2.tga", "dogUp1.tga", "dogUp2.tga", "pelko1.tga",
+                                     "pelko2.tga",    "pelko3.tga",   "pelko4.tga", "pelko5.tga", "back1.tga",
+                                     "backdrop1.tga", "PANEL1.TGA",   "step.tga",   "titel.tga",  "speaker.tga",
+                                     "exit.tga",      "font.tga",     "Antique.fnt"};
 
-std::vector<uint8_t> Pattern(size_t size, int seed) {
+std::vector<uint8_t> Pattern(size_t size, int seed)
+{
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + seed + i / 251);
     return bytes;
 }
 
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -47,7 +49,8 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 // An 8-bit colour-mapped TGA whose entry 1 is white and entry 2 the key;
 // pixel (x, y) is white where (x + y) % 3 == 0.
-std::vector<uint8_t> StripedTga(int width, int height) {
+std::vector<uint8_t> StripedTga(int width, int height)
+{
     std::vector<uint8_t> bytes(786 + static_cast<size_t>(width) * height, 2);
     std::fill(bytes.begin(), bytes.begin() + 786, 0);
     bytes[18 + 3] = bytes[18 + 4] = bytes[18 + 5] = 255;
@@ -61,14 +64,16 @@ std::vector<uint8_t> StripedTga(int width, int height) {
 std::vector<uint16_t> firstPresented;
 int presentations = 0;
 
-void CapturePresentation(int presentation, const uint16_t* frame) {
+void CapturePresentation(int presentation, const uint16_t* frame)
+{
     ++presentations;
     if (presentation == 0) firstPresented.assign(frame, frame + kPixels);
 }
 
 class AssetsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         char pattern[] = "/tmp/pelko-assets-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -86,7 +91,8 @@ protected:
         presentations = 0;
         HeadlessSetPresentHook(CapturePresentation);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (barkClip != nullptr) FreeAssets();
         frameBuffer = savedFrame;
         drawTarget = savedTarget;
@@ -95,7 +101,8 @@ protected:
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    void MakeDataFolders() {
+    void MakeDataFolders()
+    {
         fs::create_directory(root / "Graph");
         fs::create_directory(root / "Sound");
     }
@@ -106,7 +113,8 @@ protected:
     uint16_t* savedTarget = nullptr;
 };
 
-TEST_F(AssetsTest, ClipsHoldTheirFilesFirstBytesCutAtTheBufferSize) {
+TEST_F(AssetsTest, ClipsHoldTheirFilesFirstBytesCutAtTheBufferSize)
+{
     MakeDataFolders();
     const std::vector<uint8_t> bark = Pattern(kBarkClipSize + 1000, 1);
     const std::vector<uint8_t> click = Pattern(10, 2);
@@ -124,7 +132,8 @@ TEST_F(AssetsTest, ClipsHoldTheirFilesFirstBytesCutAtTheBufferSize) {
     EXPECT_EQ(fs::file_size(root / "Sound" / "Bark.wav"), bark.size()) << "a clip file is only read";
 }
 
-TEST_F(AssetsTest, PlayClipHandsTheClipsBufferToThePlatform) {
+TEST_F(AssetsTest, PlayClipHandsTheClipsBufferToThePlatform)
+{
     MakeDataFolders();
     LoadAssets();
     HeadlessTakeSoundLog();
@@ -139,7 +148,8 @@ TEST_F(AssetsTest, PlayClipHandsTheClipsBufferToThePlatform) {
     EXPECT_EQ(log[2], clickClip);
 }
 
-TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty) {
+TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty)
+{
     MakeDataFolders();
     WriteFile(root / "Graph" / "titel.tga", StripedTga(156, 77));
     LoadAssets();
@@ -162,7 +172,8 @@ TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty) {
     EXPECT_EQ(drawTarget, frameBuffer);
 }
 
-TEST_F(AssetsTest, LoadingScreenShowsLoadingOnBlackAndStaysInTheFrame) {
+TEST_F(AssetsTest, LoadingScreenShowsLoadingOnBlackAndStaysInTheFrame)
+{
     MakeDataFolders();
     WriteFile(root / "Graph" / "font.tga", StripedTga(256, 120));
     screen = Help;
@@ -193,7 +204,8 @@ TEST_F(AssetsTest, LoadingScreenShowsLoadingOnBlackAndStaysInTheFrame) {
     EXPECT_EQ(screen, MainMenu);
 }
 
-TEST_F(AssetsTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing) {
+TEST_F(AssetsTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing)
+{
     LoadAssets();
     EXPECT_FALSE(fs::exists(root / "Graph"));
     EXPECT_FALSE(fs::exists(root / "Sound"));
@@ -206,19 +218,20 @@ TEST_F(AssetsTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(root));
 }
 
-TEST_F(AssetsTest, FreeAssetsStopsTheSoundAndReleasesEveryBuffer) {
+TEST_F(AssetsTest, FreeAssetsStopsTheSoundAndReleasesEveryBuffer)
+{
     MakeDataFolders();
     LoadAssets();
     PlayClip(barkClip);  // as EXIT does in the last frame
     const int stopsBefore = HeadlessStopSoundCount();
     FreeAssets();
     EXPECT_EQ(HeadlessStopSoundCount(), stopsBefore + 1);
-    for (const void* buffer : {static_cast<const void*>(backgroundImage), static_cast<const void*>(backdropImage),
-                               static_cast<const void*>(panelImage), static_cast<const void*>(stepImage),
-                               static_cast<const void*>(titleImage), static_cast<const void*>(speakerImage),
-                               static_cast<const void*>(exitImage), static_cast<const void*>(barkClip),
-                               static_cast<const void*>(clickClip), static_cast<const void*>(dieClip),
-                               static_cast<const void*>(fontImage)}) {
+    for (const void* buffer :
+         {static_cast<const void*>(backgroundImage), static_cast<const void*>(backdropImage),
+          static_cast<const void*>(panelImage), static_cast<const void*>(stepImage),
+          static_cast<const void*>(titleImage), static_cast<const void*>(speakerImage),
+          static_cast<const void*>(exitImage), static_cast<const void*>(barkClip), static_cast<const void*>(clickClip),
+          static_cast<const void*>(dieClip), static_cast<const void*>(fontImage)}) {
         EXPECT_EQ(buffer, nullptr);
     }
     for (uint16_t* sprite : dogSprites) EXPECT_EQ(sprite, nullptr);
@@ -227,7 +240,8 @@ TEST_F(AssetsTest, FreeAssetsStopsTheSoundAndReleasesEveryBuffer) {
     EXPECT_EQ(HeadlessTakeSoundLog().size(), 1u);
 }
 
-TEST_F(AssetsTest, RandomNumbersAreSeededFromTheTickCount) {
+TEST_F(AssetsTest, RandomNumbersAreSeededFromTheTickCount)
+{
     auto numbersAfterLoadingAt = [](uint32_t tick) {
         HeadlessSetTick(tick);
         LoadAssets();

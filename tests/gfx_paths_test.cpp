@@ -14,7 +14,8 @@ protected:
     void TearDown() override { HeadlessReset(); }
 };
 
-TEST_F(DataDirsTest, FoldersReplaceTheExecutablesName) {
+TEST_F(DataDirsTest, FoldersReplaceTheExecutablesName)
+{
     struct Case {
         const char* executable;
         const char* graph;
@@ -37,7 +38,8 @@ TEST_F(DataDirsTest, FoldersReplaceTheExecutablesName) {
     }
 }
 
-TEST_F(DataDirsTest, LongExecutablePathGrowsTheFolders) {
+TEST_F(DataDirsTest, LongExecutablePathGrowsTheFolders)
+{
     std::string folder;
     for (int i = 0; i < 100; ++i) folder += "/a-rather-long-folder-name";
     HeadlessSetExecutablePath(folder + "/pelkodog");
@@ -49,7 +51,8 @@ TEST_F(DataDirsTest, LongExecutablePathGrowsTheFolders) {
     EXPECT_EQ(scratchPath, folder + "/Graph/highscore.dat");
 }
 
-TEST_F(DataDirsTest, JoinPathPutsTheNameStraightAfterTheFolder) {
+TEST_F(DataDirsTest, JoinPathPutsTheNameStraightAfterTheFolder)
+{
     HeadlessSetExecutablePath("/home/dog/pelko/pelkodog");
     ResolveDataDirectories();
     JoinPath(graphDir, "highscore.dat", scratchPath);

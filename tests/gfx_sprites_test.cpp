@@ -18,15 +18,23 @@ constexpr int kGuard = 4096;  // pixels of guard on each side of the frame
 constexpr uint16_t kBackground = 0x0101;
 
 // Every sprite pixel tells where it came from.
-uint16_t DogPixel(int index, int r, int c) { return static_cast<uint16_t>(0x2000 + index * 0x100 + r * 12 + c); }
-uint16_t SpiderPixel(int frame, int r, int c) {
+uint16_t DogPixel(int index, int r, int c)
+{
+    return static_cast<uint16_t>(0x2000 + index * 0x100 + r * 12 + c);
+}
+uint16_t SpiderPixel(int frame, int r, int c)
+{
     return static_cast<uint16_t>(0x3000 + frame * 0x100 + r * 13 + c);
 }
-uint16_t TitlePixel(int r, int c) { return static_cast<uint16_t>(0x4000 + r * 156 + c); }
+uint16_t TitlePixel(int r, int c)
+{
+    return static_cast<uint16_t>(0x4000 + r * 156 + c);
+}
 
 class SpriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         memory.assign(kWidth * kHeight + 2 * kGuard, kBackground);
         savedTarget = drawTarget;
         drawTarget = memory.data() + kGuard;
@@ -48,7 +56,8 @@ protected:
             for (int c = 0; c < 156; ++c) title[r * 156 + c] = TitlePixel(r, c);
         titleImage = title.data();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         drawTarget = savedTarget;
         dogSprites = savedDogs;
         spiderSprites = savedSpiders;
@@ -57,12 +66,14 @@ protected:
 
     uint16_t At(int x, int y) const { return memory[kGuard + y * kWidth + x]; }
     // Pixels of the frame that no longer hold the background.
-    int ChangedInFrame() const {
+    int ChangedInFrame() const
+    {
         int n = 0;
         for (int i = 0; i < kWidth * kHeight; ++i) n += memory[kGuard + i] != kBackground;
         return n;
     }
-    bool GuardsIntact() const {
+    bool GuardsIntact() const
+    {
         for (int i = 0; i < kGuard; ++i) {
             if (memory[i] != kBackground || memory[kGuard + kWidth * kHeight + i] != kBackground) return false;
         }
@@ -79,14 +90,16 @@ protected:
     uint16_t* savedTitle = nullptr;
 };
 
-TEST_F(SpriteTest, DogInsideTheFrameIsDrawnWhole) {
+TEST_F(SpriteTest, DogInsideTheFrameIsDrawnWhole)
+{
     DrawDogSprite(2, 40, 60, 0);
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 12; ++c) EXPECT_EQ(At(40 + c, 60 + r), DogPixel(2, r, c));
     EXPECT_EQ(ChangedInFrame(), 144);
 }
 
-TEST_F(SpriteTest, DogIsClippedAtTheLeftAndRightEdgesWithoutWrapping) {
+TEST_F(SpriteTest, DogIsClippedAtTheLeftAndRightEdgesWithoutWrapping)
+{
     DrawDogSprite(0, -5, 50, 0);
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c <= 6; ++c) EXPECT_EQ(At(c, 50 + r), DogPixel(0, r, c + 5));
@@ -99,7 +112,8 @@ TEST_F(SpriteTest, DogIsClippedAtTheLeftAndRightEdgesWithoutWrapping) {
     EXPECT_EQ(ChangedInFrame(), 6 * 12) << "columns past 175 must not land at the start of the next row";
 }
 
-TEST_F(SpriteTest, SpritesAreClippedAtTheTopAndBottom) {
+TEST_F(SpriteTest, SpritesAreClippedAtTheTopAndBottom)
+{
     DrawDogSprite(1, 30, 215, 0);
     for (int r = 0; r < 5; ++r) EXPECT_EQ(At(30, 215 + r), DogPixel(1, r, 0));
     EXPECT_EQ(ChangedInFrame(), 5 * 12);
@@ -112,12 +126,13 @@ TEST_F(SpriteTest, SpritesAreClippedAtTheTopAndBottom) {
     EXPECT_TRUE(GuardsIntact());
 }
 
-TEST_F(SpriteTest, SpriteWhollyOutsideTheFrameDrawsNothing) {
+TEST_F(SpriteTest, SpriteWhollyOutsideTheFrameDrawsNothing)
+{
     struct Place {
         int x, y;
     };
-    const Place places[] = {{200, 0}, {0, -20}, {176, 50}, {-13, 50}, {50, 220}, {50, -13},
-                            {-1000, -1000}, {100000, 100000}};
+    const Place places[] = {{200, 0},  {0, -20},  {176, 50},      {-13, 50},
+                            {50, 220}, {50, -13}, {-1000, -1000}, {100000, 100000}};
     for (const Place& p : places) {
         DrawDogSprite(0, p.x, p.y, 0);
         DrawDogSprite(3, p.x, p.y, 1);
@@ -133,7 +148,8 @@ TEST_F(SpriteTest, SpriteWhollyOutsideTheFrameDrawsNothing) {
     EXPECT_EQ(At(0, 50), SpiderPixel(0, 0, 12));
 }
 
-TEST_F(SpriteTest, MirroredDogIsTheLeftRightReflection) {
+TEST_F(SpriteTest, MirroredDogIsTheLeftRightReflection)
+{
     DrawDogSprite(0, 10, 10, 0);
     DrawDogSprite(0, 40, 10, 1);
     for (int r = 0; r < 12; ++r)
@@ -144,14 +160,16 @@ TEST_F(SpriteTest, MirroredDogIsTheLeftRightReflection) {
         for (int c = 0; c < 12; ++c) EXPECT_EQ(At(70 + c, 10 + r), At(40 + c, 10 + r));
 }
 
-TEST_F(SpriteTest, MirroredDogIsClippedOnItsFrameColumns) {
+TEST_F(SpriteTest, MirroredDogIsClippedOnItsFrameColumns)
+{
     // Frame columns 0-6 show the mirrored picture columns 6..0 (source 11-c).
     DrawDogSprite(1, -5, 0, 1);
     for (int c = 0; c <= 6; ++c) EXPECT_EQ(At(c, 0), DogPixel(1, 0, 11 - (c + 5)));
     EXPECT_EQ(ChangedInFrame(), 7 * 12);
 }
 
-TEST_F(SpriteTest, KeyPixelsAreTransparentAndAnAllKeyPictureDrawsNothing) {
+TEST_F(SpriteTest, KeyPixelsAreTransparentAndAnAllKeyPictureDrawsNothing)
+{
     dogs[0][0] = ColourKey;
     dogs[0][13] = ColourKey;  // row 1, column 1
     spiders[2][12] = ColourKey;
@@ -173,7 +191,8 @@ TEST_F(SpriteTest, KeyPixelsAreTransparentAndAnAllKeyPictureDrawsNothing) {
     EXPECT_EQ(ChangedInFrame(), 0);
 }
 
-TEST_F(SpriteTest, SpiderOnThreadHangsFromARedThreadInColumnXPlus7) {
+TEST_F(SpriteTest, SpiderOnThreadHangsFromARedThreadInColumnXPlus7)
+{
     DrawSpiderOnThread(1, 15, 40);
     for (int y = 0; y < 40; ++y) EXPECT_EQ(At(22, y), ColourKey) << "row " << y;
     for (int r = 0; r < 13; ++r)
@@ -181,7 +200,8 @@ TEST_F(SpriteTest, SpiderOnThreadHangsFromARedThreadInColumnXPlus7) {
     EXPECT_EQ(ChangedInFrame(), 40 + 169);
 }
 
-TEST_F(SpriteTest, ThreadIsAsLongAsTheSpiderIsLow) {
+TEST_F(SpriteTest, ThreadIsAsLongAsTheSpiderIsLow)
+{
     struct Case {
         int y;
         int threadPixels;
@@ -201,14 +221,16 @@ TEST_F(SpriteTest, ThreadIsAsLongAsTheSpiderIsLow) {
     }
 }
 
-TEST_F(SpriteTest, SpiderAboveTheFrameOnItsThreadShowsOnlyItsLowerRows) {
+TEST_F(SpriteTest, SpiderAboveTheFrameOnItsThreadShowsOnlyItsLowerRows)
+{
     DrawSpiderOnThread(2, 50, -6);
     for (int r = 6; r < 13; ++r)
         for (int c = 0; c < 13; ++c) EXPECT_EQ(At(50 + c, r - 6), SpiderPixel(2, r, c));
     EXPECT_EQ(ChangedInFrame(), 7 * 13);
 }
 
-TEST_F(SpriteTest, TitleIsDrawnWithTheKeyAtItsPlace) {
+TEST_F(SpriteTest, TitleIsDrawnWithTheKeyAtItsPlace)
+{
     title[0] = ColourKey;
     title[76 * 156 + 155] = ColourKey;
     DrawTitle(13, 30);
@@ -219,7 +241,8 @@ TEST_F(SpriteTest, TitleIsDrawnWithTheKeyAtItsPlace) {
     EXPECT_EQ(ChangedInFrame(), 156 * 77 - 2);
 }
 
-TEST_F(SpriteTest, TitleOutsideTheFrameIsDroppedNotWrittenPastIt) {
+TEST_F(SpriteTest, TitleOutsideTheFrameIsDroppedNotWrittenPastIt)
+{
     DrawTitle(13, 200);
     DrawTitle(13, -70);
     EXPECT_TRUE(GuardsIntact());
@@ -227,7 +250,8 @@ TEST_F(SpriteTest, TitleOutsideTheFrameIsDroppedNotWrittenPastIt) {
     EXPECT_EQ(At(13, 0), TitlePixel(70, 0));
 }
 
-TEST_F(SpriteTest, RowCopiesFillWholeRowsPlainAndInverted) {
+TEST_F(SpriteTest, RowCopiesFillWholeRowsPlainAndInverted)
+{
     std::vector<uint16_t> picture(176 * 3);
     for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint16_t>(0x5000 + i);
     CopyImageRows(picture.data(), 197, 3);
@@ -239,7 +263,8 @@ TEST_F(SpriteTest, RowCopiesFillWholeRowsPlainAndInverted) {
     EXPECT_EQ(ChangedInFrame(), 5 * 176);
 }
 
-TEST_F(SpriteTest, RowCopiesOutsideTheFrameAreDropped) {
+TEST_F(SpriteTest, RowCopiesOutsideTheFrameAreDropped)
+{
     std::vector<uint16_t> picture(176 * 13, 0x7777);
     CopyImageRows(picture.data(), 213, 13);
     CopyImageRowsInverted(picture.data(), -10, 13);

@@ -24,13 +24,23 @@ constexpr int kGuard = 4096;
 constexpr uint16_t kBackground = 0x0101;
 
 // Every font-image pixel tells where it came from (never 0 and never the key).
-uint16_t FontPixel(int column, int row) { return static_cast<uint16_t>(1 + row * 256 + column); }
+uint16_t FontPixel(int column, int row)
+{
+    return static_cast<uint16_t>(1 + row * 256 + column);
+}
 
 // The cell of a glyph as the font picture lays it out.
-int CellColumn(int cell) { return 16 * (cell % 16); }
-int CellRow(int cell) { return 40 * (cell / 16); }
+int CellColumn(int cell)
+{
+    return 16 * (cell % 16);
+}
+int CellRow(int cell)
+{
+    return 40 * (cell / 16);
+}
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
@@ -39,7 +49,8 @@ bool Exists(const std::string& path) {
 // the load) whose picture is then filled with FontPixel, and no Antique.fnt.
 class TextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/pelko-text-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -53,7 +64,8 @@ protected:
             for (int column = 0; column < kFontImageWidth; ++column)
                 fontImage[row * kFontImageWidth + column] = FontPixel(column, row);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeFonts();
         bitmapFont.fill(0);
         drawTarget = savedTarget;
@@ -61,12 +73,14 @@ protected:
         rmdir(dir.c_str());
     }
 
-    std::string Path(const char* name) {
+    std::string Path(const char* name)
+    {
         const std::string path = dir + "/" + name;
         written.push_back(path);
         return path;
     }
-    std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
+    std::string Write(const char* name, const std::vector<uint8_t>& bytes)
+    {
         const std::string path = Path(name);
         FILE* f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
@@ -78,26 +92,32 @@ protected:
     }
     void ClearMemory() { memory.assign(memory.size(), kBackground); }
     // Makes every pixel of a cell transparent.
-    void BlankCell(int cell) {
+    void BlankCell(int cell)
+    {
         for (int r = 0; r < 40; ++r)
-            for (int c = 0; c < 16; ++c) fontImage[(CellRow(cell) + r) * kFontImageWidth + CellColumn(cell) + c] = ColourKey;
+            for (int c = 0; c < 16; ++c)
+                fontImage[(CellRow(cell) + r) * kFontImageWidth + CellColumn(cell) + c] = ColourKey;
     }
-    void SetCellPixel(int cell, int c, int r, uint16_t value) {
+    void SetCellPixel(int cell, int c, int r, uint16_t value)
+    {
         fontImage[(CellRow(cell) + r) * kFontImageWidth + CellColumn(cell) + c] = value;
     }
 
     uint16_t At(int x, int y) const { return memory[kGuard + y * kWidth + x]; }
-    int ChangedInFrame() const {
+    int ChangedInFrame() const
+    {
         int n = 0;
         for (int i = 0; i < kWidth * kHeight; ++i) n += memory[kGuard + i] != kBackground;
         return n;
     }
-    bool GuardsIntact() const {
+    bool GuardsIntact() const
+    {
         for (int i = 0; i < kGuard; ++i)
             if (memory[i] != kBackground || memory[kGuard + kWidth * kHeight + i] != kBackground) return false;
         return true;
     }
-    std::vector<uint16_t> Frame() const {
+    std::vector<uint16_t> Frame() const
+    {
         return std::vector<uint16_t>(memory.begin() + kGuard, memory.begin() + kGuard + kWidth * kHeight);
     }
 
@@ -107,21 +127,23 @@ protected:
     uint16_t* savedTarget = nullptr;
 };
 
-TEST_F(TextTest, GlyphIndexGivesCellPlusOneAndTheLaterZero) {
+TEST_F(TextTest, GlyphIndexGivesCellPlusOneAndTheLaterZero)
+{
     struct Case {
         unsigned char code;
         int entry;
     };
-    const Case cases[] = {{'A', 1},  {'Z', 26},  {'1', 28}, {'9', 36},  {'0', 37}, {'.', 38}, {',', 39},
-                          {'\'', 40}, {'!', 41}, {'(', 42}, {')', 43},  {'*', 44}, {' ', 45}, {'a', 0},
-                          {':', 0},   {'-', 0},  {'_', 0},  {'\0', 0},  {128, 0},  {255, 0}};
+    const Case cases[] = {{'A', 1},   {'Z', 26}, {'1', 28}, {'9', 36}, {'0', 37}, {'.', 38}, {',', 39},
+                          {'\'', 40}, {'!', 41}, {'(', 42}, {')', 43}, {'*', 44}, {' ', 45}, {'a', 0},
+                          {':', 0},   {'-', 0},  {'_', 0},  {'\0', 0}, {128, 0},  {255, 0}};
     for (const Case& k : cases) EXPECT_EQ(glyphIndex[k.code], k.entry) << "code " << int(k.code);
     int withGlyph = 0;
     for (uint8_t entry : glyphIndex) withGlyph += entry != 0;
     EXPECT_EQ(withGlyph, 44);  // 45 positions, "0" twice
 }
 
-TEST_F(TextTest, LoadFontsReadsTheOneBitFontAndLeavesItAloneWithoutIt) {
+TEST_F(TextTest, LoadFontsReadsTheOneBitFontAndLeavesItAloneWithoutIt)
+{
     std::vector<uint8_t> font(4096);
     for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i * 7 + 3);
     LoadFonts(Path("font.tga"), Write("full.fnt", font));
@@ -134,7 +156,8 @@ TEST_F(TextTest, LoadFontsReadsTheOneBitFontAndLeavesItAloneWithoutIt) {
     EXPECT_FALSE(Exists(dir + "/nowhere"));
 }
 
-TEST_F(TextTest, ShortOrMissingOneBitFontLeavesTheRestBlank) {
+TEST_F(TextTest, ShortOrMissingOneBitFontLeavesTheRestBlank)
+{
     EXPECT_TRUE(Exists(dir + "/Antique.fnt")) << "the missing font is created by its open";
     for (uint8_t b : bitmapFont) ASSERT_EQ(b, 0);
     DrawSmallText("HELLO", 10, 10, 0xFFFF);
@@ -144,20 +167,23 @@ TEST_F(TextTest, ShortOrMissingOneBitFontLeavesTheRestBlank) {
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(bitmapFont[i], i < 100 ? 0xFF : 0) << "byte " << i;
 }
 
-TEST_F(TextTest, ZeroIsDrawnFromCell36EverySecondRow) {
+TEST_F(TextTest, ZeroIsDrawnFromCell36EverySecondRow)
+{
     DrawImageText("0", 20, 30);
     for (int r = 0; r < 20; ++r)
         for (int c = 0; c < 16; ++c)
             ASSERT_EQ(At(20 + c, 30 + r), FontPixel(CellColumn(36) + c, CellRow(36) + 2 * r)) << c << "," << r;
 }
 
-TEST_F(TextTest, SpaceIsDrawnFromCell44) {
+TEST_F(TextTest, SpaceIsDrawnFromCell44)
+{
     DrawLargeText(" ", 0, 0);
     EXPECT_EQ(At(0, 0), FontPixel(CellColumn(44), CellRow(44)));
     EXPECT_EQ(At(15, 15), FontPixel(CellColumn(44) + 15, CellRow(44) + 37));
 }
 
-TEST_F(TextTest, OpaqueGlyphShadowShowsOnlyBelowAndRight) {
+TEST_F(TextTest, OpaqueGlyphShadowShowsOnlyBelowAndRight)
+{
     DrawImageText("A", 40, 50);
     for (int r = 0; r < 20; ++r) EXPECT_EQ(At(40 + 16, 50 + 1 + r), 0) << "right shadow row " << r;
     for (int c = 0; c < 16; ++c) EXPECT_EQ(At(40 + 1 + c, 50 + 20), 0) << "bottom shadow column " << c;
@@ -166,7 +192,8 @@ TEST_F(TextTest, OpaqueGlyphShadowShowsOnlyBelowAndRight) {
     EXPECT_EQ(ChangedInFrame(), 16 * 20 + 16 + 20 - 1);
 }
 
-TEST_F(TextTest, ShadowIsCastOnlyByOpaquePixelsAndCoveredByLaterOnes) {
+TEST_F(TextTest, ShadowIsCastOnlyByOpaquePixelsAndCoveredByLaterOnes)
+{
     BlankCell(1);  // B
     SetCellPixel(1, 3, 0, 0x7777);
     DrawImageText("B", 10, 10);
@@ -182,7 +209,8 @@ TEST_F(TextTest, ShadowIsCastOnlyByOpaquePixelsAndCoveredByLaterOnes) {
     EXPECT_EQ(At(15, 12), 0);
 }
 
-TEST_F(TextTest, ShadowAtTheRightEdgeWrapsToColumnZeroTwoRowsDown) {
+TEST_F(TextTest, ShadowAtTheRightEdgeWrapsToColumnZeroTwoRowsDown)
+{
     BlankCell(2);  // C
     SetCellPixel(2, 15, 0, 0x7777);
     DrawImageText("C", 160, 5);
@@ -191,7 +219,8 @@ TEST_F(TextTest, ShadowAtTheRightEdgeWrapsToColumnZeroTwoRowsDown) {
     EXPECT_EQ(ChangedInFrame(), 2);
 }
 
-TEST_F(TextTest, MissingGlyphStillTakesItsAdvance) {
+TEST_F(TextTest, MissingGlyphStillTakesItsAdvance)
+{
     struct Case {
         const char* name;
         void (*draw)(const char*, int, int);
@@ -204,7 +233,11 @@ TEST_F(TextTest, MissingGlyphStillTakesItsAdvance) {
         {"scaled 5 x 3", [](const char* t, int x, int y) { DrawScaledText(t, 5, 3, x, y); }, 5},
     };
     for (const Case& k : cases) {
-        for (const char* text : {"AaB", "A:B", "A\x80" "B", "A\xFF" "B"}) {
+        for (const char* text : {"AaB", "A:B",
+                                 "A\x80"
+                                 "B",
+                                 "A\xFF"
+                                 "B"}) {
             ClearMemory();
             k.draw(text, 10, 40);
             EXPECT_EQ(At(10, 40), FontPixel(CellColumn(0), 0)) << k.name;
@@ -214,7 +247,8 @@ TEST_F(TextTest, MissingGlyphStillTakesItsAdvance) {
     }
 }
 
-TEST_F(TextTest, EmptyTextDrawsNothing) {
+TEST_F(TextTest, EmptyTextDrawsNothing)
+{
     DrawImageText("", 10, 10);
     DrawLargeText("", 10, 10);
     DrawScaledText("", 12, 16, 10, 10);
@@ -222,7 +256,8 @@ TEST_F(TextTest, EmptyTextDrawsNothing) {
     EXPECT_EQ(ChangedInFrame(), 0);
 }
 
-TEST_F(TextTest, ScaledAt16By20EqualsTheFixedSize) {
+TEST_F(TextTest, ScaledAt16By20EqualsTheFixedSize)
+{
     const char* text = "AZ0 .(";
     DrawImageText(text, 3, 50);
     const std::vector<uint16_t> fixed = Frame();
@@ -231,7 +266,8 @@ TEST_F(TextTest, ScaledAt16By20EqualsTheFixedSize) {
     EXPECT_EQ(Frame(), fixed);
 }
 
-TEST_F(TextTest, LargeTextIsScaledTo16By16) {
+TEST_F(TextTest, LargeTextIsScaledTo16By16)
+{
     DrawLargeText("PELKO", 0, 0);
     const std::vector<uint16_t> large = Frame();
     ClearMemory();
@@ -239,7 +275,8 @@ TEST_F(TextTest, LargeTextIsScaledTo16By16) {
     EXPECT_EQ(Frame(), large);
 }
 
-TEST_F(TextTest, ScaledTextSamplesNearestSourceRowsAndColumns) {
+TEST_F(TextTest, ScaledTextSamplesNearestSourceRowsAndColumns)
+{
     const int rows16[] = {0, 2, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 30, 32, 35, 37};
     const int columns12[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
     DrawScaledText("N", 12, 16, 30, 60);
@@ -251,7 +288,8 @@ TEST_F(TextTest, ScaledTextSamplesNearestSourceRowsAndColumns) {
     EXPECT_EQ(At(30 + 12, 60), kBackground) << "the next box starts 12 to the right";
 }
 
-TEST_F(TextTest, HighScoresAtX1PutsItsLastColumnIntoColumnZeroOfTheNextRow) {
+TEST_F(TextTest, HighScoresAtX1PutsItsLastColumnIntoColumnZeroOfTheNextRow)
+{
     DrawLargeText("HIGH SCORES", 1, 50);
     const int cell = 'S' - 'A';
     // Box of the last S starts at x 161; its column 15 is element 50 * 176 + 176.
@@ -260,10 +298,11 @@ TEST_F(TextTest, HighScoresAtX1PutsItsLastColumnIntoColumnZeroOfTheNextRow) {
     EXPECT_EQ(At(1, 50), FontPixel(CellColumn('H' - 'A'), 0));
 }
 
-TEST_F(TextTest, WritesOutsideTheFrameAreDropped) {
-    DrawImageText("AB", 150, 210);   // rows 210-229, shadows to row 230
-    DrawLargeText("AB", 168, 219);   // the last row and past the end
-    DrawImageText("AB", 10, -15);    // above the frame
+TEST_F(TextTest, WritesOutsideTheFrameAreDropped)
+{
+    DrawImageText("AB", 150, 210);  // rows 210-229, shadows to row 230
+    DrawLargeText("AB", 168, 219);  // the last row and past the end
+    DrawImageText("AB", 10, -15);   // above the frame
     DrawScaledText("XYZ", 30, 30, 0, 200);
     for (int r = 0; r < 16; ++r) bitmapFont[16 * 'A' + r] = bitmapFont[16 * 'B' + r] = 0xFF;
     DrawSmallText("AB", 170, 212, 0xFFFF);
@@ -274,7 +313,8 @@ TEST_F(TextTest, WritesOutsideTheFrameAreDropped) {
     EXPECT_EQ(At(10, 0), FontPixel(0, 30));  // box row 15 samples source row 30
 }
 
-TEST_F(TextTest, LastFramePixelDropsItsShadow) {
+TEST_F(TextTest, LastFramePixelDropsItsShadow)
+{
     BlankCell(0);
     SetCellPixel(0, 15, 38, 0x7777);  // box row 19
     DrawImageText("A", 160, 200);
@@ -283,7 +323,8 @@ TEST_F(TextTest, LastFramePixelDropsItsShadow) {
     EXPECT_EQ(ChangedInFrame(), 1);
 }
 
-TEST_F(TextTest, OneBitGlyphPaintsItsSetBitsLeftmostFirst) {
+TEST_F(TextTest, OneBitGlyphPaintsItsSetBitsLeftmostFirst)
+{
     const uint8_t rows[16] = {0x80, 0x01, 0x41, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x18};
     for (int r = 0; r < 16; ++r) bitmapFont[16 * 'A' + r] = rows[r];
     DrawSmallChar('A', 20, 30, 0x1FFE0);  // only the low 16 bits count
@@ -297,10 +338,14 @@ TEST_F(TextTest, OneBitGlyphPaintsItsSetBitsLeftmostFirst) {
     EXPECT_EQ(ChangedInFrame(), painted);
 }
 
-TEST_F(TextTest, SmallTextAdvancesByEightOverBlankGlyphsAndUsesUnsignedCodes) {
+TEST_F(TextTest, SmallTextAdvancesByEightOverBlankGlyphsAndUsesUnsignedCodes)
+{
     bitmapFont[16 * 'A'] = 0x80;
     bitmapFont[16 * 0xC1] = 0x40;  // a code above 127, negative as a char
-    DrawSmallText("A\x01" "A\xC1", 0, 0, 0xFFFF);
+    DrawSmallText(
+        "A\x01"
+        "A\xC1",
+        0, 0, 0xFFFF);
     EXPECT_EQ(At(0, 0), 0xFFFF);
     EXPECT_EQ(At(16, 0), 0xFFFF);
     EXPECT_EQ(At(25, 0), 0xFFFF);
@@ -316,7 +361,8 @@ TEST_F(TextTest, SmallTextAdvancesByEightOverBlankGlyphsAndUsesUnsignedCodes) {
     EXPECT_EQ(ChangedInFrame(), 3);
 }
 
-TEST_F(TextTest, SmallTextWrapsPastTheRightEdgeWithoutClipping) {
+TEST_F(TextTest, SmallTextWrapsPastTheRightEdgeWithoutClipping)
+{
     bitmapFont[16 * 'A'] = 0xFF;
     DrawSmallText("A", 172, 40, 0xFFFF);
     for (int c = 172; c < 176; ++c) EXPECT_EQ(At(c, 40), 0xFFFF);

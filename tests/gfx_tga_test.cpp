@@ -15,7 +15,8 @@
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         int c;
@@ -25,7 +26,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return bytes;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     struct stat info;
     return stat(path.c_str(), &info) == 0;
 }
@@ -35,34 +37,40 @@ bool Exists(const std::string& path) {
 struct TgaBytes {
     std::vector<uint8_t> bytes;
 
-    TgaBytes(int width, int height) : bytes(786 + static_cast<size_t>(width) * height, 0) {
+    TgaBytes(int width, int height) : bytes(786 + static_cast<size_t>(width) * height, 0)
+    {
         bytes[2] = 1;  // colour-mapped, uncompressed
         bytes[7] = 24;
         bytes[16] = 8;
     }
-    void SetEntry(int i, uint8_t blue, uint8_t green, uint8_t red) {
+    void SetEntry(int i, uint8_t blue, uint8_t green, uint8_t red)
+    {
         bytes[18 + 3 * i] = blue;
         bytes[19 + 3 * i] = green;
         bytes[20 + 3 * i] = red;
     }
     // storedRow 0 is the first row in the file, i.e. the picture's bottom row.
-    void SetStored(int width, int storedRow, int column, uint8_t index) {
+    void SetStored(int width, int storedRow, int column, uint8_t index)
+    {
         bytes[786 + static_cast<size_t>(storedRow) * width + column] = index;
     }
 };
 
 class TgaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/pelko-tga-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (const std::string& f : written) unlink(f.c_str());
         rmdir(dir.c_str());
     }
-    std::string Write(const char* name, const std::vector<uint8_t>& bytes) {
+    std::string Write(const char* name, const std::vector<uint8_t>& bytes)
+    {
         const std::string path = Path(name);
         FILE* f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
@@ -72,7 +80,8 @@ protected:
         }
         return path;
     }
-    std::string Path(const char* name) {
+    std::string Path(const char* name)
+    {
         const std::string path = dir + "/" + name;
         written.push_back(path);
         return path;
@@ -87,16 +96,15 @@ struct PaletteCase {
     uint16_t expected;
 };
 
-TEST(PaletteColourTest, KeepsTheTopBitsOfEachChannelInPlace) {
+TEST(PaletteColourTest, KeepsTheTopBitsOfEachChannelInPlace)
+{
     const PaletteCase cases[] = {
-        {0, 0, 255, 0xF800},        // pure red is the colour key
-        {255, 255, 255, 0xFFFF},
-        {7, 3, 7, 0x0000},          // low bits dropped, never rounded
-        {0, 0, 0, 0x0000},
-        {255, 0, 0, 0x001F},        // blue in bits 4-0
-        {0, 255, 0, 0x07E0},        // green in bits 10-5
-        {8, 4, 8, 0x0821},          // lowest kept bit of each channel
-        {0xF7, 0xFB, 0xF7, 0xF7DE}, // each channel's lowest kept bit clear
+        {0, 0, 255, 0xF800},                              // pure red is the colour key
+        {255, 255, 255, 0xFFFF},    {7, 3, 7, 0x0000},    // low bits dropped, never rounded
+        {0, 0, 0, 0x0000},          {255, 0, 0, 0x001F},  // blue in bits 4-0
+        {0, 255, 0, 0x07E0},                              // green in bits 10-5
+        {8, 4, 8, 0x0821},                                // lowest kept bit of each channel
+        {0xF7, 0xFB, 0xF7, 0xF7DE},                       // each channel's lowest kept bit clear
     };
     for (const PaletteCase& c : cases) {
         EXPECT_EQ(PaletteColour(c.blue, c.green, c.red), c.expected)
@@ -104,7 +112,8 @@ TEST(PaletteColourTest, KeepsTheTopBitsOfEachChannelInPlace) {
     }
 }
 
-TEST_F(TgaTest, FileOfExactSizeLoadsWholeAndBottomRowFirst) {
+TEST_F(TgaTest, FileOfExactSizeLoadsWholeAndBottomRowFirst)
+{
     // 3 x 2: stored row 0 (bottom) uses indices 1 2 3, stored row 1 (top) 4 5 6.
     TgaBytes tga(3, 2);
     for (int i = 1; i <= 6; ++i) tga.SetEntry(i, static_cast<uint8_t>(8 * i), 0, 0);
@@ -122,7 +131,8 @@ TEST_F(TgaTest, FileOfExactSizeLoadsWholeAndBottomRowFirst) {
     EXPECT_EQ(ReadBytes(path), tga.bytes) << "the loader must not change its file";
 }
 
-TEST_F(TgaTest, PaletteEntriesAreBlueGreenRedFromOffset18) {
+TEST_F(TgaTest, PaletteEntriesAreBlueGreenRedFromOffset18)
+{
     TgaBytes tga(3, 1);
     tga.SetEntry(0, 0, 0, 255);
     tga.SetEntry(1, 255, 255, 255);
@@ -137,7 +147,8 @@ TEST_F(TgaTest, PaletteEntriesAreBlueGreenRedFromOffset18) {
     EXPECT_EQ(picture[2], 0x0000);
 }
 
-TEST_F(TgaTest, HeaderFieldsAreIgnored) {
+TEST_F(TgaTest, HeaderFieldsAreIgnored)
+{
     TgaBytes plain(2, 2);
     for (int i = 0; i < 4; ++i) {
         plain.SetEntry(i + 1, 0, static_cast<uint8_t>(4 * (i + 1)), 0);
@@ -149,7 +160,7 @@ TEST_F(TgaTest, HeaderFieldsAreIgnored) {
     odd.bytes[5] = 16;   // colour-map length 16
     odd.bytes[12] = 99;  // a different width and height
     odd.bytes[14] = 77;
-    odd.bytes[16] = 32;  // 32 bits per pixel
+    odd.bytes[16] = 32;    // 32 bits per pixel
     odd.bytes[17] = 0x20;  // top-left origin flag
 
     uint16_t fromPlain[4] = {}, fromOdd[4] = {};
@@ -159,7 +170,8 @@ TEST_F(TgaTest, HeaderFieldsAreIgnored) {
     EXPECT_EQ(fromPlain[0], 3u << 5);  // top-left is stored row 1, column 0: index 3
 }
 
-TEST_F(TgaTest, ShortFileReadsTheMissingBytesAsZero) {
+TEST_F(TgaTest, ShortFileReadsTheMissingBytesAsZero)
+{
     // Colour map complete; only the first stored row (the bottom) is present.
     TgaBytes tga(4, 3);
     tga.SetEntry(0, 0, 0, 255);  // entry 0, which the missing bytes select
@@ -180,7 +192,8 @@ TEST_F(TgaTest, ShortFileReadsTheMissingBytesAsZero) {
     }
 }
 
-TEST_F(TgaTest, FileCutInsideTheColourMapUsesZeroEntries) {
+TEST_F(TgaTest, FileCutInsideTheColourMapUsesZeroEntries)
+{
     TgaBytes tga(2, 1);
     tga.SetEntry(0, 255, 255, 255);
     tga.bytes.resize(18 + 3);  // header and entry 0 only
@@ -190,7 +203,8 @@ TEST_F(TgaTest, FileCutInsideTheColourMapUsesZeroEntries) {
     EXPECT_EQ(picture[1], 0xFFFF);
 }
 
-TEST_F(TgaTest, MissingFileIsCreatedEmptyAndGivesAZeroPicture) {
+TEST_F(TgaTest, MissingFileIsCreatedEmptyAndGivesAZeroPicture)
+{
     const std::string path = Path("missing.tga");
     ASSERT_FALSE(Exists(path));
     uint16_t picture[4] = {0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA};
@@ -200,7 +214,8 @@ TEST_F(TgaTest, MissingFileIsCreatedEmptyAndGivesAZeroPicture) {
     for (uint16_t p : picture) EXPECT_EQ(p, 0);
 }
 
-TEST_F(TgaTest, MissingFolderFailsLeavesThePictureAndCreatesNothing) {
+TEST_F(TgaTest, MissingFolderFailsLeavesThePictureAndCreatesNothing)
+{
     const std::string folder = dir + "/Graph";
     uint16_t picture[4] = {0xAAAA, 0xBBBB, 0xCCCC, 0xDDDD};
     EXPECT_EQ(LoadTga(folder + "/dogLeft1.tga", 2, 2, picture), 0);

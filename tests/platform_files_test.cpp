@@ -203,8 +203,8 @@ TEST_F(PlatformFiles, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         const std::string content = Slurp(path);
-        ASSERT_TRUE(content == contentA || content == contentB) << "round " << round << ": " << content.size()
-                                                                << " bytes";
+        ASSERT_TRUE(content == contentA || content == contentB)
+            << "round " << round << ": " << content.size() << " bytes";
         (content == contentA ? sawA : sawB) += 1;
     }
     // A killed writer leaves its temporary behind, never the target torn.

@@ -97,9 +97,9 @@ TEST(PlatformWav, ACutImageYieldsTheWholeFramesThatArePresent)
     };
     const Case cases[] = {
         {1, 8, 4000, 4000 - 44},
-        {1, 16, 4001, 4000 - 44},   // half a sample dropped
+        {1, 16, 4001, 4000 - 44},  // half a sample dropped
         {2, 16, 10000, 9956 - 9956 % 4},
-        {1, 8, 45, 1},             // one sample past the header
+        {1, 8, 45, 1},  // one sample past the header
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> image = SimpleWav(c.channels, 22050, c.bits, 30000);
@@ -205,10 +205,10 @@ TEST(PlatformWav, AcceptsDataBeforeFormatAndALongFormatChunk)
 TEST(PlatformWav, ReadsTheExtensibleFormat)
 {
     std::vector<uint8_t> format = FormatBody(0xFFFE, 1, 22050, 16);
-    Put16(&format, 22);     // cbSize
-    Put16(&format, 16);     // valid bits
-    Put32(&format, 4);      // channel mask
-    Put16(&format, 1);      // sub-format: PCM, then the rest of the GUID
+    Put16(&format, 22);  // cbSize
+    Put16(&format, 16);  // valid bits
+    Put32(&format, 4);   // channel mask
+    Put16(&format, 1);   // sub-format: PCM, then the rest of the GUID
     format.insert(format.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
     std::vector<uint8_t> chunks;
     PutChunk(&chunks, "fmt ", format, static_cast<uint32_t>(format.size()));

@@ -59,8 +59,9 @@ inline Run RunGame(const std::string& folder, const std::string& keys, const std
     std::string tracePath = folder + "/trace.jsonl";
     std::ofstream(keysPath) << keys;
     // The user's own high-score file stays out of the tests.
-    std::string command = "XDG_DATA_HOME=" + Quote(folder + "/user-data") + " " + Quote(PELKO_HEADLESS_PATH) + " --data " + Quote(folder) + " --keys " + Quote(keysPath) +
-                          " --trace " + Quote(tracePath) + " " + extraArguments + " 2>&1";
+    std::string command = "XDG_DATA_HOME=" + Quote(folder + "/user-data") + " " + Quote(PELKO_HEADLESS_PATH) +
+                          " --data " + Quote(folder) + " --keys " + Quote(keysPath) + " --trace " + Quote(tracePath) +
+                          " " + extraArguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];
@@ -95,14 +96,20 @@ inline std::string RawField(const std::string& line, const std::string& name)
     for (; end < line.size(); ++end) {
         char c = line[end];
         if (inString) {
-            if (c == '\\') ++end;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++end;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
-        else if (c == '[') ++depth;
-        else if (c == ']') --depth;
-        else if ((c == ',' || c == '}') && depth == 0) break;
+        if (c == '"')
+            inString = true;
+        else if (c == '[')
+            ++depth;
+        else if (c == ']')
+            --depth;
+        else if ((c == ',' || c == '}') && depth == 0)
+            break;
     }
     return line.substr(at, end - at);
 }

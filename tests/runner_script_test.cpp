@@ -10,14 +10,15 @@ TEST(KeyScriptTest, EventsInFrameOrderAndFileOrderWithinAFrame)
 {
     std::vector<ScriptEvent> events;
     std::string error;
-    ASSERT_TRUE(ParseKeyScript("# start a game\n"
-                               "5 down right\n"
-                               "\n"
-                               "0 down start   # menu\n"
-                               "0 up start\n"
-                               "  7 close\n"
-                               "5 down right\n",
-                               events, error))
+    ASSERT_TRUE(
+        ParseKeyScript("# start a game\n"
+                       "5 down right\n"
+                       "\n"
+                       "0 down start   # menu\n"
+                       "0 up start\n"
+                       "  7 close\n"
+                       "5 down right\n",
+                       events, error))
         << error;
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].frame, 0);

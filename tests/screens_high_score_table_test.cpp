@@ -20,31 +20,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> TableBytes() {
+std::vector<uint8_t> TableBytes()
+{
     const uint8_t* start = reinterpret_cast<const uint8_t*>(highScores.data());
     return std::vector<uint8_t>(start, start + kHighScoreFileBytes);
 }
 
-std::string NameOf(int entry) { return std::string(highScores[entry].name, strnlen(highScores[entry].name, 12)); }
+std::string NameOf(int entry)
+{
+    return std::string(highScores[entry].name, strnlen(highScores[entry].name, 12));
+}
 
 // Remembers an environment variable and puts it back afterwards.
 struct SavedEnv {
-    explicit SavedEnv(const char* name) : name(name) {
+    explicit SavedEnv(const char* name) : name(name)
+    {
         const char* value = std::getenv(name);
         present = value != nullptr;
         if (present) old = value;
     }
-    ~SavedEnv() {
+    ~SavedEnv()
+    {
         if (present) {
             setenv(name, old.c_str(), 1);
         } else {
@@ -59,7 +67,8 @@ struct SavedEnv {
 // A fresh built-in table, a writable Graph folder and an empty data home.
 class HighScoreTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char pattern[] = "/tmp/pelko_scores_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -71,7 +80,8 @@ protected:
         setenv("HOME", (root / "home").c_str(), 1);
         FillBuiltInHighScores();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         graphDir = savedGraphDir;
         std::error_code error;
         fs::remove_all(root, error);
@@ -86,7 +96,8 @@ protected:
     fs::path root;
 };
 
-TEST_F(HighScoreTableTest, BuiltInTableIsPelkoDogFromHundredDownToTen) {
+TEST_F(HighScoreTableTest, BuiltInTableIsPelkoDogFromHundredDownToTen)
+{
     for (int i = 0; i < kHighScoreCount; ++i) {
         EXPECT_EQ(NameOf(i), "Pelko-Dog");
         EXPECT_EQ(highScores[i].score, 100 - 10 * i);
@@ -104,7 +115,8 @@ struct InsertCase {
 
 class InsertHighScoreTest : public HighScoreTableTest, public ::testing::WithParamInterface<InsertCase> {};
 
-TEST_P(InsertHighScoreTest, LandsBelowEqualScoresAndShiftsTheRestDown) {
+TEST_P(InsertHighScoreTest, LandsBelowEqualScoresAndShiftsTheRestDown)
+{
     const InsertCase& c = GetParam();
     for (int i = 0; i < kHighScoreCount; ++i) highScores[i].name[0] = static_cast<char>('a' + i);
     auto before = highScores;
@@ -129,12 +141,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, InsertHighScoreTest,
                                            InsertCase{"TieWithTheTopGoesBelowIt", 100, 1},
                                            InsertCase{"TieInTheMiddle", 50, 6},
                                            InsertCase{"BetweenEightAndNine", 15, 9},
-                                           InsertCase{"TieWithTheLast", 10, -1},
-                                           InsertCase{"BelowEveryEntry", 5, -1},
+                                           InsertCase{"TieWithTheLast", 10, -1}, InsertCase{"BelowEveryEntry", 5, -1},
                                            InsertCase{"Negative", -3, -1}),
                          [](const ::testing::TestParamInfo<InsertCase>& info) { return info.param.what; });
 
-TEST_F(HighScoreTableTest, NegativeScoresCompareWithTheirSign) {
+TEST_F(HighScoreTableTest, NegativeScoresCompareWithTheirSign)
+{
     highScores[9].score = -100;
     InsertHighScore("neg", -5);
     EXPECT_EQ(NameOf(9), "neg");
@@ -142,7 +154,8 @@ TEST_F(HighScoreTableTest, NegativeScoresCompareWithTheirSign) {
     EXPECT_EQ(NameOf(0), "Pelko-Dog");
 }
 
-TEST_F(HighScoreTableTest, BytesTenElevenAndReservedStayWithTheSlot) {
+TEST_F(HighScoreTableTest, BytesTenElevenAndReservedStayWithTheSlot)
+{
     for (int i = 0; i < kHighScoreCount; ++i) {
         highScores[i].name[10] = static_cast<char>(0x40 + i);
         highScores[i].name[11] = static_cast<char>(0x50 + i);
@@ -162,13 +175,15 @@ TEST_F(HighScoreTableTest, BytesTenElevenAndReservedStayWithTheSlot) {
     EXPECT_EQ(NameOf(9), "last");
 }
 
-TEST_F(HighScoreTableTest, EmptyNameClearsBytesZeroToNine) {
+TEST_F(HighScoreTableTest, EmptyNameClearsBytesZeroToNine)
+{
     InsertHighScore("", 500);
     for (int b = 0; b < 10; ++b) EXPECT_EQ(highScores[0].name[b], 0) << "byte " << b;
     EXPECT_EQ(highScores[0].score, 500);
 }
 
-TEST_F(HighScoreTableTest, TenCharacterNameFillsBytesZeroToNineOnly) {
+TEST_F(HighScoreTableTest, TenCharacterNameFillsBytesZeroToNineOnly)
+{
     std::array<char, 20> typed{};
     std::memcpy(typed.data(), "ABCDEFGHIJ", 10);
     highScores[0].name[10] = 'k';
@@ -177,7 +192,8 @@ TEST_F(HighScoreTableTest, TenCharacterNameFillsBytesZeroToNineOnly) {
     EXPECT_EQ(highScores[0].name[10], 'k');  // kept from the slot
 }
 
-TEST_F(HighScoreTableTest, MissingFileKeepsBuiltInTableAndCreatesItEmpty) {
+TEST_F(HighScoreTableTest, MissingFileKeepsBuiltInTableAndCreatesItEmpty)
+{
     LoadHighScores();
     EXPECT_EQ(NameOf(0), "Pelko-Dog");
     EXPECT_EQ(highScores[9].score, 10);
@@ -186,7 +202,8 @@ TEST_F(HighScoreTableTest, MissingFileKeepsBuiltInTableAndCreatesItEmpty) {
     EXPECT_FALSE(fs::exists(UserFile()));
 }
 
-TEST_F(HighScoreTableTest, ShortFileReplacesOnlyTheBytesItHolds) {
+TEST_F(HighScoreTableTest, ShortFileReplacesOnlyTheBytesItHolds)
+{
     // 25 bytes: all of entry 0 and the first 5 bytes of entry 1's name.
     std::vector<uint8_t> bytes(25, 0);
     std::memcpy(bytes.data(), "Rex", 3);
@@ -204,7 +221,8 @@ TEST_F(HighScoreTableTest, ShortFileReplacesOnlyTheBytesItHolds) {
     EXPECT_EQ(NameOf(2), "Pelko-Dog");
 }
 
-TEST_F(HighScoreTableTest, BytesAfterTheFirstTwoHundredAreIgnored) {
+TEST_F(HighScoreTableTest, BytesAfterTheFirstTwoHundredAreIgnored)
+{
     std::vector<uint8_t> bytes(300);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
     WriteBytes(GraphFile(), bytes);
@@ -214,7 +232,8 @@ TEST_F(HighScoreTableTest, BytesAfterTheFirstTwoHundredAreIgnored) {
     EXPECT_EQ(TableBytes(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200));
 }
 
-TEST_F(HighScoreTableTest, SaveWritesTheTwoHundredBytesAsInMemory) {
+TEST_F(HighScoreTableTest, SaveWritesTheTwoHundredBytesAsInMemory)
+{
     InsertHighScore("Bob", 0x1234);
     SaveHighScores();
 
@@ -226,7 +245,7 @@ TEST_F(HighScoreTableTest, SaveWritesTheTwoHundredBytesAsInMemory) {
     EXPECT_EQ(file[13], 0x12);
     EXPECT_EQ(file[14], 0);
     EXPECT_EQ(file[15], 0);
-    EXPECT_EQ(file[20 + 12], 100);  // the old top entry now second
+    EXPECT_EQ(file[20 + 12], 100);                         // the old top entry now second
     EXPECT_FALSE(fs::exists(root / "data" / "pelkodog"));  // writable install: nothing in the data folder
 
     FillBuiltInHighScores();
@@ -239,14 +258,16 @@ TEST_F(HighScoreTableTest, SaveWritesTheTwoHundredBytesAsInMemory) {
 // file beside the executable can be neither written nor created (even as root).
 class ReadOnlyInstallTest : public HighScoreTableTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HighScoreTableTest::SetUp();
         WriteBytes(root / "blocker", {1});
         graphDir = (root / "blocker" / "Graph").string() + "/";
     }
 };
 
-TEST_F(ReadOnlyInstallTest, SaveGoesToTheDataFolderInPrivateFolders) {
+TEST_F(ReadOnlyInstallTest, SaveGoesToTheDataFolderInPrivateFolders)
+{
     InsertHighScore("Ann", 777);
     SaveHighScores();
 
@@ -263,7 +284,8 @@ TEST_F(ReadOnlyInstallTest, SaveGoesToTheDataFolderInPrivateFolders) {
     EXPECT_EQ(highScores[0].score, 777);
 }
 
-TEST_F(ReadOnlyInstallTest, WithoutAbsoluteDataHomeFallsBackToHomeLocalShare) {
+TEST_F(ReadOnlyInstallTest, WithoutAbsoluteDataHomeFallsBackToHomeLocalShare)
+{
     setenv("XDG_DATA_HOME", "relative/data", 1);
     InsertHighScore("Kim", 400);
     SaveHighScores();
@@ -276,7 +298,8 @@ TEST_F(ReadOnlyInstallTest, WithoutAbsoluteDataHomeFallsBackToHomeLocalShare) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(ReadOnlyInstallTest, NoUsableFolderLeavesTheTableInMemoryOnly) {
+TEST_F(ReadOnlyInstallTest, NoUsableFolderLeavesTheTableInMemoryOnly)
+{
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
     InsertHighScore("Mem", 400);
@@ -285,7 +308,8 @@ TEST_F(ReadOnlyInstallTest, NoUsableFolderLeavesTheTableInMemoryOnly) {
     EXPECT_FALSE(fs::exists(root / "data" / "pelkodog"));
 }
 
-TEST_F(HighScoreTableTest, UserFileIsReadInsteadOfTheOneBesideTheExecutable) {
+TEST_F(HighScoreTableTest, UserFileIsReadInsteadOfTheOneBesideTheExecutable)
+{
     std::vector<uint8_t> graphBytes(200, 0), userBytes(200, 0);
     std::memcpy(graphBytes.data(), "Old", 3);
     graphBytes[12] = 5;

@@ -31,7 +31,8 @@ constexpr uint32_t kSeed = 12345;
 // Our own frame, pictures and clips; a transparent title; no image font.
 class MainMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         saved = {drawTarget, backgroundImage, panelImage, titleImage, fontImage};
         savedDogs = dogSprites;
@@ -65,7 +66,8 @@ protected:
         quitRequested = 0;
         PlatSeedRandom(kSeed);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         drawTarget = saved[0];
         backgroundImage = saved[1];
         panelImage = saved[2];
@@ -81,7 +83,8 @@ protected:
 
     // Leftmost and rightmost frame columns holding any of the given colours
     // in rows top to top + 11; -1, -1 when none does.
-    std::pair<int, int> Extent(int top, uint16_t low, uint16_t high) const {
+    std::pair<int, int> Extent(int top, uint16_t low, uint16_t high) const
+    {
         int first = -1, last = -1;
         for (int y = top; y < top + 12; ++y) {
             for (int x = 0; x < kFrameWidth; ++x) {
@@ -109,7 +112,8 @@ protected:
     uint8_t* savedClick = nullptr;
 };
 
-TEST_F(MainMenuTest, BackgroundAndStripsWithTheChosenOneInverted) {
+TEST_F(MainMenuTest, BackgroundAndStripsWithTheChosenOneInverted)
+{
     menuItem = 2;
     chasePosition = 300;  // dog and spider both off the screen
     MainMenuFrame();
@@ -133,7 +137,8 @@ constexpr int kNone = INT32_MIN;
 
 class ChaseTest : public MainMenuTest, public ::testing::WithParamInterface<ChaseCase> {};
 
-TEST_P(ChaseTest, OneFrame) {
+TEST_P(ChaseTest, OneFrame)
+{
     const ChaseCase& c = GetParam();
     chaseDirection = static_cast<int16_t>(c.direction);
     chasePosition = static_cast<int16_t>(c.position);
@@ -174,22 +179,21 @@ TEST_P(ChaseTest, OneFrame) {
     EXPECT_EQ(chaseDirection, c.wantDirection);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChaseTest,
-    ::testing::Values(ChaseCase{"FirstFrameDogAtLeftEdge", 0, 0, 0, kNone, true, 2, 0, 0},
-                      ChaseCase{"DogFrameFromNewPosition", 0, 2, 2, kNone, true, 4, 1, 0},
-                      ChaseCase{"SpiderSeventyBehind", 0, 100, 100, 30, true, 102, 0, 0},
-                      ChaseCase{"SpiderPartlyOnScreen", 0, 60, 60, -10, true, 62, 0, 0},
-                      ChaseCase{"SpiderDrawnWhollyClipped", 0, 56, 56, -14, true, 58, 1, 0},
-                      ChaseCase{"SpiderJustOff", 0, 54, 54, kNone, true, 56, 0, 0},
-                      ChaseCase{"DogJustOffRight", 0, 176, kNone, 106, true, 178, 1, 0},
-                      ChaseCase{"WrapFlipsToLeftRun", 0, 398, kNone, kNone, true, 0, 0, 1},
-                      ChaseCase{"LeftRunStartsOffScreen", 1, 0, kNone, kNone, false, 2, 0, 1},
-                      ChaseCase{"LeftRunDogEntering", 1, 10, 166, kNone, false, 12, 0, 1},
-                      ChaseCase{"LeftRunWithSpider", 1, 100, 76, 146, false, 102, 0, 1},
-                      ChaseCase{"LeftRunDogPartlyOffLeft", 1, 186, -10, 60, false, 188, 0, 1},
-                      ChaseCase{"LeftWrapFlipsBack", 1, 398, kNone, kNone, false, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<ChaseCase>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(Cases, ChaseTest,
+                         ::testing::Values(ChaseCase{"FirstFrameDogAtLeftEdge", 0, 0, 0, kNone, true, 2, 0, 0},
+                                           ChaseCase{"DogFrameFromNewPosition", 0, 2, 2, kNone, true, 4, 1, 0},
+                                           ChaseCase{"SpiderSeventyBehind", 0, 100, 100, 30, true, 102, 0, 0},
+                                           ChaseCase{"SpiderPartlyOnScreen", 0, 60, 60, -10, true, 62, 0, 0},
+                                           ChaseCase{"SpiderDrawnWhollyClipped", 0, 56, 56, -14, true, 58, 1, 0},
+                                           ChaseCase{"SpiderJustOff", 0, 54, 54, kNone, true, 56, 0, 0},
+                                           ChaseCase{"DogJustOffRight", 0, 176, kNone, 106, true, 178, 1, 0},
+                                           ChaseCase{"WrapFlipsToLeftRun", 0, 398, kNone, kNone, true, 0, 0, 1},
+                                           ChaseCase{"LeftRunStartsOffScreen", 1, 0, kNone, kNone, false, 2, 0, 1},
+                                           ChaseCase{"LeftRunDogEntering", 1, 10, 166, kNone, false, 12, 0, 1},
+                                           ChaseCase{"LeftRunWithSpider", 1, 100, 76, 146, false, 102, 0, 1},
+                                           ChaseCase{"LeftRunDogPartlyOffLeft", 1, 186, -10, 60, false, 188, 0, 1},
+                                           ChaseCase{"LeftWrapFlipsBack", 1, 398, kNone, kNone, false, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<ChaseCase>& info) { return info.param.what; });
 
 struct MenuKeysCase {
     const char* what;
@@ -200,7 +204,8 @@ struct MenuKeysCase {
 
 class MenuKeysTest : public MainMenuTest, public ::testing::WithParamInterface<MenuKeysCase> {};
 
-TEST_P(MenuKeysTest, ReleasesMoveTheHighlightWithoutWrapping) {
+TEST_P(MenuKeysTest, ReleasesMoveTheHighlightWithoutWrapping)
+{
     const MenuKeysCase& c = GetParam();
     menuItem = c.item;
     upReleased = c.up;
@@ -214,16 +219,14 @@ TEST_P(MenuKeysTest, ReleasesMoveTheHighlightWithoutWrapping) {
     EXPECT_EQ(screen, MainMenu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MenuKeysTest,
-                         ::testing::Values(MenuKeysCase{"UpAtTop", 0, true, false, 0, 0},
-                                           MenuKeysCase{"DownAtBottom", 3, false, true, 3, 0},
-                                           MenuKeysCase{"Up", 2, true, false, 1, 1},
-                                           MenuKeysCase{"Down", 1, false, true, 2, 1},
-                                           MenuKeysCase{"BothInTheMiddle", 2, true, true, 2, 2},
-                                           MenuKeysCase{"BothAtTop", 0, true, true, 1, 1},
-                                           MenuKeysCase{"BothAtBottom", 3, true, true, 3, 2},
-                                           MenuKeysCase{"HeldOnly", 1, false, false, 1, 0}),
-                         [](const ::testing::TestParamInfo<MenuKeysCase>& info) { return info.param.what; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuKeysTest,
+    ::testing::Values(MenuKeysCase{"UpAtTop", 0, true, false, 0, 0}, MenuKeysCase{"DownAtBottom", 3, false, true, 3, 0},
+                      MenuKeysCase{"Up", 2, true, false, 1, 1}, MenuKeysCase{"Down", 1, false, true, 2, 1},
+                      MenuKeysCase{"BothInTheMiddle", 2, true, true, 2, 2},
+                      MenuKeysCase{"BothAtTop", 0, true, true, 1, 1}, MenuKeysCase{"BothAtBottom", 3, true, true, 3, 2},
+                      MenuKeysCase{"HeldOnly", 1, false, false, 1, 0}),
+    [](const ::testing::TestParamInfo<MenuKeysCase>& info) { return info.param.what; });
 
 struct StartCase {
     const char* what;
@@ -234,7 +237,8 @@ struct StartCase {
 
 class MenuStartTest : public MainMenuTest, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(MenuStartTest, BarkThenTheItemsAction) {
+TEST_P(MenuStartTest, BarkThenTheItemsAction)
+{
     const StartCase& c = GetParam();
     menuItem = c.item;
     lives = 0;
@@ -252,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuStartTest,
                                            StartCase{"Help", 2, Help, 0}, StartCase{"Exit", 3, MainMenu, 1}),
                          [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.what; });
 
-TEST_F(MainMenuTest, StartChoosesTheItemReachedInTheSameFrame) {
+TEST_F(MainMenuTest, StartChoosesTheItemReachedInTheSameFrame)
+{
     downReleased = 1;
     startPressed = 1;
     MainMenuFrame();
@@ -260,7 +265,8 @@ TEST_F(MainMenuTest, StartChoosesTheItemReachedInTheSameFrame) {
     EXPECT_EQ(HeadlessTakeSoundLog(), (std::vector<const void*>{clickClip, barkClip}));
 }
 
-TEST_F(MainMenuTest, AAndBDoNothing) {
+TEST_F(MainMenuTest, AAndBDoNothing)
+{
     aPressed = 1;
     bPressed = 1;
     leftHeld = rightHeld = 1;
@@ -272,7 +278,8 @@ TEST_F(MainMenuTest, AAndBDoNothing) {
     EXPECT_TRUE(HeadlessTakeSoundLog().empty());
 }
 
-TEST_F(MainMenuTest, FullCycleIsFourHundredFrames) {
+TEST_F(MainMenuTest, FullCycleIsFourHundredFrames)
+{
     int flips = 0;
     for (int f = 0; f < 400; ++f) {
         int16_t before = chaseDirection;

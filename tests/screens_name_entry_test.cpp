@@ -32,7 +32,8 @@ constexpr uint16_t kBackdrop = 0x1234;
 // highlight changes the frame; a table file in a folder of our own.
 class NameKeyboardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         savedDrawTarget = drawTarget;
         savedBackdrop = backdropImage;
@@ -72,7 +73,8 @@ protected:
         screen = NewHighScore;
         FillBuiltInHighScores();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         drawTarget = savedDrawTarget;
         backdropImage = savedBackdrop;
         panelImage = savedPanel;
@@ -90,7 +92,8 @@ protected:
         fs::remove_all(root, error);
     }
 
-    void Type(const char* text) {
+    void Type(const char* text)
+    {
         std::strcpy(nameBuffer.data(), text);
         nameLength = static_cast<int32_t>(std::strlen(text));
     }
@@ -126,7 +129,8 @@ struct MoveCase {
 
 class KeyboardMoveTest : public NameKeyboardTest, public ::testing::WithParamInterface<MoveCase> {};
 
-TEST_P(KeyboardMoveTest, OneFrame) {
+TEST_P(KeyboardMoveTest, OneFrame)
+{
     const MoveCase& c = GetParam();
     keyRow = c.row;
     keyColumn = c.column;
@@ -178,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"MovesInTheFrameTheSlideEnds", 1, 5, 4, 0, true, false, false, false, 1, 4, 16, 0}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.what; });
 
-TEST_F(NameKeyboardTest, HeldKeyRepeatsAtTheSlidePace) {
+TEST_F(NameKeyboardTest, HeldKeyRepeatsAtTheSlidePace)
+{
     keyRow = 1;
     keyColumn = 9;
     leftHeld = 1;
@@ -224,7 +229,8 @@ struct TypeCase {
 
 class KeyboardTypeTest : public NameKeyboardTest, public ::testing::WithParamInterface<TypeCase> {};
 
-TEST_P(KeyboardTypeTest, StartOnTheKey) {
+TEST_P(KeyboardTypeTest, StartOnTheKey)
+{
     const TypeCase& c = GetParam();
     keyRow = c.row;
     keyColumn = c.column;
@@ -246,29 +252,26 @@ TEST_P(KeyboardTypeTest, StartOnTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyboardTypeTest,
-    ::testing::Values(TypeCase{"Lower", 1, 0, 0, 0, "ab", "abq", 0, 0},
-                      TypeCase{"ShiftGivesOneUpper", 1, 0, 1, 0, "ab", "abQ", 0, 0},
-                      TypeCase{"CapsStaysOn", 1, 0, 0, 1, "", "Q", 0, 1},
-                      TypeCase{"CapsAndShiftClearsShift", 1, 0, 1, 1, "", "Q", 0, 1},
-                      TypeCase{"ShiftedDigit", 0, 0, 1, 0, "", "!", 0, 0},
-                      TypeCase{"ShiftedZero", 0, 9, 1, 0, "", ")", 0, 0},
-                      TypeCase{"DotAndComma", 3, 7, 0, 0, "", ".", 0, 0},
-                      TypeCase{"ShiftedDot", 3, 7, 1, 0, "", ",", 0, 0},
-                      TypeCase{"LastKeyOfRowTwo", 2, 8, 0, 0, "", "l", 0, 0},
-                      TypeCase{"BlankKeyTypesNothing", 2, 9, 1, 0, "ab", "ab", 1, 0},
-                      TypeCase{"BlankKeyOfRowThree", 3, 8, 0, 0, "", "", 0, 0},
-                      TypeCase{"FullNameTakesNoCharacter", 1, 0, 1, 0, "0123456789", "0123456789", 1, 0},
-                      TypeCase{"SpaceKeepsShift", 4, 0, 1, 0, "ab", "ab ", 1, 0},
-                      TypeCase{"SpaceOnFullName", 4, 0, 0, 0, "0123456789", "0123456789", 0, 0},
-                      TypeCase{"BackDeletesLast", 4, 2, 1, 0, "abc", "ab", 1, 0},
-                      TypeCase{"BackOnEmptyName", 4, 2, 0, 0, "", "", 0, 0},
-                      TypeCase{"ShiftOn", 4, 4, 0, 1, "a", "a", 1, 1},
-                      TypeCase{"ShiftOff", 4, 4, 1, 0, "a", "a", 0, 0},
-                      TypeCase{"CapsOnClearsShift", 4, 6, 1, 0, "a", "a", 0, 1},
-                      TypeCase{"CapsOff", 4, 6, 0, 1, "a", "a", 0, 0}),
+    ::testing::Values(
+        TypeCase{"Lower", 1, 0, 0, 0, "ab", "abq", 0, 0}, TypeCase{"ShiftGivesOneUpper", 1, 0, 1, 0, "ab", "abQ", 0, 0},
+        TypeCase{"CapsStaysOn", 1, 0, 0, 1, "", "Q", 0, 1},
+        TypeCase{"CapsAndShiftClearsShift", 1, 0, 1, 1, "", "Q", 0, 1},
+        TypeCase{"ShiftedDigit", 0, 0, 1, 0, "", "!", 0, 0}, TypeCase{"ShiftedZero", 0, 9, 1, 0, "", ")", 0, 0},
+        TypeCase{"DotAndComma", 3, 7, 0, 0, "", ".", 0, 0}, TypeCase{"ShiftedDot", 3, 7, 1, 0, "", ",", 0, 0},
+        TypeCase{"LastKeyOfRowTwo", 2, 8, 0, 0, "", "l", 0, 0},
+        TypeCase{"BlankKeyTypesNothing", 2, 9, 1, 0, "ab", "ab", 1, 0},
+        TypeCase{"BlankKeyOfRowThree", 3, 8, 0, 0, "", "", 0, 0},
+        TypeCase{"FullNameTakesNoCharacter", 1, 0, 1, 0, "0123456789", "0123456789", 1, 0},
+        TypeCase{"SpaceKeepsShift", 4, 0, 1, 0, "ab", "ab ", 1, 0},
+        TypeCase{"SpaceOnFullName", 4, 0, 0, 0, "0123456789", "0123456789", 0, 0},
+        TypeCase{"BackDeletesLast", 4, 2, 1, 0, "abc", "ab", 1, 0},
+        TypeCase{"BackOnEmptyName", 4, 2, 0, 0, "", "", 0, 0}, TypeCase{"ShiftOn", 4, 4, 0, 1, "a", "a", 1, 1},
+        TypeCase{"ShiftOff", 4, 4, 1, 0, "a", "a", 0, 0}, TypeCase{"CapsOnClearsShift", 4, 6, 1, 0, "a", "a", 0, 1},
+        TypeCase{"CapsOff", 4, 6, 0, 1, "a", "a", 0, 0}),
     [](const ::testing::TestParamInfo<TypeCase>& info) { return info.param.what; });
 
-TEST_F(NameKeyboardTest, StartDuringASlideIsUsedUpAndIgnored) {
+TEST_F(NameKeyboardTest, StartDuringASlideIsUsedUpAndIgnored)
+{
     keyRow = 1;
     cursorSlideX = 8;
     startPressed = 1;
@@ -288,7 +291,8 @@ TEST_F(NameKeyboardTest, StartDuringASlideIsUsedUpAndIgnored) {
     EXPECT_TRUE(Sounds().empty());
 }
 
-TEST_F(NameKeyboardTest, ShfCapsAndBkTypeAMixedName) {
+TEST_F(NameKeyboardTest, ShfCapsAndBkTypeAMixedName)
+{
     // Shf, "p", "e", Caps, "l", "k", Bk, Caps, "o" gives "PeLo".
     struct Step {
         int row, column;
@@ -305,7 +309,8 @@ TEST_F(NameKeyboardTest, ShfCapsAndBkTypeAMixedName) {
     EXPECT_EQ(Sounds().size(), 9u);
 }
 
-TEST_F(NameKeyboardTest, HighlightBoxIsInvertedAfterTheSlideStep) {
+TEST_F(NameKeyboardTest, HighlightBoxIsInvertedAfterTheSlideStep)
+{
     frame.fill(kBackdrop);
     keyRow = 1;
     keyColumn = 2;
@@ -326,7 +331,8 @@ TEST_F(NameKeyboardTest, HighlightBoxIsInvertedAfterTheSlideStep) {
     EXPECT_EQ(invertedCount, 16 * 20);
 }
 
-TEST_F(NameKeyboardTest, KeysShowTheUpperLayoutWithShiftOrCaps) {
+TEST_F(NameKeyboardTest, KeysShowTheUpperLayoutWithShiftOrCaps)
+{
     // Only "q" and "Q" have glyphs: one lit pixel each, at different rows.
     bitmapFont[16 * 'q' + 0] = 0x80;
     bitmapFont[16 * 'Q' + 1] = 0x80;
@@ -342,7 +348,8 @@ TEST_F(NameKeyboardTest, KeysShowTheUpperLayoutWithShiftOrCaps) {
     }
 }
 
-TEST_F(NameKeyboardTest, AConfirmsEvenWhileSlidingWithAnEmptyName) {
+TEST_F(NameKeyboardTest, AConfirmsEvenWhileSlidingWithAnEmptyName)
+{
     score = 150;
     cursorSlideX = 12;
     aPressed = 1;
@@ -357,7 +364,8 @@ TEST_F(NameKeyboardTest, AConfirmsEvenWhileSlidingWithAnEmptyName) {
     EXPECT_EQ(fs::file_size(root / "Graph" / "highscore.dat"), 200u);
 }
 
-TEST_F(NameKeyboardTest, StartIsTypedBeforeBConfirms) {
+TEST_F(NameKeyboardTest, StartIsTypedBeforeBConfirms)
+{
     score = 55;
     Type("Do");
     keyRow = 1;
@@ -373,7 +381,8 @@ TEST_F(NameKeyboardTest, StartIsTypedBeforeBConfirms) {
     EXPECT_EQ(highScores[6].score, 50);
 }
 
-TEST_F(NameKeyboardTest, NewHighScoreFrameDrawsTheBackdropAndRunsTheKeyboard) {
+TEST_F(NameKeyboardTest, NewHighScoreFrameDrawsTheBackdropAndRunsTheKeyboard)
+{
     score = 120;
     keyRow = 0;
     keyColumn = 0;

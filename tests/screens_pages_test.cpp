@@ -28,7 +28,8 @@ constexpr uint16_t kBackdrop = 0x0841;
 // which only the characters a test lights draw anything (a full 8 x 16 block).
 class PagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessReset();
         savedDrawTarget = drawTarget;
         savedBackdrop = backdropImage;
@@ -50,7 +51,8 @@ protected:
         showYourScore = 0;
         score = 0;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         drawTarget = savedDrawTarget;
         backdropImage = savedBackdrop;
         panelImage = savedPanel;
@@ -59,7 +61,8 @@ protected:
         bitmapFont = savedFont;
     }
 
-    void Light(const char* characters) {
+    void Light(const char* characters)
+    {
         for (const char* c = characters; *c != '\0'; ++c) {
             std::memset(bitmapFont.data() + 16 * static_cast<unsigned char>(*c), 0xFF, 16);
         }
@@ -67,12 +70,14 @@ protected:
     uint16_t Pixel(int x, int y) const { return frame[y * kFrameWidth + x]; }
     bool Lit(int x, int y) const { return Pixel(x, y) != kBackdrop; }
     // The lit columns of frame row y, as a string of '#' and '.' from x 0.
-    std::string Row(int y) const {
+    std::string Row(int y) const
+    {
         std::string row;
         for (int x = 0; x < kFrameWidth; ++x) row += Lit(x, y) ? '#' : '.';
         return row;
     }
-    static std::string Span(int from, int to) {
+    static std::string Span(int from, int to)
+    {
         std::string row(kFrameWidth, '.');
         for (int x = from; x <= to; ++x) row[x] = '#';
         return row;
@@ -108,7 +113,8 @@ const LeaveCase kLeaveCases[] = {
 
 class LeavePageTest : public PagesTest, public ::testing::WithParamInterface<LeaveCase> {
 protected:
-    void Press() {
+    void Press()
+    {
         const LeaveCase& c = GetParam();
         aPressed = c.a;
         bPressed = c.b;
@@ -116,7 +122,8 @@ protected:
         upReleased = downReleased = 1;  // the direction keys do nothing here
         leftHeld = rightHeld = upHeld = downHeld = 1;
     }
-    void Check() {
+    void Check()
+    {
         const LeaveCase& c = GetParam();
         EXPECT_EQ(screen, c.leaves ? static_cast<int8_t>(MainMenu) : screenBefore);
         EXPECT_EQ(HeadlessTakeSoundLog(), c.leaves ? std::vector<const void*>{barkClip} : std::vector<const void*>{});
@@ -129,7 +136,8 @@ protected:
     int8_t screenBefore = 0;
 };
 
-TEST_P(LeavePageTest, Help) {
+TEST_P(LeavePageTest, Help)
+{
     screen = screenBefore = Help;
     showYourScore = 1;
     Press();
@@ -138,7 +146,8 @@ TEST_P(LeavePageTest, Help) {
     EXPECT_EQ(showYourScore, 1);
 }
 
-TEST_P(LeavePageTest, HighScoreTableClearsYourScoreOnLeaving) {
+TEST_P(LeavePageTest, HighScoreTableClearsYourScoreOnLeaving)
+{
     screen = screenBefore = HighScores;
     showYourScore = 1;
     Press();
@@ -150,15 +159,16 @@ TEST_P(LeavePageTest, HighScoreTableClearsYourScoreOnLeaving) {
 INSTANTIATE_TEST_SUITE_P(Cases, LeavePageTest, ::testing::ValuesIn(kLeaveCases),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.what; });
 
-TEST_F(PagesTest, HelpRowsAtTheirPlacesTwentyOneCharactersAtMost) {
+TEST_F(PagesTest, HelpRowsAtTheirPlacesTwentyOneCharactersAtMost)
+{
     for (int c = 1; c < 256; ++c) std::memset(bitmapFont.data() + 16 * c, 0xFF, 16);
     HelpFrame();
     struct Place {
         int x, y;
         bool full;  // exactly 21 characters
     };
-    const Place places[] = {{4, 20, true},  {4, 35, true},  {4, 50, true},  {4, 65, true},
-                            {4, 80, true},  {4, 95, true},  {4, 110, true}, {4, 125, true},
+    const Place places[] = {{4, 20, true},   {4, 35, true},   {4, 50, true},  {4, 65, true},
+                            {4, 80, true},   {4, 95, true},   {4, 110, true}, {4, 125, true},
                             {4, 140, false}, {8, 155, false}, {4, 170, false}};
     for (const Place& p : places) {
         std::string row = Row(p.y + 1);
@@ -180,7 +190,8 @@ TEST_F(PagesTest, HelpRowsAtTheirPlacesTwentyOneCharactersAtMost) {
     EXPECT_EQ(Row(186), std::string(kFrameWidth, '.'));
 }
 
-TEST_F(PagesTest, TableScoresRightAlignedAndYourScoreLeftAligned) {
+TEST_F(PagesTest, TableScoresRightAlignedAndYourScoreLeftAligned)
+{
     Light("85");
     highScores[1].score = 85;
     score = 85;
@@ -193,7 +204,8 @@ TEST_F(PagesTest, TableScoresRightAlignedAndYourScoreLeftAligned) {
     EXPECT_EQ(Row(181 + 4).substr(100), Span(110, 126).substr(100));
 }
 
-TEST_F(PagesTest, YourScoreOnlyWhileTheFlagIsSet) {
+TEST_F(PagesTest, YourScoreOnlyWhileTheFlagIsSet)
+{
     Light("Y");
     HighScoresFrame();
     EXPECT_FALSE(Lit(2, 185));
@@ -203,7 +215,8 @@ TEST_F(PagesTest, YourScoreOnlyWhileTheFlagIsSet) {
     EXPECT_EQ(Pixel(10, 185), 0xFFE0);  // the bold copy at x 3 reaches x 10
 }
 
-TEST_F(PagesTest, NameFillingItsFieldStopsAtTwelveCharacters) {
+TEST_F(PagesTest, NameFillingItsFieldStopsAtTwelveCharacters)
+{
     Light("X");
     std::memset(highScores[2].name, 'X', 12);
     highScores[2].score = 0x58585858;  // "XXXX" if read on as text
@@ -213,7 +226,8 @@ TEST_F(PagesTest, NameFillingItsFieldStopsAtTwelveCharacters) {
     EXPECT_EQ(Row(50 + 4).substr(50), Span(50, 146).substr(50));
 }
 
-TEST_F(PagesTest, TopRowTakesANewRandomColourEveryFrameOthersWhite) {
+TEST_F(PagesTest, TopRowTakesANewRandomColourEveryFrameOthersWhite)
+{
     Light("P");
     PlatSeedRandom(99);
     int first = PlatRandom();

@@ -71,12 +71,10 @@ TEST_F(FrameTest, PitchTable)
         int32_t x, y;
         intptr_t offset, pixelStep, rowStep;
     } cases[] = {
-        {2, 352, 0, 2, 352},
-        {2, -352, 440, 2, -352},      // bottom-to-top memory starts 440 bytes on
-        {-440, 2, 0, -440, 2},        // rotated: columns run right to left
-        {3, 353, 0, 2, 352},          // odd pitches lose their lowest bit
-        {-3, -353, 440, -4, -354},
-        {2, 0, 0, 2, 0},              // a zero y pitch adds nothing
+        {2, 352, 0, 2, 352},       {2, -352, 440, 2, -352},  // bottom-to-top memory starts 440 bytes on
+        {-440, 2, 0, -440, 2},                               // rotated: columns run right to left
+        {3, 353, 0, 2, 352},                                 // odd pitches lose their lowest bit
+        {-3, -353, 440, -4, -354}, {2, 0, 0, 2, 0},          // a zero y pitch adds nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pitches " << c.x << "/" << c.y);

@@ -61,8 +61,8 @@ TEST_F(KeysTest, HeldFlagsFollowTheKeyAndReadingChangesNothing)
     struct Case {
         int16_t code;
         bool (*query)();
-    } cases[] = {{kKeyCodeLeft, IsLeftHeld}, {kKeyCodeRight, IsRightHeld}, {kKeyCodeUp, IsUpHeld},
-                 {kKeyCodeDown, IsDownHeld}};
+    } cases[] = {
+        {kKeyCodeLeft, IsLeftHeld}, {kKeyCodeRight, IsRightHeld}, {kKeyCodeUp, IsUpHeld}, {kKeyCodeDown, IsDownHeld}};
     for (const Case& c : cases) {
         EXPECT_FALSE(c.query());
         OnKeyDown(c.code);

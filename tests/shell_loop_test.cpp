@@ -20,10 +20,10 @@ struct PresentRecord {
 };
 
 std::vector<PresentRecord> presents;
-int framesBeforeQuit = -1;     // main-loop frames to run, then PlatQuitPending
-uint32_t workPerFrameMs = 0;   // virtual time each presented frame "costs"
-int closeAfterFrame = -100;    // post a close request after this frame (-1: loading)
-int8_t forceScreen = -100;     // screen value forced after every frame
+int framesBeforeQuit = -1;    // main-loop frames to run, then PlatQuitPending
+uint32_t workPerFrameMs = 0;  // virtual time each presented frame "costs"
+int closeAfterFrame = -100;   // post a close request after this frame (-1: loading)
+int8_t forceScreen = -100;    // screen value forced after every frame
 
 void RecordPresent(int presentation, const uint16_t*)
 {
@@ -219,11 +219,11 @@ TEST_F(LoopTest, SingleInstanceTable)
         int mutexCreates;
         uint32_t sleptMs;
     } cases[] = {
-        {false, -1, 0, false, 1, 0},           // the first copy
-        {true, 0, 0, true, 1, 0},              // found at once
-        {true, 1, 0, true, 1, 500},            // found after the 500 ms retry
-        {true, 3, 0, true, 2, 1000},           // found in the second attempt
-        {true, -1, kFail, false, 5, 2500},     // never found: five attempts
+        {false, -1, 0, false, 1, 0},        // the first copy
+        {true, 0, 0, true, 1, 0},           // found at once
+        {true, 1, 0, true, 1, 500},         // found after the 500 ms retry
+        {true, 3, 0, true, 2, 1000},        // found in the second attempt
+        {true, -1, kFail, false, 5, 2500},  // never found: five attempts
     };
     for (const Case& c : cases) {
         SetUp();

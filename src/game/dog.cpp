@@ -12,9 +12,13 @@
 
 // Poses come in pairs (0-1 facing left, 2-3 climbing, 4-5 facing right);
 // the animation swaps within the pair.
-static int16_t SwapPoseInPair(int16_t pose) { return static_cast<int16_t>(pose ^ 1); }
+static int16_t SwapPoseInPair(int16_t pose)
+{
+    return static_cast<int16_t>(pose ^ 1);
+}
 
-static void WalkRight() {
+static void WalkRight()
+{
     if (dogX < 161) {
         dogX = static_cast<int16_t>(dogX + 2);
     } else {
@@ -25,7 +29,8 @@ static void WalkRight() {
     if (dogPose < 4) dogPose = 4;
 }
 
-static void WalkLeft() {
+static void WalkLeft()
+{
     if (dogX > 3) {
         dogX = static_cast<int16_t>(dogX - 2);
     } else {
@@ -36,7 +41,8 @@ static void WalkLeft() {
     if (dogPose > 1) dogPose = 1;
 }
 
-static void Climb() {
+static void Climb()
+{
     if (climbStep < 9) {
         dogY = static_cast<int16_t>(dogY - 2);
         climbStep = static_cast<int16_t>(climbStep + 1);
@@ -51,7 +57,8 @@ static void Climb() {
     if (dogRow >= 11) FinishWeb();
 }
 
-static void ReadDirectionKeys() {
+static void ReadDirectionKeys()
+{
     if (dogMotion == 2) return;  // a climb, once begun, is always finished
     if (IsLeftHeld()) {
         dogMotion = -1;
@@ -60,7 +67,8 @@ static void ReadDirectionKeys() {
     }
 }
 
-static void TestForCatch() {
+static void TestForCatch()
+{
     for (int i = 0; i < kSpiderCount; i++) {
         if (std::abs(dogY - spiderY[i] - 1) < 15 && std::abs(dogX - 26 * i - 16) < 10) {
             AddLives(-1);
@@ -73,7 +81,8 @@ static void TestForCatch() {
     }
 }
 
-void UpdateDog() {
+void UpdateDog()
+{
     if (dogPose < 4) {
         DrawDogSprite(dogPose, dogX, dogY, 0);
     } else {
@@ -89,17 +98,18 @@ void UpdateDog() {
     }
 
     switch (dogMotion) {
-        case 1: WalkRight(); break;
-        case -1: WalkLeft(); break;
-        case 2: Climb(); break;
-        default: break;
+    case 1: WalkRight(); break;
+    case -1: WalkLeft(); break;
+    case 2: Climb(); break;
+    default: break;
     }
 
     ReadDirectionKeys();
     TestForCatch();
 }
 
-void BeginClimb() {
+void BeginClimb()
+{
     dogRow = static_cast<int16_t>(dogRow + 1);
     dogMotion = 2;
     climbStep = 0;
@@ -110,7 +120,8 @@ void BeginClimb() {
     if (elapsed < 10000) AddToScore(static_cast<int>((10000 - elapsed) / 1000));
 }
 
-void FinishWeb() {
+void FinishWeb()
+{
     stage = static_cast<int16_t>(stage + 1);
     AddToScore(50);
     if (stage > 6) {

@@ -26,7 +26,8 @@ int16_t lives = 0;
 uint32_t rowStartTick = 0;
 uint8_t showYourScore = 0;
 
-void NewGame() {
+void NewGame()
+{
     screen = Play;
     spiderSpeed = 3;
     quitRequested = 0;
@@ -58,12 +59,19 @@ void NewGame() {
 
 // Our mend: a long game used to wrap score and lives round to negative
 // numbers; they now stop at 32767 (and lives at -32768 going down).
-static int16_t ClampTo16Bits(int value) {
+static int16_t ClampTo16Bits(int value)
+{
     if (value > 32767) return 32767;
     if (value < -32768) return -32768;
     return static_cast<int16_t>(value);
 }
 
-void AddToScore(int points) { score = ClampTo16Bits(score + points); }
+void AddToScore(int points)
+{
+    score = ClampTo16Bits(score + points);
+}
 
-void AddLives(int count) { lives = ClampTo16Bits(lives + count); }
+void AddLives(int count)
+{
+    lives = ClampTo16Bits(lives + count);
+}

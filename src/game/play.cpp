@@ -16,14 +16,16 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 
-static void DrawBackground() {
+static void DrawBackground()
+{
     CopyImageRows(backgroundImage, 0, 197);
     CopyImageRows(panelImage, 197, 23);
     // One step per finished web of this cycle, stacked up from the panel.
     for (int k = 1; k <= stage; k++) CopyImageRows(stepImage, 197 - 13 * k, 13);
 }
 
-static void MoveSpiders() {
+static void MoveSpiders()
+{
     int floor = 184 - 13 * stage;
     for (int i = 0; i < kSpiderCount; i++) {
         if (spiderAnimTick >= 3) spiderFrame[i] = static_cast<int16_t>((spiderFrame[i] + 1) % 5);
@@ -46,7 +48,8 @@ static void MoveSpiders() {
     }
 }
 
-static void DrawCarriedDog() {
+static void DrawCarriedDog()
+{
     dogX = static_cast<int16_t>(15 + 26 * catchingSpider);
     dogY = static_cast<int16_t>(spiderY[catchingSpider] + 10);
     int r = PlatRandom();
@@ -55,7 +58,8 @@ static void DrawCarriedDog() {
     dogMotion = static_cast<int16_t>(1 - dogMotion);
 }
 
-static void DrawPanel() {
+static void DrawPanel()
+{
     for (int j = 0; j < lives; j++) {
         int x = 160 - 20 * j;
         if (x > 60) DrawDogSprite(0, x, 202, 1);
@@ -66,7 +70,8 @@ static void DrawPanel() {
     DrawLargeText(text, 10, 202);
 }
 
-void ResolveCatchAtTop() {
+void ResolveCatchAtTop()
+{
     if (lives == -1) {
         showYourScore = 1;
         if (static_cast<int32_t>(score) > highScores[kHighScoreCount - 1].score) {
@@ -95,7 +100,8 @@ void ResolveCatchAtTop() {
     dogCaught = 0;
 }
 
-void PlayFrame() {
+void PlayFrame()
+{
     DrawBackground();
 
     spiderAnimTick = static_cast<int16_t>(spiderAnimTick + 1);

@@ -28,18 +28,26 @@ uint8_t* dieClip = nullptr;
 namespace {
 
 // Zero-filled, so that a missing or short file always leaves the same bytes.
-uint16_t* TakePicture(int width, int height) { return new uint16_t[static_cast<size_t>(width) * height](); }
-uint8_t* TakeClip(size_t size) { return new uint8_t[size](); }
+uint16_t* TakePicture(int width, int height)
+{
+    return new uint16_t[static_cast<size_t>(width) * height]();
+}
+uint8_t* TakeClip(size_t size)
+{
+    return new uint8_t[size]();
+}
 
 template <typename T>
-void Release(T*& buffer) {
+void Release(T*& buffer)
+{
     delete[] buffer;
     buffer = nullptr;
 }
 
 // Reads the first size bytes of a WAV file, header and all; a longer file is
 // cut at size. The buffer is left as it was when the file cannot be opened.
-void ReadClip(const std::string& path, uint8_t* clip, size_t size) {
+void ReadClip(const std::string& path, uint8_t* clip, size_t size)
+{
     const PlatFile file = PlatOpenForRead(path);
     if (file == kInvalidFile) {
         return;
@@ -48,14 +56,16 @@ void ReadClip(const std::string& path, uint8_t* clip, size_t size) {
     PlatCloseFile(file);
 }
 
-void LoadPicture(const char* name, int width, int height, uint16_t* destination) {
+void LoadPicture(const char* name, int width, int height, uint16_t* destination)
+{
     JoinPath(graphDir, name, scratchPath);
     LoadTga(scratchPath, width, height, destination);
 }
 
 }  // namespace
 
-void LoadAssets() {
+void LoadAssets()
+{
     PlatSeedRandom(ReadTickCount());
     drawTarget = GetFrameBuffer();
 
@@ -116,7 +126,8 @@ void LoadAssets() {
     screen = MainMenu;
 }
 
-void FreeAssets() {
+void FreeAssets()
+{
     Release(backgroundImage);
     for (uint16_t*& sprite : dogSprites) {
         Release(sprite);
@@ -138,7 +149,8 @@ void FreeAssets() {
     FreeFonts();
 }
 
-void PlayClip(const uint8_t* clip) {
+void PlayClip(const uint8_t* clip)
+{
     if (clip == nullptr) {
         return;
     }

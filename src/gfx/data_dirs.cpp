@@ -16,7 +16,8 @@ namespace {
 
 // The executable's path with its file name replaced by folder and a
 // separator; a path without a separator is kept as it is.
-std::string BesideExecutable(const std::string& executablePath, const char* folder) {
+std::string BesideExecutable(const std::string& executablePath, const char* folder)
+{
     const size_t lastSeparator = executablePath.rfind('/');
     if (lastSeparator == std::string::npos) {
         return executablePath;
@@ -26,13 +27,15 @@ std::string BesideExecutable(const std::string& executablePath, const char* fold
 
 }  // namespace
 
-void ResolveDataDirectories() {
+void ResolveDataDirectories()
+{
     const std::string executablePath = PlatGetExecutablePath();
     soundDir = BesideExecutable(executablePath, "Sound");
     graphDir = BesideExecutable(executablePath, "Graph");
 }
 
-void JoinPath(const std::string& directory, const char* name, std::string& output) {
+void JoinPath(const std::string& directory, const char* name, std::string& output)
+{
     // Built aside first, so that output may be directory itself.
     std::string joined = directory;
     if (name != nullptr) {

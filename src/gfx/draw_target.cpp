@@ -13,7 +13,8 @@ namespace {
 // Calls copyRow(frameRow, imageRow) for each picture row that lands inside
 // the frame; rows above or below it are skipped.
 template <typename RowCopy>
-void ForEachFrameRow(const uint16_t* image, int top, int rows, RowCopy copyRow) {
+void ForEachFrameRow(const uint16_t* image, int top, int rows, RowCopy copyRow)
+{
     if (drawTarget == nullptr || image == nullptr) {
         return;
     }
@@ -28,13 +29,15 @@ void ForEachFrameRow(const uint16_t* image, int top, int rows, RowCopy copyRow) 
 
 }  // namespace
 
-void CopyImageRows(const uint16_t* image, int top, int rows) {
+void CopyImageRows(const uint16_t* image, int top, int rows)
+{
     ForEachFrameRow(image, top, rows, [](uint16_t* frameRow, const uint16_t* imageRow) {
         std::memcpy(frameRow, imageRow, kFrameWidth * sizeof(uint16_t));
     });
 }
 
-void CopyImageRowsInverted(const uint16_t* image, int top, int rows) {
+void CopyImageRowsInverted(const uint16_t* image, int top, int rows)
+{
     ForEachFrameRow(image, top, rows, [](uint16_t* frameRow, const uint16_t* imageRow) {
         for (int x = 0; x < kFrameWidth; ++x) {
             frameRow[x] = static_cast<uint16_t>(~imageRow[x]);

@@ -19,7 +19,8 @@ void CopyImageRowsInverted(const uint16_t* image, int top, int rows);
 // Writes one pixel at element offset of the frame (y * 176 + x, so a pixel
 // past the right edge lands in the next row); an offset outside the frame's
 // 176 x 220 pixels is dropped rather than written past the buffer.
-inline void PutFramePixel(int64_t offset, uint16_t value) {
+inline void PutFramePixel(int64_t offset, uint16_t value)
+{
     if (drawTarget != nullptr && offset >= 0 && offset < 176 * 220) {
         drawTarget[offset] = value;
     }

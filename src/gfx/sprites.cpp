@@ -19,7 +19,8 @@ constexpr int kThreadColumn = 7;
 
 // Draws a size x size picture at (x, y), skipping keyed pixels and every
 // pixel that falls outside the frame; mirrored reads each row right to left.
-void DrawClippedSprite(const uint16_t* picture, int size, int x, int y, bool mirrored) {
+void DrawClippedSprite(const uint16_t* picture, int size, int x, int y, bool mirrored)
+{
     if (drawTarget == nullptr || picture == nullptr) {
         return;
     }
@@ -43,21 +44,24 @@ void DrawClippedSprite(const uint16_t* picture, int size, int x, int y, bool mir
 
 }  // namespace
 
-void DrawDogSprite(int index, int x, int y, int mirrored) {
+void DrawDogSprite(int index, int x, int y, int mirrored)
+{
     if (index < 0 || index >= static_cast<int>(dogSprites.size())) {
         return;
     }
     DrawClippedSprite(dogSprites[index], kDogSize, x, y, mirrored != 0);
 }
 
-void DrawSpiderSprite(int frame, int x, int y) {
+void DrawSpiderSprite(int frame, int x, int y)
+{
     if (frame < 0 || frame >= static_cast<int>(spiderSprites.size())) {
         return;
     }
     DrawClippedSprite(spiderSprites[frame], kSpiderSize, x, y, false);
 }
 
-void DrawSpiderOnThread(int frame, int x, int y) {
+void DrawSpiderOnThread(int frame, int x, int y)
+{
     // The thread is drawn in the key colour, which is an ordinary colour in
     // the frame. Callers keep it inside the frame; a stray one is dropped.
     for (int row = 0; row < y; ++row) {
@@ -66,7 +70,8 @@ void DrawSpiderOnThread(int frame, int x, int y) {
     DrawSpiderSprite(frame, x, y);
 }
 
-void DrawTitle(int x, int y) {
+void DrawTitle(int x, int y)
+{
     if (titleImage == nullptr) {
         return;
     }

@@ -27,10 +27,14 @@ constexpr int kSmallCharHeight = 16;
 constexpr int kShadowStep = kFrameWidth + 1;
 
 // The pixel offset of (x, y) in the frame, with no clipping.
-int64_t FrameOffset(int x, int y) { return static_cast<int64_t>(y) * kFrameWidth + x; }
+int64_t FrameOffset(int x, int y)
+{
+    return static_cast<int64_t>(y) * kFrameWidth + x;
+}
 
 // A glyph pixel: its shadow first, so that a later opaque pixel covers it.
-void PutGlyphPixel(int64_t offset, uint16_t s) {
+void PutGlyphPixel(int64_t offset, uint16_t s)
+{
     if (s == ColourKey) {
         return;
     }
@@ -39,7 +43,8 @@ void PutGlyphPixel(int64_t offset, uint16_t s) {
 }
 
 // The top-left pixel of the cell of character code, or null without a glyph.
-const uint16_t* GlyphCell(unsigned char code) {
+const uint16_t* GlyphCell(unsigned char code)
+{
     const int g = glyphIndex[code];
     if (g == 0 || fontImage == nullptr) {
         return nullptr;
@@ -50,7 +55,8 @@ const uint16_t* GlyphCell(unsigned char code) {
     return fontImage + sy * kFontImageWidth + sx;
 }
 
-void DrawScaledGlyph(unsigned char code, int w, int h, int x, int y) {
+void DrawScaledGlyph(unsigned char code, int w, int h, int x, int y)
+{
     const uint16_t* cell = GlyphCell(code);
     if (cell == nullptr) {
         return;
@@ -73,7 +79,8 @@ std::array<uint8_t, 4096> bitmapFont{};
 
 static_assert(sizeof(glyphOrder) == kGlyphCount + 1, "45 glyphs and the terminator");
 
-void LoadFonts(const std::string& imageFontPath, const std::string& bitmapFontPath) {
+void LoadFonts(const std::string& imageFontPath, const std::string& bitmapFontPath)
+{
     FreeFonts();
     fontImage = new uint16_t[kFontImageWidth * kFontImageHeight]();
     LoadTga(imageFontPath, kFontImageWidth, kFontImageHeight, fontImage);
@@ -91,12 +98,14 @@ void LoadFonts(const std::string& imageFontPath, const std::string& bitmapFontPa
     }
 }
 
-void FreeFonts() {
+void FreeFonts()
+{
     delete[] fontImage;
     fontImage = nullptr;
 }
 
-void DrawImageText(const char* text, int x, int y) {
+void DrawImageText(const char* text, int x, int y)
+{
     if (text == nullptr) {
         return;
     }
@@ -116,7 +125,8 @@ void DrawImageText(const char* text, int x, int y) {
     }
 }
 
-void DrawScaledText(const char* text, int w, int h, int x, int y) {
+void DrawScaledText(const char* text, int w, int h, int x, int y)
+{
     if (text == nullptr || w < 1 || h < 1) {
         return;
     }
@@ -125,9 +135,13 @@ void DrawScaledText(const char* text, int w, int h, int x, int y) {
     }
 }
 
-void DrawLargeText(const char* text, int x, int y) { DrawScaledText(text, kLargeTextSize, kLargeTextSize, x, y); }
+void DrawLargeText(const char* text, int x, int y)
+{
+    DrawScaledText(text, kLargeTextSize, kLargeTextSize, x, y);
+}
 
-void DrawSmallChar(int code, int x, int y, uint32_t colour) {
+void DrawSmallChar(int code, int x, int y, uint32_t colour)
+{
     const uint8_t* glyph = bitmapFont.data() + kSmallCharHeight * static_cast<uint8_t>(code);
     const uint16_t value = static_cast<uint16_t>(colour);
     for (int r = 0; r < kSmallCharHeight; ++r) {
@@ -140,7 +154,8 @@ void DrawSmallChar(int code, int x, int y, uint32_t colour) {
     }
 }
 
-void DrawSmallText(const char* text, int x, int y, uint32_t colour) {
+void DrawSmallText(const char* text, int x, int y, uint32_t colour)
+{
     if (text == nullptr) {
         return;
     }

@@ -19,13 +19,14 @@ constexpr size_t kReadSlack = 788;
 
 }  // namespace
 
-uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red) {
+uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red)
+{
     return static_cast<uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
 }
 
-int LoadTga(const std::string& path, int width, int height, uint16_t* destination) {
-    const size_t pixelCount =
-        (width > 0 && height > 0) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+int LoadTga(const std::string& path, int width, int height, uint16_t* destination)
+{
+    const size_t pixelCount = (width > 0 && height > 0) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
     const size_t bufferSize = pixelCount + kReadSlack;
     // Zero-filled, so that the unread part of a short or missing file always
     // selects colour-map entry 0 and a bad file gives the same picture each run.

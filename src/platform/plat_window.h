@@ -52,8 +52,8 @@ uint16_t PlatRegisterClass(const PlatWindowClass* windowClass);
 
 // Creates the window; kMsgCreate reaches the class's procedure during the
 // call and a result of -1 from it fails the creation. 0 on failure.
-PlatWindow PlatCreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x,
-                            int y, int width, int height);
+PlatWindow PlatCreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
+                            int width, int height);
 
 // Shows the window with the given show command.
 void PlatShowWindow(PlatWindow window, int showCommand);

@@ -18,24 +18,18 @@ struct HelpRow {
 // The first eight rows are 21 characters each, spaces included, so that
 // every one of them spans the same 168 pixels.
 constexpr HelpRow kHelpRows[] = {
-    {4, 20, "Help pelko-dog to get"},
-    {4, 35, "  to the top of the  "},
-    {4, 50, "spiderweb, avoid any "},
-    {4, 65, "contact with spiders."},
-    {4, 80, "CONTROLS:            "},
-    {4, 95, "Left pad : Move left "},
-    {4, 110, "Right pad: Move Right"},
-    {4, 125, "                     "},
-    {4, 140, "Pelko-Dog 1.0"},
-    {8, 155, "Licence: MIT"},
-    {4, 170, "(c) Pelko-Dog authors"},
+    {4, 20, "Help pelko-dog to get"},  {4, 35, "  to the top of the  "},  {4, 50, "spiderweb, avoid any "},
+    {4, 65, "contact with spiders."},  {4, 80, "CONTROLS:            "},  {4, 95, "Left pad : Move left "},
+    {4, 110, "Right pad: Move Right"}, {4, 125, "                     "}, {4, 140, "Pelko-Dog 1.0"},
+    {8, 155, "Licence: MIT"},          {4, 170, "(c) Pelko-Dog authors"},
 };
 
 constexpr uint32_t kWhite = 0xFFFF;
 
 }  // namespace
 
-void HelpFrame() {
+void HelpFrame()
+{
     CopyImageRows(backdropImage, 0, 220);
     DrawLargeText("HELP", 56, 4);
     for (const HelpRow& row : kHelpRows) DrawSmallText(row.text, row.x, row.y, kWhite);

@@ -26,7 +26,8 @@ const char kBuiltInName[] = "Pelko-Dog";
 // $XDG_DATA_HOME/pelkodog/highscore.dat when XDG_DATA_HOME is an absolute
 // path, else $HOME/.local/share/pelkodog/highscore.dat. The file there is the
 // same 200 bytes. Empty when neither variable gives an absolute folder.
-std::string UserDataFolder() {
+std::string UserDataFolder()
+{
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pelkodog";
     const char* home = std::getenv("HOME");
@@ -34,19 +35,22 @@ std::string UserDataFolder() {
     return std::string();
 }
 
-std::string UserHighScorePath() {
+std::string UserHighScorePath()
+{
     std::string folder = UserDataFolder();
     if (folder.empty()) return folder;
     return folder + "/" + kHighScoreFileName;
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& path)
+{
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 // Creates every missing folder of path, each one readable by its owner only.
-bool MakePrivateFolders(const std::filesystem::path& path) {
+bool MakePrivateFolders(const std::filesystem::path& path)
+{
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::is_directory(path, error)) return true;
@@ -58,7 +62,8 @@ bool MakePrivateFolders(const std::filesystem::path& path) {
 
 // Reads up to 200 bytes of path over the start of the table; false when the
 // file could be neither opened nor created.
-bool ReadHighScoreFile(const std::string& path) {
+bool ReadHighScoreFile(const std::string& path)
+{
     PlatFile file = PlatOpenForRead(path);
     if (file == kInvalidFile) return false;
     PlatReadFile(file, highScores.data(), kHighScoreFileBytes);
@@ -67,7 +72,8 @@ bool ReadHighScoreFile(const std::string& path) {
 }
 
 // Replaces path with the 200 bytes of the table; true when the new file is in place.
-bool WriteHighScoreFile(const std::string& path) {
+bool WriteHighScoreFile(const std::string& path)
+{
     PlatFile file = PlatOpenForWrite(path);
     if (file == kInvalidFile) return false;
     size_t written = PlatWriteFile(file, highScores.data(), kHighScoreFileBytes);
@@ -77,7 +83,8 @@ bool WriteHighScoreFile(const std::string& path) {
 
 }  // namespace
 
-void FillBuiltInHighScores() {
+void FillBuiltInHighScores()
+{
     for (int i = 0; i < kHighScoreCount; ++i) {
         HighScoreEntry& entry = highScores[i];
         std::memset(&entry, 0, sizeof(entry));
@@ -86,7 +93,8 @@ void FillBuiltInHighScores() {
     }
 }
 
-void LoadHighScores() {
+void LoadHighScores()
+{
     // Once the table has gone to the player's folder, that copy is the newer one.
     std::string userPath = UserHighScorePath();
     if (FileExists(userPath) && ReadHighScoreFile(userPath)) return;
@@ -95,7 +103,8 @@ void LoadHighScores() {
     ReadHighScoreFile(scratchPath);
 }
 
-void SaveHighScores() {
+void SaveHighScores()
+{
     // A table already kept in the player's folder stays there: LoadHighScores
     // reads that copy first, so writing beside the executable would be lost.
     std::string userPath = UserHighScorePath();
@@ -109,7 +118,8 @@ void SaveHighScores() {
     WriteHighScoreFile(userPath);
 }
 
-void InsertHighScore(const char* name, int16_t newScore) {
+void InsertHighScore(const char* name, int16_t newScore)
+{
     int32_t wideScore = newScore;
     int slot = 0;
     while (slot < kHighScoreCount && highScores[slot].score >= wideScore) ++slot;

@@ -37,9 +37,13 @@ constexpr MenuText kItemTexts[kItemCount] = {
 };
 
 // A sprite is drawn only while some of its 16-pixel box is on the screen.
-bool OnScreen(int x) { return x > -16 && x < 176; }
+bool OnScreen(int x)
+{
+    return x > -16 && x < 176;
+}
 
-void DrawChase() {
+void DrawChase()
+{
     int position = chasePosition;
     int dogX = 0;
     int spiderX = 0;
@@ -63,30 +67,25 @@ void DrawChase() {
     if (position == 0) chaseDirection = static_cast<int16_t>(chaseDirection == 0 ? 1 : 0);
 }
 
-void ChooseItem() {
+void ChooseItem()
+{
     PlayClip(barkClip);
     switch (menuItem) {
-        case 0:
-            NewGame();
-            screen = Play;
-            break;
-        case 1:
-            screen = HighScores;
-            break;
-        case 2:
-            screen = Help;
-            break;
-        case 3:
-            quitRequested = 1;
-            break;
-        default:
-            break;
+    case 0:
+        NewGame();
+        screen = Play;
+        break;
+    case 1: screen = HighScores; break;
+    case 2: screen = Help; break;
+    case 3: quitRequested = 1; break;
+    default: break;
     }
 }
 
 }  // namespace
 
-void MainMenuFrame() {
+void MainMenuFrame()
+{
     CopyImageRows(backgroundImage, 0, 197);
     DrawTitle(13, 30);
     for (int item = 0; item < kItemCount; ++item) {

@@ -38,14 +38,16 @@ constexpr int kKeyHeight = 20;
 
 enum WideKey { SpaceKey = 0, BackKey = 2, ShiftKey = 4, CapsKey = 6 };
 
-int SlideTowardZero(int slide) {
+int SlideTowardZero(int slide)
+{
     if (slide > 0) return slide - 4;
     if (slide < 0) return slide + 4;
     return slide;
 }
 
 // Inverts every pixel of the 16 x 20 box whose top-left corner is (left, top).
-void InvertBox(int left, int top) {
+void InvertBox(int left, int top)
+{
     if (drawTarget == nullptr) return;
     for (int y = top; y < top + kKeyHeight; ++y) {
         for (int x = left; x < left + kKeyWidth; ++x) {
@@ -56,7 +58,8 @@ void InvertBox(int left, int top) {
     }
 }
 
-void MoveHighlight() {
+void MoveHighlight()
+{
     if (IsLeftHeld() && keyColumn > 0) {
         --keyColumn;
         cursorSlideX = 16;
@@ -88,35 +91,35 @@ void MoveHighlight() {
     }
 }
 
-void AppendToName(char character) {
+void AppendToName(char character)
+{
     nameBuffer[nameLength] = character;
     ++nameLength;
 }
 
-void UseWideKey() {
+void UseWideKey()
+{
     switch (keyColumn) {
-        case SpaceKey:
-            if (nameLength < kMaxNameLength) AppendToName(' ');
-            break;
-        case BackKey:
-            if (nameLength > 0) {
-                nameBuffer[nameLength - 1] = '\0';
-                --nameLength;
-            }
-            break;
-        case ShiftKey:
-            shiftOn = 1 - shiftOn;
-            break;
-        case CapsKey:
-            shiftOn = 0;
-            capsOn = 1 - capsOn;
-            break;
-        default:
-            break;
+    case SpaceKey:
+        if (nameLength < kMaxNameLength) AppendToName(' ');
+        break;
+    case BackKey:
+        if (nameLength > 0) {
+            nameBuffer[nameLength - 1] = '\0';
+            --nameLength;
+        }
+        break;
+    case ShiftKey: shiftOn = 1 - shiftOn; break;
+    case CapsKey:
+        shiftOn = 0;
+        capsOn = 1 - capsOn;
+        break;
+    default: break;
     }
 }
 
-void UseCharacterKey() {
+void UseCharacterKey()
+{
     char character = lowerLayout[keyRow][keyColumn];
     if (character == '\0' || nameLength >= kMaxNameLength) return;
     if (shiftOn || capsOn) character = upperLayout[keyRow][keyColumn];
@@ -126,7 +129,8 @@ void UseCharacterKey() {
 
 }  // namespace
 
-void NewHighScoreFrame() {
+void NewHighScoreFrame()
+{
     CopyImageRows(backdropImage, 0, 220);
     DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
     DrawSmallText("Your score :", 2, 20, kYellow);
@@ -141,7 +145,8 @@ void NewHighScoreFrame() {
     NameKeyboardFrame();
 }
 
-void NameKeyboardFrame() {
+void NameKeyboardFrame()
+{
     char nameText[sizeof(nameBuffer) + 1] = {};
     std::memcpy(nameText, nameBuffer.data(), sizeof(nameBuffer));
     DrawSmallText(nameText, 60, 40, kYellow);

@@ -20,14 +20,16 @@ constexpr uint32_t kWhite = 0xFFFF;
 constexpr uint32_t kYellow = 0xFFE0;
 
 // Bold text: the same text twice, one pixel apart.
-void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour) {
+void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour)
+{
     DrawSmallText(text, x, y, colour);
     DrawSmallText(text, x + 1, y, colour);
 }
 
 }  // namespace
 
-void HighScoresFrame() {
+void HighScoresFrame()
+{
     CopyImageRows(backdropImage, 0, 220);
     DrawLargeText("HIGH SCORES", 0, 4);
 

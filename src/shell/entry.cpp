@@ -55,8 +55,7 @@ intptr_t OnCreate(PlatWindow window)
 intptr_t WindowProc(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case kMsgCreate:
-        return OnCreate(window);
+    case kMsgCreate: return OnCreate(window);
     case kMsgDestroy:
         PlatCloseDisplay();
         if (frameBuffer != nullptr) {
@@ -65,12 +64,8 @@ intptr_t WindowProc(PlatWindow window, uint32_t message, uintptr_t wParam, intpt
         }
         PlatPostQuitMessage(0);
         return 1;
-    case kMsgKeyDown:
-        OnKeyDown(wParam);
-        return 1;
-    case kMsgKeyUp:
-        OnKeyUp(wParam);
-        return 1;
+    case kMsgKeyDown: OnKeyDown(wParam); return 1;
+    case kMsgKeyUp: OnKeyUp(wParam); return 1;
     case kMsgCommand:
         // Identifier 1 with notification code 0, nothing else.
         if (wParam == 1) {
@@ -78,8 +73,7 @@ intptr_t WindowProc(PlatWindow window, uint32_t message, uintptr_t wParam, intpt
             return 1;
         }
         return PlatDefWindowProc(window, message, wParam, lParam);
-    default:
-        return PlatDefWindowProc(window, message, wParam, lParam);
+    default: return PlatDefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -104,8 +98,8 @@ int GameEntry(int showCommand)
     windowClass.className = kClassName;
     if ((PlatRegisterClass(&windowClass) & 0xFFFF) == 0) return 0;
 
-    PlatWindow window = PlatCreateWindow(kStyleExTopmost, kClassName, kWindowTitle, kStyleVisible, 0, 0,
-                                         kFrameWidth, kFrameHeight);
+    PlatWindow window =
+        PlatCreateWindow(kStyleExTopmost, kClassName, kWindowTitle, kStyleVisible, 0, 0, kFrameWidth, kFrameHeight);
     if (window == 0) return 0;
     PlatShowWindow(window, showCommand);
     PlatUpdateWindow(window);

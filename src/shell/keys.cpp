@@ -69,12 +69,39 @@ void ClearKeyLatches()
     downReleased = 0;
 }
 
-bool TakeAPress() { return TakeLatch(aPressed); }
-bool TakeBPress() { return TakeLatch(bPressed); }
-bool TakeStartPress() { return TakeLatch(startPressed); }
-bool IsLeftHeld() { return leftHeld != 0; }
-bool IsRightHeld() { return rightHeld != 0; }
-bool IsUpHeld() { return upHeld != 0; }
-bool IsDownHeld() { return downHeld != 0; }
-bool TakeUpRelease() { return TakeLatch(upReleased); }
-bool TakeDownRelease() { return TakeLatch(downReleased); }
+bool TakeAPress()
+{
+    return TakeLatch(aPressed);
+}
+bool TakeBPress()
+{
+    return TakeLatch(bPressed);
+}
+bool TakeStartPress()
+{
+    return TakeLatch(startPressed);
+}
+bool IsLeftHeld()
+{
+    return leftHeld != 0;
+}
+bool IsRightHeld()
+{
+    return rightHeld != 0;
+}
+bool IsUpHeld()
+{
+    return upHeld != 0;
+}
+bool IsDownHeld()
+{
+    return downHeld != 0;
+}
+bool TakeUpRelease()
+{
+    return TakeLatch(upReleased);
+}
+bool TakeDownRelease()
+{
+    return TakeLatch(downReleased);
+}

@@ -2,9 +2,9 @@
 // quit request, then release.
 #include "shell/mainloop.h"
 
+#include "game/play.h"
 #include "gfx/assets.h"
 #include "gfx/data_dirs.h"
-#include "game/play.h"
 #include "platform/platform.h"
 #include "screens/help_screen.h"
 #include "screens/main_menu.h"

@@ -63,7 +63,8 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptEvent>& events, s
         if (!good) {
             error = "line " + std::to_string(lineNumber) +
                     ": expected \"FRAME down KEY\", \"FRAME up KEY\" or \"FRAME close\" (KEY: up down left right a b "
-                    "c start), got \"" + line + "\"";
+                    "c start), got \"" +
+                    line + "\"";
             events.clear();
             return false;
         }

@@ -110,17 +110,17 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, const ui
     line << "],\"frameHash\":" << HashFrame(presented) << ",\"score\":" << score << ",\"lives\":" << lives
          << ",\"stage\":" << stage << ",\"dogX\":" << dogX << ",\"dogY\":" << dogY << ",\"dogRow\":" << dogRow
          << ",\"dogMotion\":" << dogMotion << ",\"dogPose\":" << dogPose << ",\"dogAnimTick\":" << dogAnimTick
-         << ",\"climbStep\":" << climbStep << ",\"dogCaught\":" << dogCaught
-         << ",\"catchingSpider\":" << catchingSpider << ",\"spiderY\":" << JsonArray(spiderY)
-         << ",\"spiderVelocity\":" << JsonArray(spiderVelocity) << ",\"spiderFrame\":" << JsonArray(spiderFrame)
-         << ",\"spiderSpeed\":" << spiderSpeed << ",\"spiderAnimTick\":" << spiderAnimTick
-         << ",\"rowStartTick\":" << rowStartTick << ",\"showYourScore\":" << int(showYourScore)
-         << ",\"menuItem\":" << menuItem << ",\"chasePosition\":" << chasePosition
-         << ",\"chaseDirection\":" << chaseDirection << ",\"chaseDogFrame\":" << chaseDogFrame
-         << ",\"nameBuffer\":" << JsonString(nameBuffer.data(), nameBuffer.size())
-         << ",\"nameLength\":" << nameLength << ",\"keyRow\":" << keyRow << ",\"keyColumn\":" << keyColumn
-         << ",\"shiftOn\":" << shiftOn << ",\"capsOn\":" << capsOn << ",\"cursorSlideX\":" << cursorSlideX
-         << ",\"cursorSlideY\":" << cursorSlideY << "}\n";
+         << ",\"climbStep\":" << climbStep << ",\"dogCaught\":" << dogCaught << ",\"catchingSpider\":" << catchingSpider
+         << ",\"spiderY\":" << JsonArray(spiderY) << ",\"spiderVelocity\":" << JsonArray(spiderVelocity)
+         << ",\"spiderFrame\":" << JsonArray(spiderFrame) << ",\"spiderSpeed\":" << spiderSpeed
+         << ",\"spiderAnimTick\":" << spiderAnimTick << ",\"rowStartTick\":" << rowStartTick
+         << ",\"showYourScore\":" << int(showYourScore) << ",\"menuItem\":" << menuItem
+         << ",\"chasePosition\":" << chasePosition << ",\"chaseDirection\":" << chaseDirection
+         << ",\"chaseDogFrame\":" << chaseDogFrame
+         << ",\"nameBuffer\":" << JsonString(nameBuffer.data(), nameBuffer.size()) << ",\"nameLength\":" << nameLength
+         << ",\"keyRow\":" << keyRow << ",\"keyColumn\":" << keyColumn << ",\"shiftOn\":" << shiftOn
+         << ",\"capsOn\":" << capsOn << ",\"cursorSlideX\":" << cursorSlideX << ",\"cursorSlideY\":" << cursorSlideY
+         << "}\n";
     std::fputs(line.str().c_str(), traceFile);
 }
 

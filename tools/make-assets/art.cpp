@@ -27,7 +27,7 @@ bool ParseHexColour(const std::string& text, Rgb& colour)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadArtFile(const std::string& path, std::vector<ArtPicture>& pictures, std::string& error)
 {

@@ -32,14 +32,14 @@ struct Random {
     uint32_t state;
 };
 uint32_t NextRandom(Random& random);
-double NextRandomUnit(Random& random); // 0 <= value < 1
+double NextRandomUnit(Random& random);  // 0 <= value < 1
 
-Canvas DrawBackground();                     // back1.tga, 176 x 197
-Canvas DrawBackdrop();                       // backdrop1.tga, 176 x 220
-Canvas DrawPanel();                          // PANEL1.TGA, 176 x 23
-Canvas DrawStep();                           // step.tga, 176 x 13
-bool DrawImageFont(const ArtSources& sources, Canvas& font, std::string& error); // font.tga
-bool DrawTitle(const ArtSources& sources, Canvas& title, std::string& error);    // titel.tga, 156 x 77
+Canvas DrawBackground();                                                          // back1.tga, 176 x 197
+Canvas DrawBackdrop();                                                            // backdrop1.tga, 176 x 220
+Canvas DrawPanel();                                                               // PANEL1.TGA, 176 x 23
+Canvas DrawStep();                                                                // step.tga, 176 x 13
+bool DrawImageFont(const ArtSources& sources, Canvas& font, std::string& error);  // font.tga
+bool DrawTitle(const ArtSources& sources, Canvas& title, std::string& error);     // titel.tga, 156 x 77
 
 // Window icon, ARGB8888 (0xAARRGGBB), row-major, top row first.
 std::vector<uint32_t> DrawIcon(int size);

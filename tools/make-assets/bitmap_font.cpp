@@ -23,7 +23,7 @@ bool BuildBitmapFont(const std::string& textPath, std::vector<uint8_t>& font, st
             line.pop_back();
         }
         const std::string where = textPath + ":" + std::to_string(lineNumber) + ": ";
-        if (line.empty() || line.compare(0, 2, "# ") == 0) { // rows may start with #, comments "# "
+        if (line.empty() || line.compare(0, 2, "# ") == 0) {  // rows may start with #, comments "# "
             continue;
         }
         if (line.compare(0, 5, "code ") == 0) {

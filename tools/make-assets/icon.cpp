@@ -22,26 +22,25 @@ bool IsInside(const Ellipse& shape, double x, double y, double grow)
     return dx * dx + dy * dy <= 1.0;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint32_t> DrawIcon(int size)
 {
     const Rgb outline = {44, 22, 8};
     // Unit coordinates; painted in order, later shapes on top.
     const Ellipse shapes[] = {
-        {0.17, 0.50, 0.13, 0.27, {138, 74, 28}},  // left ear
-        {0.83, 0.50, 0.13, 0.27, {138, 74, 28}},  // right ear
-        {0.50, 0.47, 0.31, 0.33, {216, 140, 60}}, // head
-        {0.37, 0.40, 0.10, 0.11, {160, 90, 36}},  // patch round the left eye
-        {0.50, 0.70, 0.21, 0.16, {244, 200, 132}}, // muzzle
-        {0.50, 0.79, 0.06, 0.06, {226, 96, 110}}, // tongue
-        {0.50, 0.61, 0.09, 0.06, {24, 16, 16}},   // nose
-        {0.37, 0.42, 0.055, 0.06, {20, 12, 10}},  // eyes
-        {0.63, 0.42, 0.055, 0.06, {20, 12, 10}},
-        {0.355, 0.405, 0.018, 0.018, {255, 250, 240}}, // eye glints
+        {0.17, 0.50, 0.13, 0.27, {138, 74, 28}},    // left ear
+        {0.83, 0.50, 0.13, 0.27, {138, 74, 28}},    // right ear
+        {0.50, 0.47, 0.31, 0.33, {216, 140, 60}},   // head
+        {0.37, 0.40, 0.10, 0.11, {160, 90, 36}},    // patch round the left eye
+        {0.50, 0.70, 0.21, 0.16, {244, 200, 132}},  // muzzle
+        {0.50, 0.79, 0.06, 0.06, {226, 96, 110}},   // tongue
+        {0.50, 0.61, 0.09, 0.06, {24, 16, 16}},     // nose
+        {0.37, 0.42, 0.055, 0.06, {20, 12, 10}},    // eyes
+        {0.63, 0.42, 0.055, 0.06, {20, 12, 10}},       {0.355, 0.405, 0.018, 0.018, {255, 250, 240}},  // eye glints
         {0.615, 0.405, 0.018, 0.018, {255, 250, 240}},
     };
-    const int outlined = 5; // ears, head, patch and muzzle get a dark rim
+    const int outlined = 5;  // ears, head, patch and muzzle get a dark rim
     const double rim = 1.3 / size;
     const int samples = 4;
     std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);

@@ -40,7 +40,7 @@ int PrintUsage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,15 +91,12 @@ int main(int argc, char** argv)
     }
 
     std::vector<PictureOutput> pictures = {
-        {"font.tga", 256, 120, true, {}},      {"titel.tga", 156, 77, true, {}},
-        {"back1.tga", 176, 197, false, {}},    {"backdrop1.tga", 176, 220, false, {}},
-        {"PANEL1.TGA", 176, 23, false, {}},    {"step.tga", 176, 13, false, {}},
-        {"dogLeft1.tga", 12, 12, true, {}},    {"dogLeft2.tga", 12, 12, true, {}},
-        {"dogUp1.tga", 12, 12, true, {}},      {"dogUp2.tga", 12, 12, true, {}},
-        {"pelko1.tga", 13, 13, true, {}},      {"pelko2.tga", 13, 13, true, {}},
-        {"pelko3.tga", 13, 13, true, {}},      {"pelko4.tga", 13, 13, true, {}},
-        {"pelko5.tga", 13, 13, true, {}},      {"speaker.tga", 12, 12, true, {}},
-        {"exit.tga", 12, 12, true, {}},
+        {"font.tga", 256, 120, true, {}},       {"titel.tga", 156, 77, true, {}},   {"back1.tga", 176, 197, false, {}},
+        {"backdrop1.tga", 176, 220, false, {}}, {"PANEL1.TGA", 176, 23, false, {}}, {"step.tga", 176, 13, false, {}},
+        {"dogLeft1.tga", 12, 12, true, {}},     {"dogLeft2.tga", 12, 12, true, {}}, {"dogUp1.tga", 12, 12, true, {}},
+        {"dogUp2.tga", 12, 12, true, {}},       {"pelko1.tga", 13, 13, true, {}},   {"pelko2.tga", 13, 13, true, {}},
+        {"pelko3.tga", 13, 13, true, {}},       {"pelko4.tga", 13, 13, true, {}},   {"pelko5.tga", 13, 13, true, {}},
+        {"speaker.tga", 12, 12, true, {}},      {"exit.tga", 12, 12, true, {}},
     };
     bool ok = DrawImageFont(sources, pictures[0].canvas, error) && DrawTitle(sources, pictures[1].canvas, error);
     if (ok) {
@@ -111,8 +108,8 @@ int main(int argc, char** argv)
             std::string name = pictures[i].fileName;
             name = name.substr(0, name.size() - 4);
             const std::vector<ArtPicture>& set =
-                name.compare(0, 3, "dog") == 0 ? sources.dog : (name.compare(0, 5, "pelko") == 0 ? sources.spider
-                                                                                                 : sources.icons);
+                name.compare(0, 3, "dog") == 0 ? sources.dog
+                                               : (name.compare(0, 5, "pelko") == 0 ? sources.spider : sources.icons);
             ok = TakeArt(set, name.c_str(), pictures[i].canvas, error);
         }
     }
@@ -136,8 +133,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const PictureOutput& picture : pictures) {
-        ok = WriteBytes(graphDir + "/" + picture.fileName, EncodeTga(IndexCanvas(picture.canvas, picture.keyed))) &&
-             ok;
+        ok = WriteBytes(graphDir + "/" + picture.fileName, EncodeTga(IndexCanvas(picture.canvas, picture.keyed))) && ok;
     }
     ok = WriteBytes(graphDir + "/Antique.fnt", bitmapFont) && ok;
     ok = WriteBytes(soundDir + "/Bark.wav", MakeBarkSound()) && ok;

@@ -1,12 +1,12 @@
 // Canvas drawing helpers, colour-map building and the TGA writer.
 #include "picture.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <sys/stat.h>
 
 Canvas MakeCanvas(int width, int height, Rgb fill)
 {
@@ -36,9 +36,7 @@ void PutPixel(Canvas& canvas, int x, int y, Rgb colour)
 Rgb MixRgb(Rgb a, Rgb b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
-    auto mixChannel = [t](uint8_t p, uint8_t q) {
-        return static_cast<uint8_t>(std::lround(p + (q - p) * t));
-    };
+    auto mixChannel = [t](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * t)); };
     return {mixChannel(a.r, b.r), mixChannel(a.g, b.g), mixChannel(a.b, b.b)};
 }
 
@@ -214,7 +212,7 @@ int FindNearestEntry(const std::vector<Rgb>& palette, Rgb colour)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 IndexedPicture IndexCanvas(const Canvas& canvas, bool keyed)
 {
@@ -245,15 +243,15 @@ IndexedPicture IndexCanvas(const Canvas& canvas, bool keyed)
     std::vector<Rgb> entries;
     if (firstSeen.size() <= room) {
         for (uint32_t packed : firstSeen) {
-            entries.push_back({static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
-                               static_cast<uint8_t>(packed)});
+            entries.push_back(
+                {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)});
         }
     } else {
         std::vector<ColourCount> colours;
         for (uint32_t packed : firstSeen) {
-            colours.push_back({{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8),
-                                static_cast<uint8_t>(packed)},
-                               counts[packed]});
+            colours.push_back(
+                {{static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)},
+                 counts[packed]});
         }
         entries = ReduceByMedianCut(colours, room);
     }
@@ -293,17 +291,17 @@ Canvas ExpandPicture(const IndexedPicture& picture)
 std::vector<uint8_t> EncodeTga(const IndexedPicture& picture)
 {
     std::vector<uint8_t> bytes(18, 0);
-    bytes[1] = 1;     // colour-map type
-    bytes[2] = 1;     // uncompressed colour-mapped image
-    bytes[5] = 0;     // colour map length 256, little endian
+    bytes[1] = 1;  // colour-map type
+    bytes[2] = 1;  // uncompressed colour-mapped image
+    bytes[5] = 0;  // colour map length 256, little endian
     bytes[6] = 1;
-    bytes[7] = 24;    // bits per colour-map entry
+    bytes[7] = 24;  // bits per colour-map entry
     bytes[12] = static_cast<uint8_t>(picture.width & 0xFF);
     bytes[13] = static_cast<uint8_t>(picture.width >> 8);
     bytes[14] = static_cast<uint8_t>(picture.height & 0xFF);
     bytes[15] = static_cast<uint8_t>(picture.height >> 8);
-    bytes[16] = 8;    // bits per pixel
-    bytes[17] = 0;    // bottom-left origin
+    bytes[16] = 8;  // bits per pixel
+    bytes[17] = 0;  // bottom-left origin
     for (const Rgb& entry : picture.palette) {
         bytes.push_back(entry.b);
         bytes.push_back(entry.g);

@@ -13,8 +13,14 @@ struct Rgb {
     uint8_t b;
 };
 
-inline bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-inline bool operator!=(Rgb a, Rgb b) { return !(a == b); }
+inline bool operator==(Rgb a, Rgb b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+inline bool operator!=(Rgb a, Rgb b)
+{
+    return !(a == b);
+}
 
 // Pure red is the transparency key of sprites, the title and the image font.
 constexpr Rgb kKeyColour = {255, 0, 0};

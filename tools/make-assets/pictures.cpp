@@ -170,8 +170,8 @@ void DrawWeb(Canvas& canvas, Random& random, const WebStyle& style)
             int next = (k + 1) % style.spokes;
             // The spiral creeps outward a little from spoke to spoke.
             double r0 = (style.firstRing + style.ringStep * (ring + static_cast<double>(k) / style.spokes)) * jitter[k];
-            double r1 = (style.firstRing + style.ringStep * (ring + static_cast<double>(k + 1) / style.spokes)) *
-                        jitter[next];
+            double r1 =
+                (style.firstRing + style.ringStep * (ring + static_cast<double>(k + 1) / style.spokes)) * jitter[next];
             double x0 = style.hubX + std::cos(angles[k]) * r0;
             double y0 = style.hubY + std::sin(angles[k]) * r0;
             double x1 = style.hubX + std::cos(angles[next]) * r1;
@@ -279,7 +279,7 @@ bool FindLetter(const ArtSources& sources, char letter, const Canvas*& grid, std
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Canvas DrawBackground()
 {
@@ -362,7 +362,7 @@ Canvas DrawStep()
             double tone = NextRandomUnit(random);
             Rgb face = MixRgb({104, 100, 128}, {138, 128, 150}, tone);
             if (NextRandom(random) % 5 == 0) {
-                face = MixRgb(face, {96, 118, 84}, 0.35); // a little moss
+                face = MixRgb(face, {96, 118, 84}, 0.35);  // a little moss
             }
             for (int y = course.top; y < course.top + 6; ++y) {
                 for (int x = left; x < left + brickLength; ++x) {

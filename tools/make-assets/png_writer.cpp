@@ -43,14 +43,14 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     PutBigEndian32(out, ComputeCrc32(out.data() + typeStart, out.size() - typeStart, 0));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> EncodePng(int width, int height, const uint32_t* argbPixels)
 {
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(height) * (1 + 4 * static_cast<size_t>(width)));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
+        raw.push_back(0);  // no filter
         for (int x = 0; x < width; ++x) {
             uint32_t pixel = argbPixels[static_cast<size_t>(y) * width + x];
             raw.push_back(static_cast<uint8_t>(pixel >> 16));
@@ -88,8 +88,8 @@ std::vector<uint8_t> EncodePng(int width, int height, const uint32_t* argbPixels
     std::vector<uint8_t> header;
     PutBigEndian32(header, static_cast<uint32_t>(width));
     PutBigEndian32(header, static_cast<uint32_t>(height));
-    header.push_back(8); // bit depth
-    header.push_back(6); // RGBA
+    header.push_back(8);  // bit depth
+    header.push_back(6);  // RGBA
     header.push_back(0);
     header.push_back(0);
     header.push_back(0);

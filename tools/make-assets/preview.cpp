@@ -81,8 +81,7 @@ void DrawImageText(Canvas& screen, const Canvas& font, const std::string& text, 
     }
 }
 
-void DrawBitmapText(Canvas& screen, const std::vector<uint8_t>& font, const std::string& text, int x, int y,
-                    Rgb colour)
+void DrawBitmapText(Canvas& screen, const std::vector<uint8_t>& font, const std::string& text, int x, int y, Rgb colour)
 {
     for (char letter : text) {
         const uint8_t* glyph = font.data() + 16 * static_cast<uint8_t>(letter);
@@ -130,7 +129,7 @@ void DrawSpiderOnThread(Canvas& screen, const Canvas& spider, int x, int y)
     DrawCanvas(screen, spider, x, y, 1);
 }
 
-} // namespace
+}  // namespace
 
 bool WritePreviews(const std::string& folder, const std::string& sourceDir, const ArtSources& sources)
 {
@@ -244,7 +243,7 @@ bool WritePreviews(const std::string& folder, const std::string& sourceDir, cons
 
     // Every sprite at 8x on a mid-dark ground, to judge single pixels.
     Canvas zoom = MakeCanvas(15 * 6, 15 * 3, {24, 24, 56});
-    const char* zoomSprites[][2] = {{"dog", "dogLeft1"}, {"dog", "dogLeft2"}, {"dog", "dogUp1"},
+    const char* zoomSprites[][2] = {{"dog", "dogLeft1"}, {"dog", "dogLeft2"},  {"dog", "dogUp1"},
                                     {"dog", "dogUp2"},   {"icons", "speaker"}, {"icons", "exit"}};
     for (int i = 0; i < 6; ++i) {
         const auto& set = std::string(zoomSprites[i][0]) == "dog" ? sources.dog : sources.icons;

@@ -95,7 +95,7 @@ double GetDieEnvelope(double t)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> EncodeWav8(int sampleRate, const std::vector<double>& samples)
 {
@@ -106,12 +106,12 @@ std::vector<uint8_t> EncodeWav8(int sampleRate, const std::vector<double>& sampl
     PutLittleEndian(wav, 4 + 8 + 16 + 8 + paddedSize, 4);
     wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     PutLittleEndian(wav, 16, 4);
-    PutLittleEndian(wav, 1, 2); // PCM
-    PutLittleEndian(wav, 1, 2); // mono
+    PutLittleEndian(wav, 1, 2);  // PCM
+    PutLittleEndian(wav, 1, 2);  // mono
     PutLittleEndian(wav, static_cast<uint32_t>(sampleRate), 4);
-    PutLittleEndian(wav, static_cast<uint32_t>(sampleRate), 4); // bytes per second
-    PutLittleEndian(wav, 1, 2); // block align
-    PutLittleEndian(wav, 8, 2); // bits per sample
+    PutLittleEndian(wav, static_cast<uint32_t>(sampleRate), 4);  // bytes per second
+    PutLittleEndian(wav, 1, 2);                                  // block align
+    PutLittleEndian(wav, 8, 2);                                  // bits per sample
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     PutLittleEndian(wav, dataSize, 4);
     for (double sample : samples) {
@@ -153,7 +153,7 @@ std::vector<uint8_t> MakeClickSound()
     for (size_t i = 0; i < samples.size(); ++i) {
         double t = static_cast<double>(i) / sampleRate;
         double noise = NextRandomUnit(random) * 2.0 - 1.0;
-        double highNoise = noise - previousNoise; // high-passed, for the snap
+        double highNoise = noise - previousNoise;  // high-passed, for the snap
         previousNoise = noise;
         double value = 0.8 * highNoise * std::exp(-t / 0.0012);
         value += std::sin(2.0 * kPi * 2600.0 * t) * std::exp(-t / 0.005);

@@ -94,8 +94,7 @@ std::string ChooseRuntimeFolder(const char* xdgRuntimeDir, const std::string& fa
 {
     if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') {
         struct stat info {};
-        if (stat(xdgRuntimeDir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid())
-            return xdgRuntimeDir;
+        if (stat(xdgRuntimeDir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) return xdgRuntimeDir;
     }
     // A name another user could have taken first, or swapped for a link:
     // only a folder that is ours alone and not a link will do.

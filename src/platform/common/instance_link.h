@@ -13,7 +13,7 @@
 bool IsPrivateFolder(const std::string& folder);
 
 // The folder for this user's lock and socket: xdgRuntimeDir when it is set,
-// absolute and a directory owned by the user; else fallbackParent + 
+// absolute and a directory owned by the user; else fallbackParent +
 // "/pelkodog-UID", created with mode 0700 when missing and refused unless
 // IsPrivateFolder. "" when there is no safe folder.
 std::string ChooseRuntimeFolder(const char* xdgRuntimeDir, const std::string& fallbackParent);

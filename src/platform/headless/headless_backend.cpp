@@ -54,8 +54,14 @@ void HeadlessReset()
     std::fill(displayMemory.begin(), displayMemory.end(), 0);
 }
 
-void HeadlessSetTick(uint32_t tick) { state.tick = tick; }
-void HeadlessSetExecutablePath(const std::string& path) { state.executablePath = path; }
+void HeadlessSetTick(uint32_t tick)
+{
+    state.tick = tick;
+}
+void HeadlessSetExecutablePath(const std::string& path)
+{
+    state.executablePath = path;
+}
 
 void HeadlessSetPitches(int32_t x, int32_t y)
 {
@@ -63,17 +69,32 @@ void HeadlessSetPitches(int32_t x, int32_t y)
     state.yPitch = y;
 }
 
-uint8_t* HeadlessDisplayMemory() { return displayMemory.data(); }
+uint8_t* HeadlessDisplayMemory()
+{
+    return displayMemory.data();
+}
 
 void HeadlessPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     state.queue.push_back(PlatMessage{state.window, message, wParam, lParam});
 }
 
-void HeadlessInvalidate() { state.paintPending = true; }
-size_t HeadlessQueueLength() { return state.queue.size(); }
-void HeadlessSetPresentHook(HeadlessPresentHook hook) { state.presentHook = hook; }
-void HeadlessSetQuitPending(bool pending) { state.quitPending = pending; }
+void HeadlessInvalidate()
+{
+    state.paintPending = true;
+}
+size_t HeadlessQueueLength()
+{
+    return state.queue.size();
+}
+void HeadlessSetPresentHook(HeadlessPresentHook hook)
+{
+    state.presentHook = hook;
+}
+void HeadlessSetQuitPending(bool pending)
+{
+    state.quitPending = pending;
+}
 
 std::vector<const void*> HeadlessTakeSoundLog()
 {
@@ -82,13 +103,25 @@ std::vector<const void*> HeadlessTakeSoundLog()
     return log;
 }
 
-int HeadlessStopSoundCount() { return state.stopSoundCount; }
-PlatWindow HeadlessWindow() { return state.window; }
-const HeadlessWindowRecord& HeadlessRecord() { return state.record; }
+int HeadlessStopSoundCount()
+{
+    return state.stopSoundCount;
+}
+PlatWindow HeadlessWindow()
+{
+    return state.window;
+}
+const HeadlessWindowRecord& HeadlessRecord()
+{
+    return state.record;
+}
 
 // --- clock -------------------------------------------------------------------
 
-uint32_t PlatGetTickCount() { return state.tick; }
+uint32_t PlatGetTickCount()
+{
+    return state.tick;
+}
 
 void PlatIdleUntil(uint32_t target)
 {
@@ -100,16 +133,28 @@ void PlatSleep(uint32_t ms)
     state.tick += ms;
     state.instance.sleptMs += ms;
 }
-bool PlatQuitPending() { return state.quitPending; }
+bool PlatQuitPending()
+{
+    return state.quitPending;
+}
 
 // --- process -----------------------------------------------------------------
 
-std::string PlatGetExecutablePath() { return state.executablePath; }
+std::string PlatGetExecutablePath()
+{
+    return state.executablePath;
+}
 
 // --- sound -------------------------------------------------------------------
 
-void PlatPlaySound(const void* wav, size_t) { state.soundLog.push_back(wav); }
-void PlatStopSound() { ++state.stopSoundCount; }
+void PlatPlaySound(const void* wav, size_t)
+{
+    state.soundLog.push_back(wav);
+}
+void PlatStopSound()
+{
+    ++state.stopSoundCount;
+}
 
 // --- single instance: the headless runner never takes a real lock -------------
 
@@ -119,7 +164,10 @@ void HeadlessSetOtherCopy(bool running, int findsBeforeFound)
     state.findsBeforeFound = findsBeforeFound;
 }
 
-const HeadlessInstanceLog& HeadlessInstance() { return state.instance; }
+const HeadlessInstanceLog& HeadlessInstance()
+{
+    return state.instance;
+}
 
 PlatMutex PlatCreateMutex(const char*, bool* alreadyExists)
 {
@@ -128,7 +176,10 @@ PlatMutex PlatCreateMutex(const char*, bool* alreadyExists)
     return 1;
 }
 
-void PlatCloseMutex(PlatMutex) { ++state.instance.mutexCloses; }
+void PlatCloseMutex(PlatMutex)
+{
+    ++state.instance.mutexCloses;
+}
 
 PlatWindow PlatFindWindow(const char* className, const char* title)
 {
@@ -153,7 +204,10 @@ bool PlatSetForegroundWindow(PlatWindow window)
 
 // --- window and messages -----------------------------------------------------
 
-uintptr_t PlatGetInstanceHandle() { return 0x400000; }
+uintptr_t PlatGetInstanceHandle()
+{
+    return 0x400000;
+}
 
 uint16_t PlatRegisterClass(const PlatWindowClass* windowClass)
 {
@@ -165,8 +219,8 @@ uint16_t PlatRegisterClass(const PlatWindowClass* windowClass)
     return 0xC001;
 }
 
-PlatWindow PlatCreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x,
-                            int y, int width, int height)
+PlatWindow PlatCreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
+                            int width, int height)
 {
     if (!state.classRegistered || state.window != 0 || className == nullptr || state.record.className != className)
         return 0;
@@ -185,7 +239,10 @@ PlatWindow PlatCreateWindow(uint32_t exStyle, const char* className, const char*
     return state.window;
 }
 
-void PlatShowWindow(PlatWindow, int showCommand) { state.record.showCommand = showCommand; }
+void PlatShowWindow(PlatWindow, int showCommand)
+{
+    state.record.showCommand = showCommand;
+}
 void PlatUpdateWindow(PlatWindow) {}
 
 bool PlatDestroyWindow(PlatWindow window)

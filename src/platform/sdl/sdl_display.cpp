@@ -2,8 +2,8 @@
 // our own (176 x 220 RGB565, rows one after another) and from there into a
 // streaming texture, drawn at a whole-number scale, nearest-neighbour and
 // centred on black. The texture is 32-bit, the format of the desktop's
-// windows: the software renderer then only stretches, never converts. Presenting never waits for the screen's refresh: the
-// game's own 31 ms clock sets the pace.
+// windows: the software renderer then only stretches, never converts. Presenting never waits for the screen's refresh:
+// the game's own 31 ms clock sets the pace.
 #include <time.h>
 
 #include <array>
@@ -108,8 +108,8 @@ int PlatOpenDisplay(PlatWindow, uint32_t)
     if (!renderer) return 0;
     SDL_RenderSetLogicalSize(renderer.get(), kDisplayWidth, kDisplayHeight);
     SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
-    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    kDisplayWidth, kDisplayHeight));
+    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kDisplayWidth,
+                                    kDisplayHeight));
     if (!texture) {
         renderer.reset();
         return 0;

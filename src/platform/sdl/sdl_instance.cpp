@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kAnswerWaitMs = 300;   // the first copy's pump runs every 31 ms
-constexpr int kRequestWaitMs = 50;   // a connected peer sends its line at once
+constexpr int kAnswerWaitMs = 300;  // the first copy's pump runs every 31 ms
+constexpr int kRequestWaitMs = 50;  // a connected peer sends its line at once
 
 PlatMutex heldLock = kNoMutex;
 int requestListener = -1;

@@ -88,8 +88,7 @@ void PlatPlaySound(const void* wav, size_t size)
     if (!ParseWav(wav, size, &clip)) return;
     std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(
         SDL_NewAudioStream(SdlFormatOf(clip.sampleFormat), static_cast<Uint8>(clip.channels),
-                           static_cast<int>(clip.sampleRate), deviceSpec.format, deviceSpec.channels,
-                           deviceSpec.freq));
+                           static_cast<int>(clip.sampleRate), deviceSpec.format, deviceSpec.channels, deviceSpec.freq));
     if (!stream) return;
     if (SDL_AudioStreamPut(stream.get(), clip.samples, static_cast<int>(clip.sampleBytes)) != 0) return;
     SDL_AudioStreamFlush(stream.get());

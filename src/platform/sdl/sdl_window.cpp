@@ -248,28 +248,15 @@ void HandleEvent(const SDL_Event& event)
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) Post(kSdlOwnWindow, kMsgClose, 0, 0);
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        HandleKey(event.key);
-        break;
-    case SDL_CONTROLLERDEVICEADDED:
-        AddController(event.cdevice.which);
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        RemoveController(event.cdevice.which);
-        break;
+    case SDL_KEYUP: HandleKey(event.key); break;
+    case SDL_CONTROLLERDEVICEADDED: AddController(event.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: RemoveController(event.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        HandleControllerButton(event.cbutton);
-        break;
-    case SDL_CONTROLLERAXISMOTION:
-        HandleControllerAxis(event.caxis);
-        break;
+    case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
+    case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); break;
     case SDL_AUDIODEVICEADDED:
-    case SDL_AUDIODEVICEREMOVED:
-        SdlHandleAudioEvent(event);
-        break;
-    default:
-        break;
+    case SDL_AUDIODEVICEREMOVED: SdlHandleAudioEvent(event); break;
+    default: break;
     }
 }
 
@@ -351,8 +338,7 @@ uint16_t PlatRegisterClass(const PlatWindowClass* windowClass)
     return 0;
 }
 
-PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, uint32_t style, int, int, int,
-                            int)
+PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, uint32_t style, int, int, int, int)
 {
     // The handset's window was top-most and covered its screen; on the
     // desktop it is an ordinary window (kStyleExTopmost is ignored), sized
@@ -362,8 +348,8 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     const int scale = WindowScale();
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, kFrameWidth * scale, kFrameHeight * scale, flags);
+    SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     if (slot->windowClass.iconResource == 101) SetIcon(window);
@@ -386,9 +372,14 @@ void PlatShowWindow(PlatWindow window, int showCommand)
     SDL_Window* sdlWindow = SdlWindow();
     if (window != kSdlOwnWindow || sdlWindow == nullptr) return;
     switch (showCommand) {
-    case 0: SDL_HideWindow(sdlWindow); break;                            // hide
-    case 2: case 6: case 7: SDL_MinimizeWindow(sdlWindow); break;        // minimised
-    case 3: SDL_ShowWindow(sdlWindow); SDL_MaximizeWindow(sdlWindow); break;
+    case 0: SDL_HideWindow(sdlWindow); break;  // hide
+    case 2:
+    case 6:
+    case 7: SDL_MinimizeWindow(sdlWindow); break;  // minimised
+    case 3:
+        SDL_ShowWindow(sdlWindow);
+        SDL_MaximizeWindow(sdlWindow);
+        break;
     default: SDL_ShowWindow(sdlWindow); break;
     }
 }

@@ -61,7 +61,7 @@ std::string QuotePath(const fs::path& path)
 struct Tga {
     int width = 0;
     int height = 0;
-    std::array<std::array<uint8_t, 3>, 256> palette{}; // r, g, b
+    std::array<std::array<uint8_t, 3>, 256> palette{};  // r, g, b
     std::vector<uint8_t> indices;                       // top row first
 };
 
@@ -119,12 +119,12 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"font.tga", 256, 120, true},   {"titel.tga", 156, 77, true},    {"back1.tga", 176, 197, false},
+    {"font.tga", 256, 120, true},       {"titel.tga", 156, 77, true},   {"back1.tga", 176, 197, false},
     {"backdrop1.tga", 176, 220, false}, {"PANEL1.TGA", 176, 23, false}, {"step.tga", 176, 13, false},
-    {"dogLeft1.tga", 12, 12, true}, {"dogLeft2.tga", 12, 12, true},  {"dogUp1.tga", 12, 12, true},
-    {"dogUp2.tga", 12, 12, true},   {"pelko1.tga", 13, 13, true},    {"pelko2.tga", 13, 13, true},
-    {"pelko3.tga", 13, 13, true},   {"pelko4.tga", 13, 13, true},    {"pelko5.tga", 13, 13, true},
-    {"speaker.tga", 12, 12, true},  {"exit.tga", 12, 12, true},
+    {"dogLeft1.tga", 12, 12, true},     {"dogLeft2.tga", 12, 12, true}, {"dogUp1.tga", 12, 12, true},
+    {"dogUp2.tga", 12, 12, true},       {"pelko1.tga", 13, 13, true},   {"pelko2.tga", 13, 13, true},
+    {"pelko3.tga", 13, 13, true},       {"pelko4.tga", 13, 13, true},   {"pelko5.tga", 13, 13, true},
+    {"speaker.tga", 12, 12, true},      {"exit.tga", 12, 12, true},
 };
 
 struct SoundCase {
@@ -366,8 +366,7 @@ TEST_F(GeneratedFiles, BitmapFontHasEveryPrintableGlyph)
     std::set<std::vector<uint8_t>> glyphs;
     for (int code = 33; code <= 126; ++code) {
         std::vector<uint8_t> glyph(font.begin() + 16 * code, font.begin() + 16 * code + 16);
-        EXPECT_TRUE(std::any_of(glyph.begin(), glyph.end(), [](uint8_t bits) { return bits != 0; }))
-            << "code " << code;
+        EXPECT_TRUE(std::any_of(glyph.begin(), glyph.end(), [](uint8_t bits) { return bits != 0; })) << "code " << code;
         glyphs.insert(glyph);
     }
     EXPECT_EQ(glyphs.size(), 94u) << "two printable characters share a glyph";
@@ -632,4 +631,4 @@ TEST(AssetsPng, RoundTripsThroughStoredDeflate)
     }
 }
 
-} // namespace
+}  // namespace

@@ -39,8 +39,7 @@ int main()
     InstallQuitSignals();
     BackendSession session;
     if (!session.started) {
-        std::fputs("pelkodog: no display found (set DISPLAY or WAYLAND_DISPLAY, or run: xvfb-run ./play.sh)\n",
-                   stderr);
+        std::fputs("pelkodog: no display found (set DISPLAY or WAYLAND_DISPLAY, or run: xvfb-run ./play.sh)\n", stderr);
         return 1;
     }
     return GameEntry(kShowNormal);
