@@ -45,21 +45,21 @@ bool OnScreen(int x)
 void DrawChase()
 {
     int position = chasePosition;
-    int dogX = 0;
-    int spiderX = 0;
+    int chaseDogX = 0;
+    int chaseSpiderX = 0;
     int mirrored = 0;
     if (chaseDirection == 0) {
-        dogX = position;
-        spiderX = position - kSpiderLag;
+        chaseDogX = position;
+        chaseSpiderX = position - kSpiderLag;
         mirrored = 1;
     } else {
-        dogX = 176 - position;
-        spiderX = 176 + kSpiderLag - position;
+        chaseDogX = 176 - position;
+        chaseSpiderX = 176 + kSpiderLag - position;
         mirrored = 0;
     }
-    if (OnScreen(dogX)) DrawDogSprite(chaseDogFrame, dogX, 117, mirrored);
+    if (OnScreen(chaseDogX)) DrawDogSprite(chaseDogFrame, chaseDogX, 117, mirrored);
     // The spider wriggles: a new random image in every frame it is seen.
-    if (OnScreen(spiderX)) DrawSpiderSprite(PlatRandom() % 5, spiderX, 115);
+    if (OnScreen(chaseSpiderX)) DrawSpiderSprite(PlatRandom() % 5, chaseSpiderX, 115);
 
     position = (position + 2) % kChaseCycle;
     chasePosition = static_cast<int16_t>(position);
