@@ -24,19 +24,22 @@ Difference() {
 }
 NonSilent() { od -An -v -tx1 "$SDL_DISKAUDIOFILE" | tr -s ' ' '\n' | grep -cv '^\(00\|\)$'; }
 
+# Sends key $1 to the window and takes shot $2 once the game has answered.
+PressAndShoot() {
+    "$X_WINDOW" key Pelko-Dog "$1" || DesktopFail "could not send $1"
+    sleep 1
+    Shot "$2"
+}
+
 Shot menu
 silentBefore=$(NonSilent)
-"$X_WINDOW" key Pelko-Dog Return || DesktopFail "could not send Enter"
-sleep 1
-Shot play
+PressAndShoot Return play
 changed=$(Difference menu play)
 echo "after Enter: $changed of the picture changed; non-zero sound bytes $silentBefore -> $(NonSilent)"
 awk -v d="$changed" 'BEGIN { exit !(d > 0.3) }' || DesktopFail "Enter on the menu did not start a game"
 [ "$(NonSilent)" -gt $((silentBefore + 1000)) ] || DesktopFail "no sound reached the output"
 
-"$X_WINDOW" key Pelko-Dog x || DesktopFail "could not send X"
-sleep 1
-Shot back
+PressAndShoot x back
 back=$(Difference menu back)
 echo "after X: $back of the picture differs from the menu"
 awk -v d="$back" 'BEGIN { exit !(d < 0.2) }' || DesktopFail "X (A) in play did not return to the menu"

@@ -19,13 +19,11 @@ struct HeadlessState {
     bool quitPending = false;
     HeadlessPresentHook presentHook = nullptr;
     int presentations = 0;
-    bool drawing = false;
     std::vector<const void*> soundLog;
     int stopSoundCount = 0;
     PlatWindowClass windowClass{};
     bool classRegistered = false;
     PlatWindow window = 0;
-    bool displayOpen = false;
     HeadlessWindowRecord record{};
     bool otherCopyRunning = false;
     int findsBeforeFound = -1;
@@ -306,7 +304,6 @@ intptr_t PlatDispatchMessage(const PlatMessage* message)
 
 int PlatOpenDisplay(PlatWindow, uint32_t flags)
 {
-    state.displayOpen = true;
     state.record.displayFlags = flags;
     ++state.record.displayOpens;
     return 1;
@@ -314,7 +311,6 @@ int PlatOpenDisplay(PlatWindow, uint32_t flags)
 
 int PlatCloseDisplay()
 {
-    state.displayOpen = false;
     ++state.record.displayCloses;
     return 1;
 }
@@ -342,13 +338,11 @@ PlatDisplayProperties PlatGetDisplayProperties()
 
 void* PlatBeginDraw()
 {
-    state.drawing = true;
     return displayMemory.data() + kHeadlessDisplayOrigin;
 }
 
 int PlatEndDraw()
 {
-    state.drawing = false;
     CopyPresentedFrame();
     int presentation = state.presentations++;
     if (state.presentHook != nullptr) state.presentHook(presentation, presentedFrame);
