@@ -1,6 +1,7 @@
 # Shared by the desktop tests (sourced, so not a test itself): a private Xvfb, the x_window tool
 # built into a temporary folder, a private runtime folder for the game's
-# lock, and clean-up of everything started. Sets DISPLAY, WORK, X_WINDOW.
+# lock, waits on the game's own frame log, and clean-up of everything
+# started. Sets DISPLAY, WORK, X_WINDOW.
 
 DesktopSkip() {
     echo "skipped: $*"
@@ -34,7 +35,10 @@ DesktopStart() {
         DesktopSkip "cannot build the X tool (Debian package libx11-dev)"
     fi
     X_WINDOW=$WORK/x_window
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    # -noreset: the server stays up when its last client leaves (a killed
+    # copy, or the gap between two short x_window calls), so a connection
+    # made in that gap never meets a server in the middle of its reset.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     DESKTOP_PIDS="$!"
     local waited=0
     while [ ! -s "$WORK/display" ]; do
@@ -49,11 +53,39 @@ DesktopStart() {
     export XDG_RUNTIME_DIR=$WORK/run
 }
 
-# Starts the game in the background: GAME_PID; its stderr goes to file $1.
+# Starts the game in the background: GAME_PID; its stderr goes to file $1
+# and its frame log (one line per presentation) to GAME_FRAMES, $1 with
+# .frames in place of .err.
 DesktopStartGame() {
-    "$GAME" 2>"$1" &
+    GAME_FRAMES=${1%.err}.frames
+    : >"$GAME_FRAMES"
+    PELKODOG_FRAME_LOG=$GAME_FRAMES "$GAME" 2>"$1" &
     GAME_PID=$!
     DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
+}
+
+# Presentations in frame log $1 so far.
+DesktopFrameCount() {
+    wc -l <"$1"
+}
+
+# Waits until frame log $1 holds at least $2 presentations, for at most $3
+# seconds; fails the test on timeout or when the game has ended.
+DesktopWaitFrames() {
+    local log=$1 count=$2 limit=$3 waited=0
+    while [ "$(DesktopFrameCount "$log")" -lt "$count" ]; do
+        [ -z "${GAME_PID:-}" ] || kill -0 "$GAME_PID" 2>/dev/null ||
+            DesktopFail "the game ended after $(DesktopFrameCount "$log") of $count presentations"
+        sleep 0.05
+        waited=$((waited + 1))
+        [ $waited -lt $((limit * 20)) ] ||
+            DesktopFail "only $(DesktopFrameCount "$log") of $count presentations within $limit s"
+    done
+}
+
+# Waits for $2 more presentations in frame log $1 than it holds now.
+DesktopWaitMoreFrames() {
+    DesktopWaitFrames "$1" $(($(DesktopFrameCount "$1") + $2)) "$3"
 }
 
 # Waits up to $2 seconds for process $1 to end; its exit code in EXIT_CODE.

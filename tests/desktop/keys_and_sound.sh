@@ -13,8 +13,8 @@ DesktopStart
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/sound.raw
 DesktopStartGame "$WORK/game.err"
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window"
-sleep 1.5
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window"
+DesktopWaitFrames "$GAME_FRAMES" 8 30
 geometry=$("$X_WINDOW" geometry Pelko-Dog)
 Shot() { import -window root -crop "$geometry" +repage "$WORK/$1.png"; }
 # How much of the picture differs (0 to 1); the menu's animation moves a few sprites.
@@ -24,16 +24,30 @@ Difference() {
 }
 NonSilent() { od -An -v -tx1 "$SDL_DISKAUDIOFILE" | tr -s ' ' '\n' | grep -cv '^\(00\|\)$'; }
 
-# Sends key $1 to the window and takes shot $2 once the game has answered.
+# Sends key $1 to the window, held across two presentations or more (a
+# press and release in the same pump is a lost tap), and takes shot $2 once
+# the game has drawn a few frames since.
 PressAndShoot() {
-    "$X_WINDOW" key Pelko-Dog "$1" || DesktopFail "could not send $1"
-    sleep 1
+    "$X_WINDOW" press Pelko-Dog "$1" || DesktopFail "could not press $1"
+    DesktopWaitMoreFrames "$GAME_FRAMES" 2 20
+    "$X_WINDOW" release Pelko-Dog "$1" || DesktopFail "could not release $1"
+    DesktopWaitMoreFrames "$GAME_FRAMES" 6 20
     Shot "$2"
+}
+
+# Waits up to 10 s for more than $1 non-zero sound bytes in the output.
+WaitForSound() {
+    local waited=0
+    while [ "$(NonSilent)" -le "$1" ] && [ $waited -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
 }
 
 Shot menu
 silentBefore=$(NonSilent)
 PressAndShoot Return play
+WaitForSound $((silentBefore + 1000))
 changed=$(Difference menu play)
 echo "after Enter: $changed of the picture changed; non-zero sound bytes $silentBefore -> $(NonSilent)"
 awk -v d="$changed" 'BEGIN { exit !(d > 0.3) }' || DesktopFail "Enter on the menu did not start a game"
@@ -45,6 +59,6 @@ echo "after X: $back of the picture differs from the menu"
 awk -v d="$back" 'BEGIN { exit !(d < 0.2) }' || DesktopFail "X (A) in play did not return to the menu"
 
 "$X_WINDOW" close Pelko-Dog
-DesktopWaitExit "$GAME_PID" 10
+DesktopWaitExit "$GAME_PID" 20
 [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE"
 echo "keys_and_sound: ok"

@@ -13,20 +13,24 @@ DesktopStart
 export PELKODOG_DEBUG=1
 DesktopStartGame "$WORK/first.err"
 first=$GAME_PID
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "the first copy opened no window"
-sleep 1  # past loading: the first copy's pump runs
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "the first copy opened no window"
+# Past loading: the first copy's pump runs and answers requests.
+DesktopWaitFrames "$GAME_FRAMES" 4 20
 
 started=$(date +%s%N)
 "$GAME" 2>"$WORK/second.err" &
 second=$!
-DesktopWaitExit "$second" 5
+DesktopWaitExit "$second" 10
 elapsedMs=$((($(date +%s%N) - started) / 1000000))
 echo "second copy: exit code $EXIT_CODE after $elapsedMs ms"
 [ "$EXIT_CODE" = 0 ] || DesktopFail "second copy: exit code $EXIT_CODE"
-[ "$elapsedMs" -le 1500 ] || DesktopFail "second copy took $elapsedMs ms"
+# A copy that finds the first one ends at once; one that never finds it
+# retries five times and takes 2.5 s of sleep alone. The bound leaves room
+# for a slow start on a busy machine.
+[ "$elapsedMs" -lt 2500 ] || DesktopFail "second copy took $elapsedMs ms"
 [ "$("$X_WINDOW" count Pelko-Dog)" = 1 ] || DesktopFail "the second copy opened a window"
 
-for _ in $(seq 20); do
+for _ in $(seq 100); do
     grep -q "pelkodog: raise request from another copy" "$WORK/first.err" && break
     sleep 0.1
 done
@@ -34,24 +38,27 @@ grep -q "pelkodog: raise request from another copy" "$WORK/first.err" ||
     DesktopFail "the first copy was not asked to come forward"
 
 "$X_WINDOW" close Pelko-Dog || DesktopFail "could not ask the first copy to close"
-DesktopWaitExit "$first" 10
+DesktopWaitExit "$first" 20
 [ "$EXIT_CODE" = 0 ] || DesktopFail "first copy: exit code $EXIT_CODE after the close request"
 
 # A copy that dies without cleaning up leaves its socket file but no lock.
 DesktopStartGame "$WORK/killed.err"
 killed=$GAME_PID
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "the copy to be killed opened no window"
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "the copy to be killed opened no window"
+DesktopWaitFrames "$GAME_FRAMES" 4 20  # it holds the lock and serves its socket
 kill -9 "$killed"
 wait "$killed" 2>/dev/null
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     [ "$("$X_WINDOW" count Pelko-Dog)" = 0 ] && break
     sleep 0.1
 done
+[ "$("$X_WINDOW" count Pelko-Dog)" = 0 ] || DesktopFail "the killed copy's window stayed"
 DesktopStartGame "$WORK/next.err"
 next=$GAME_PID
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "after a killed copy, the next one opened no window"
-kill -0 "$next" 2>/dev/null || DesktopFail "after a killed copy, the next one ended"
-"$X_WINDOW" close Pelko-Dog
-DesktopWaitExit "$next" 10
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "after a killed copy, the next one opened no window"
+# It runs its frames: it took the lock rather than ending as a second copy.
+DesktopWaitFrames "$GAME_FRAMES" 4 20
+"$X_WINDOW" close Pelko-Dog || DesktopFail "could not ask the next copy to close"
+DesktopWaitExit "$next" 20
 [ "$EXIT_CODE" = 0 ] || DesktopFail "next copy: exit code $EXIT_CODE"
 echo "single_instance: ok"

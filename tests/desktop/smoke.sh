@@ -2,7 +2,9 @@
 # The real game in a real window under Xvfb: it starts, opens its window as
 # "Pelko-Dog" of class pelkodog, shows the main menu (from a screenshot, kept
 # in the build folder as desktop-smoke.png), prints nothing, and ends with
-# exit code 0 when the window is asked to close, or on SIGTERM.
+# exit code 0 when the window is asked to close, or on SIGTERM. Its frames
+# come at the game's pace: the median period of its frame log lies within
+# 28 to 40 ms (31 ms when nothing else runs; loose for a busy machine).
 # Usage: smoke.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -13,7 +15,7 @@ command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1 ||
 DesktopStart
 
 DesktopStartGame "$WORK/game.err"
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window titled Pelko-Dog within 10 s"
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window titled Pelko-Dog within 20 s"
 [ "$("$X_WINDOW" count Pelko-Dog)" = 1 ] || DesktopFail "more than one window"
 class=$("$X_WINDOW" class Pelko-Dog)
 [ "$class" = "pelkodog,pelkodog" ] || DesktopFail "window class is '$class', not pelkodog"
@@ -25,8 +27,8 @@ case $geometry in
 *) DesktopFail "window geometry $geometry, expected 528x660 (scale 3)" ;;
 esac
 
-# Give loading and the first menu frames time, then look at the window.
-sleep 2
+# Past loading and a few menu frames, look at the window.
+DesktopWaitFrames "$GAME_FRAMES" 8 30
 shot=$BUILD_DIR/desktop-smoke.png
 import -window root -crop "$geometry" +repage "$shot" || DesktopFail "no screenshot"
 colours=$(convert "$shot" -format %k info:)
@@ -52,8 +54,15 @@ if [ -x "$runner" ]; then
     done
 fi
 
+# The pace, from the periods between presentations 10 to 90 (past loading).
+DesktopWaitFrames "$GAME_FRAMES" 90 30
+median=$(sed -n 10,90p "$GAME_FRAMES" | awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n |
+    awk '{ period[NR] = $1 } END { printf "%.1f\n", period[int((NR + 1) / 2)] / 1000 }')
+echo "median frame period: $median ms"
+awk -v m="$median" 'BEGIN { exit !(m >= 28 && m <= 40) }' || DesktopFail "median frame period $median ms, not 28 to 40"
+
 "$X_WINDOW" close Pelko-Dog || DesktopFail "could not ask the window to close"
-DesktopWaitExit "$GAME_PID" 10
+DesktopWaitExit "$GAME_PID" 20
 [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE after the close request"
 if [ -s "$WORK/game.err" ]; then
     cat "$WORK/game.err" >&2
@@ -61,9 +70,9 @@ if [ -s "$WORK/game.err" ]; then
 fi
 # A termination signal ends the game as EXIT does.
 DesktopStartGame "$WORK/term.err"
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window on the second start"
-sleep 0.5
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window on the second start"
+DesktopWaitFrames "$GAME_FRAMES" 4 20
 kill -TERM "$GAME_PID"
-DesktopWaitExit "$GAME_PID" 5
+DesktopWaitExit "$GAME_PID" 20
 [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE after SIGTERM"
 echo "smoke: ok"

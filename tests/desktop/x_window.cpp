@@ -6,8 +6,14 @@
 //   x_window geometry TITLE   prints WIDTHxHEIGHT+X+Y of the first one
 //   x_window class TITLE      prints its WM_CLASS as "name,class"
 //   x_window close TITLE      sends it WM_DELETE_WINDOW; exit 1 when none
-//   x_window key TITLE KEYSYM sends it a press and a release of that key
-//                             (an X keysym name such as Return or Down)
+//   x_window press TITLE KEYSYM    sends it a press of that key (an X
+//                                  keysym name such as Return or Down)
+//   x_window release TITLE KEYSYM  sends it a release of that key
+//   x_window key TITLE KEYSYM      a press, 100 ms, a release (a test that
+//                                  watches the frame log sends press and
+//                                  release itself, a frame or more apart)
+// A window that goes away while the tool looks at it counts as not there,
+// and the display is retried for a few seconds before the tool gives up.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -20,10 +26,34 @@
 
 namespace {
 
+// Windows come and go while the tool walks the tree (a copy of the game
+// starting or ending): an error about a window that no longer exists only
+// means that window is not there. Xlib's default handler would end the tool.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) return 0;
+    char text[128];
+    XGetErrorText(error->display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "x_window: X error: %s\n", text);
+    return 0;
+}
+
+// Opens the display, retrying for up to five seconds: a server under load
+// may take a moment to accept a new client.
+Display* OpenDisplay()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display != nullptr) return display;
+        usleep(50000);
+    }
+    return nullptr;
+}
+
 void FindTitled(Display* display, Window window, const char* title, std::vector<Window>* found)
 {
     char* name = nullptr;
-    if (XFetchName(display, window, &name) && name != nullptr) {
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
         if (std::strcmp(name, title) == 0) found->push_back(window);
         XFree(name);
     }
@@ -48,12 +78,13 @@ std::vector<Window> Titled(Display* display, const char* title)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close TITLE [SECS]\n");
+        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release TITLE [SECS|KEYSYM]\n");
         return 2;
     }
     const std::string command = argv[1];
     const char* title = argv[2];
-    Display* display = XOpenDisplay(nullptr);
+    XSetErrorHandler(IgnoreVanishedWindows);
+    Display* display = OpenDisplay();
     if (display == nullptr) {
         std::fprintf(stderr, "x_window: cannot open the display\n");
         return 2;
@@ -74,12 +105,15 @@ int main(int argc, char** argv)
         result = 1;
     } else if (command == "geometry") {
         XWindowAttributes attributes{};
-        XGetWindowAttributes(display, windows[0], &attributes);
         int x = 0;
         int y = 0;
         Window child;
-        XTranslateCoordinates(display, windows[0], DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        std::printf("%dx%d+%d+%d\n", attributes.width, attributes.height, x, y);
+        if (XGetWindowAttributes(display, windows[0], &attributes) != 0 &&
+            XTranslateCoordinates(display, windows[0], DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
+            std::printf("%dx%d+%d+%d\n", attributes.width, attributes.height, x, y);
+        } else {
+            result = 1;
+        }
     } else if (command == "class") {
         XClassHint hint{};
         if (XGetClassHint(display, windows[0], &hint)) {
@@ -98,8 +132,8 @@ int main(int argc, char** argv)
         event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, windows[0], False, NoEventMask, &event);
-        XFlush(display);
-    } else if (command == "key" && argc > 3) {
+        XSync(display, False);
+    } else if ((command == "press" || command == "release" || command == "key") && argc > 3) {
         const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[3]));
         if (keycode == 0) {
             std::fprintf(stderr, "x_window: no key %s\n", argv[3]);
@@ -107,6 +141,8 @@ int main(int argc, char** argv)
         }
         for (int type : {KeyPress, KeyRelease}) {
             if (keycode == 0) break;
+            if ((type == KeyPress && command == "release") || (type == KeyRelease && command == "press")) continue;
+            if (type == KeyRelease && command == "key") usleep(100000);
             XEvent event{};
             event.xkey.type = type;
             event.xkey.display = display;
@@ -117,8 +153,7 @@ int main(int argc, char** argv)
             event.xkey.same_screen = True;
             event.xkey.keycode = keycode;
             XSendEvent(display, windows[0], True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-            XFlush(display);
-            usleep(100000);  // held across a frame or more, as a finger would
+            XSync(display, False);
         }
     } else {
         std::fprintf(stderr, "x_window: unknown command %s\n", command.c_str());
