@@ -15,6 +15,7 @@
 
 #include "gfx/data_dirs.h"
 #include "screens/high_score_table.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -43,26 +44,7 @@ std::string NameOf(int entry)
     return std::string(highScores[entry].name, strnlen(highScores[entry].name, 12));
 }
 
-// Remembers an environment variable and puts it back afterwards.
-struct SavedEnv {
-    explicit SavedEnv(const char* name) : name(name)
-    {
-        const char* value = std::getenv(name);
-        present = value != nullptr;
-        if (present) old = value;
-    }
-    ~SavedEnv()
-    {
-        if (present) {
-            setenv(name, old.c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    const char* name;
-    bool present = false;
-    std::string old;
-};
+using testsupport::SavedEnv;
 
 // A fresh built-in table, a writable Graph folder and an empty data home.
 class HighScoreTableTest : public ::testing::Test {
@@ -252,6 +234,26 @@ TEST_F(HighScoreTableTest, SaveWritesTheTwoHundredBytesAsInMemory)
     LoadHighScores();
     EXPECT_EQ(NameOf(0), "Bob");
     EXPECT_EQ(highScores[0].score, 0x1234);
+}
+
+// The saved file gets the mode any newly created file gets under the
+// player's umask, not the private mode of a temporary file.
+TEST_F(HighScoreTableTest, SavedFileHasTheModeOfAPlainCreate)
+{
+    const struct {
+        mode_t mask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    const mode_t oldMask = umask(022);
+    for (const auto& c : cases) {
+        umask(c.mask);
+        SaveHighScores();
+        struct stat info {};
+        ASSERT_EQ(stat(GraphFile().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << "umask " << std::oct << c.mask;
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+    umask(oldMask);
 }
 
 // A read-only install: the Graph folder sits under a regular file, so the

@@ -2,6 +2,10 @@
 // paced frame loop, run on the headless backend with no data files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -9,6 +13,7 @@
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
+#include "test_support.h"
 
 namespace {
 
@@ -17,6 +22,7 @@ struct PresentRecord {
     uint32_t frameStartTick;
     int8_t screen;
     bool frameAlive;
+    bool frameBlack;  // every presented pixel 0
 };
 
 std::vector<PresentRecord> presents;
@@ -25,9 +31,10 @@ uint32_t workPerFrameMs = 0;  // virtual time each presented frame "costs"
 int closeAfterFrame = -100;   // post a close request after this frame (-1: loading)
 int8_t forceScreen = -100;    // screen value forced after every frame
 
-void RecordPresent(int presentation, const uint16_t*)
+void RecordPresent(int presentation, const uint16_t* pixels)
 {
-    presents.push_back(PresentRecord{presentation, frameStartTick, screen, frameBuffer != nullptr});
+    const bool black = std::all_of(pixels, pixels + kFramePixels, [](uint16_t pixel) { return pixel == 0; });
+    presents.push_back(PresentRecord{presentation, frameStartTick, screen, frameBuffer != nullptr, black});
     long frame = presentation - 2;
     if (presentation >= 1 && frame == closeAfterFrame) HeadlessPostMessage(kMsgClose, 0, 0);
     if (frame >= 0) {
@@ -37,10 +44,18 @@ void RecordPresent(int presentation, const uint16_t*)
     }
 }
 
+// No data files: the executable's folder does not exist, and the player's
+// folders lie in the test's own empty folder.
 class LoopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (userRoot.empty()) {
+            char pattern[] = "/tmp/pelko-loop-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            userRoot = pattern;
+            userFolders.Use(userRoot);
+        }
         HeadlessReset();
         HeadlessSetExecutablePath("/nonexistent-pelkodog-folder/pelkodog");
         HeadlessSetPresentHook(RecordPresent);
@@ -52,7 +67,12 @@ protected:
         frameStartTick = 0;
         quitRequested = 0;
     }
-    void TearDown() override { HeadlessReset(); }
+    void TearDown() override
+    {
+        HeadlessReset();
+        std::error_code ignored;
+        std::filesystem::remove_all(userRoot, ignored);
+    }
 
     std::vector<uint32_t> FrameStarts()
     {
@@ -61,6 +81,9 @@ protected:
             if (p.presentation >= 2) starts.push_back(p.frameStartTick);
         return starts;
     }
+
+    std::string userRoot;
+    testsupport::PrivateUserFolders userFolders;
 };
 
 TEST_F(LoopTest, TimeSinceFrameStartWrapsSafely)
@@ -130,6 +153,13 @@ TEST_F(LoopTest, ScreenValuesOutsideTheTableRunNothing)
 
 TEST_F(LoopTest, EntrySequenceCreatesTheWindowAsTheGameAsks)
 {
+    // Leave a used block of the frame's size on the heap, so that a frame
+    // taken without clearing would most likely show it.
+    void* used = std::malloc(kFrameBytes);
+    ASSERT_NE(used, nullptr);
+    std::memset(used, 0xA5, kFrameBytes);
+    std::free(used);
+
     framesBeforeQuit = 1;
     EXPECT_EQ(GameEntry(5), 0);
     const HeadlessWindowRecord& record = HeadlessRecord();
@@ -152,6 +182,7 @@ TEST_F(LoopTest, EntrySequenceCreatesTheWindowAsTheGameAsks)
     EXPECT_EQ(record.inputOpens, 1);
     // The black frame first, then the loading screen, then one frame.
     ASSERT_EQ(presents.size(), 3u);
+    EXPECT_TRUE(presents[0].frameBlack) << "the new frame is all zero when first presented";
     EXPECT_EQ(HeadlessWindow(), 0u);
     EXPECT_EQ(frameBuffer, nullptr);
     EXPECT_GE(HeadlessStopSoundCount(), 1);  // playback stopped before the clips went
@@ -212,45 +243,50 @@ TEST_F(LoopTest, CommandOneDestroysTheWindowOtherCommandsGoToTheDefault)
 TEST_F(LoopTest, SingleInstanceTable)
 {
     struct Case {
+        const char* name;
+        bool lockFails;
         bool otherRunning;
         int findsBeforeFound;
         int32_t status;
         bool found;
         int mutexCreates;
+        int windowSearches;
         uint32_t sleptMs;
     } cases[] = {
-        {false, -1, 0, false, 1, 0},        // the first copy
-        {true, 0, 0, true, 1, 0},           // found at once
-        {true, 1, 0, true, 1, 500},         // found after the 500 ms retry
-        {true, 3, 0, true, 2, 1000},        // found in the second attempt
-        {true, -1, kFail, false, 5, 2500},  // never found: five attempts
+        {"the first copy", false, false, -1, 0, false, 1, 0, 0},
+        {"found at once", false, true, 0, 0, true, 1, 1, 0},
+        {"found after the 500 ms retry", false, true, 1, 0, true, 1, 2, 500},
+        {"found in the second attempt", false, true, 3, 0, true, 2, 4, 1000},
+        {"never found: five attempts", false, true, -1, kFail, false, 5, 10, 2500},
+        {"the lock cannot be taken", true, false, -1, kFail, false, 1, 0, 0},
+        {"the lock fails with another copy running", true, true, 0, kFail, false, 1, 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SetUp();
+        HeadlessSetLockFails(c.lockFails);
         HeadlessSetOtherCopy(c.otherRunning, c.findsBeforeFound);
         bool found = true;
         EXPECT_EQ(CheckSingleInstance("HelloApp", "Pelko-Dog", &found), c.status);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(HeadlessInstance().mutexCreates, c.mutexCreates);
+        EXPECT_EQ(HeadlessInstance().windowSearches, c.windowSearches);
         EXPECT_EQ(HeadlessInstance().sleptMs, c.sleptMs);
-        if (c.found) {
-            EXPECT_EQ(HeadlessInstance().foregroundRequest, kHeadlessOtherWindow | 1);
-        }
-        if (c.otherRunning) {
-            EXPECT_EQ(HeadlessInstance().mutexCloses, c.mutexCreates);
-        }
-    }
-}
+        EXPECT_EQ(HeadlessInstance().foregroundRequest, c.found ? kHeadlessOtherWindow | 1 : 0u);
+        // The first copy keeps its lock; every other handle is closed again.
+        EXPECT_EQ(HeadlessInstance().mutexCloses, c.otherRunning && !c.lockFails ? c.mutexCreates : 0);
 
-TEST_F(LoopTest, SecondCopyExitsZeroWithoutAWindow)
-{
-    HeadlessSetOtherCopy(true, 0);
-    EXPECT_EQ(GameEntry(5), 0);
-    EXPECT_EQ(HeadlessRecord().displayOpens, 0);
-    EXPECT_TRUE(presents.empty());
-    HeadlessSetOtherCopy(true, -1);
-    EXPECT_EQ(GameEntry(5), 0);
-    EXPECT_TRUE(presents.empty());
+        // The whole program: only the first copy opens a window.
+        SetUp();
+        HeadlessSetLockFails(c.lockFails);
+        HeadlessSetOtherCopy(c.otherRunning, c.findsBeforeFound);
+        framesBeforeQuit = 1;
+        EXPECT_EQ(GameEntry(5), 0);
+        const bool first = !c.lockFails && !c.otherRunning;
+        EXPECT_EQ(HeadlessRecord().displayOpens, first ? 1 : 0);
+        EXPECT_EQ(HeadlessRecord().className, first ? "HelloApp" : "") << "no class registered";
+        EXPECT_EQ(presents.size(), first ? 3u : 0u);
+    }
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ int HeadlessStopSoundCount();
 // PlatFindWindow after findsBeforeFound unsuccessful searches (-1: never).
 void HeadlessSetOtherCopy(bool running, int findsBeforeFound);
 
+// Makes every lock attempt fail (PlatCreateMutex returns kNoMutex), as when
+// the lock file cannot be opened.
+void HeadlessSetLockFails(bool fails);
+
 // What the single-instance rule did: lock attempts, window searches, sleeps
 // (their total in ms) and the handle given to PlatSetForegroundWindow.
 struct HeadlessInstanceLog {

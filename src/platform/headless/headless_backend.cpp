@@ -27,6 +27,7 @@ struct HeadlessState {
     HeadlessWindowRecord record{};
     bool otherCopyRunning = false;
     int findsBeforeFound = -1;
+    bool lockFails = false;
     HeadlessInstanceLog instance{};
 };
 
@@ -162,6 +163,11 @@ void HeadlessSetOtherCopy(bool running, int findsBeforeFound)
     state.findsBeforeFound = findsBeforeFound;
 }
 
+void HeadlessSetLockFails(bool fails)
+{
+    state.lockFails = fails;
+}
+
 const HeadlessInstanceLog& HeadlessInstance()
 {
     return state.instance;
@@ -170,8 +176,8 @@ const HeadlessInstanceLog& HeadlessInstance()
 PlatMutex PlatCreateMutex(const char*, bool* alreadyExists)
 {
     ++state.instance.mutexCreates;
-    *alreadyExists = state.otherCopyRunning;
-    return 1;
+    *alreadyExists = !state.lockFails && state.otherCopyRunning;
+    return state.lockFails ? kNoMutex : 1;
 }
 
 void PlatCloseMutex(PlatMutex)
