@@ -1,5 +1,5 @@
-// Start-up through the headless runner: the loading screen, the way to the
-// menu with data files missing, and the runner's own arguments.
+// Start-up through the headless runner: the loading screen with the built
+// data files, the same run giving the same frames, and the runner's own arguments.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +16,10 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder); }
 };
 
-TEST_F(LoadingRunTest, LoadingTextOnBlackThenTheMenu)
+// The loading screen's exact frame and the missing-file cases are the
+// asset tests'; here the built data files: the built font shows the text
+// inside its nine boxes, and the first frame is the menu's.
+TEST_F(LoadingRunTest, TheBuiltFontShowsLoadingThenTheMenu)
 {
     folder = runner::MakeDataFolder();
     runner::Run run = runner::RunGame(folder, "", "--frames 2 --shot -1:" + folder + "/loading.png");
@@ -25,44 +28,20 @@ TEST_F(LoadingRunTest, LoadingTextOnBlackThenTheMenu)
     ASSERT_EQ(rgb.size(), 176u * 220 * 3);
     // "LOADING.." is nine 16 x 20 glyphs at (16, 100), with a one-pixel shadow.
     int lit = 0;
+    int litOutside = 0;
     for (int y = 0; y < 220; ++y)
         for (int x = 0; x < 176; ++x) {
             const uint8_t* p = &rgb[(y * 176 + x) * 3];
-            bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
-            bool inText = x >= 16 && x < 16 + 9 * 16 + 1 && y >= 100 && y < 121;
-            if (!inText) {
-                ASSERT_TRUE(black) << "pixel " << x << "," << y;
-            }
-            lit += !black;
+            const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+            const bool inText = x >= 16 && x < 16 + 9 * 16 + 1 && y >= 100 && y < 121;
+            (inText ? lit : litOutside) += !black;
         }
     EXPECT_GT(lit, 9 * 40);
+    EXPECT_EQ(litOutside, 0);
+    ASSERT_EQ(run.trace.size(), 2u);
     EXPECT_EQ(Field(run.trace[0], "screen"), 2);
     EXPECT_EQ(Field(run.trace[0], "menuItem"), 0);
     EXPECT_EQ(Field(run.trace[0], "chasePosition"), 2);
-}
-
-TEST_F(LoadingRunTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing)
-{
-    folder = runner::MakeDataFolder(false, true);
-    runner::Run run = runner::RunGame(folder, "", "--frames 3");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_EQ(run.trace.size(), 3u);
-    EXPECT_EQ(Field(run.trace[2], "screen"), 2);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/Graph"));
-}
-
-TEST_F(LoadingRunTest, MissingFilesAreCreatedEmptyInTheirFolders)
-{
-    folder = runner::MakeDataFolder(false, false);
-    std::filesystem::create_directory(folder + "/Graph");
-    std::filesystem::create_directory(folder + "/Sound");
-    runner::Run run = runner::RunGame(folder, "", "--frames 1");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* name : {"Graph/font.tga", "Graph/Antique.fnt", "Graph/back1.tga", "Graph/exit.tga",
-                             "Graph/highscore.dat", "Sound/Bark.wav", "Sound/Dogdie.wav"}) {
-        ASSERT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
-        EXPECT_EQ(std::filesystem::file_size(folder + "/" + name), 0u) << name;
-    }
 }
 
 TEST_F(LoadingRunTest, SameRunSameFrames)

@@ -42,9 +42,8 @@ TEST_F(PlayRunTest, RightHeldWalksClimbsAndStandsOnRowOne)
     EXPECT_EQ(Field(climbStart, "dogMotion"), 2);
     EXPECT_EQ(Field(climbStart, "dogRow"), 1);
     EXPECT_EQ(Field(climbStart, "dogPose"), 4);
-    long elapsed = Field(climbStart, "tick") - Field(run.trace[0], "tick");
-    EXPECT_EQ(elapsed, 81 * 31);
-    EXPECT_EQ(Field(climbStart, "score"), 5 + (10000 - elapsed) / 1000);
+    EXPECT_EQ(Field(climbStart, "tick") - Field(run.trace[0], "tick"), 2511);
+    EXPECT_EQ(Field(climbStart, "score"), 12);
     for (int step = 1; step <= 9; ++step) {
         ASSERT_EQ(Field(run.trace[81 + step], "dogY"), 185 - 2 * step);
         ASSERT_EQ(Field(run.trace[81 + step], "dogX"), 161);
@@ -58,14 +57,20 @@ TEST_F(PlayRunTest, RightHeldWalksClimbsAndStandsOnRowOne)
     EXPECT_EQ(Field(standing, "rowStartTick"), Field(standing, "tick"));
 }
 
-TEST_F(PlayRunTest, LeftAtTheStartStopsTheDogAtOnce)
+// Left at the start end of row 0 leads nowhere: the dog turns to face left
+// and stands, and nothing is scored.
+TEST_F(PlayRunTest, LeftAtTheStartStopsTheDogAtOnceFacingLeft)
 {
     runner::Run run = runner::RunGame(folder, std::string(kStartGame) + "1 down left\n", "--frames 20");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.trace.size(), 20u);
     EXPECT_EQ(Field(run.trace[1], "dogMotion"), -1);
     for (int frame = 2; frame < 20; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
         EXPECT_EQ(Field(run.trace[frame], "dogX"), 3);
         EXPECT_EQ(Field(run.trace[frame], "dogPose"), 0);
+        EXPECT_EQ(Field(run.trace[frame], "dogRow"), 0);
+        EXPECT_EQ(Field(run.trace[frame], "score"), 0);
     }
 }
 

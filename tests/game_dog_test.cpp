@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "shell/frame.h"
 #include "shell/keys.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ constexpr uint32_t kStartTick = 500000;
 // unless a test puts it there.
 class DogTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         HeadlessReset();
-        savedTarget = drawTarget;
-        savedDogSprites = dogSprites;
-        savedDieClip = dieClip;
         frame.assign(kFramePixels, 0);
         ResetGame();
     }
@@ -54,9 +55,6 @@ protected:
 
     void TearDown() override
     {
-        drawTarget = savedTarget;
-        dogSprites = savedDogSprites;
-        dieClip = savedDieClip;
         leftHeld = 0;
         rightHeld = 0;
     }
@@ -71,9 +69,6 @@ protected:
     std::vector<uint16_t> frame;
     std::array<std::array<uint16_t, 144>, 4> dogPictures{};
     std::vector<uint8_t> dieBytes;
-    uint16_t* savedTarget = nullptr;
-    std::array<uint16_t*, 4> savedDogSprites{};
-    uint8_t* savedDieClip = nullptr;
 };
 
 TEST_F(DogTest, HeldRightWalksTheFirstRowClimbsAndTurnsLeftOnRowOne)
@@ -114,16 +109,6 @@ TEST_F(DogTest, HeldRightWalksTheFirstRowClimbsAndTurnsLeftOnRowOne)
     EXPECT_EQ(rowStartTick, kStartTick + 2700);
     EXPECT_EQ(dogMotion, 1) << "Right still held sets the dog going at once";
     EXPECT_EQ(score, 12);
-}
-
-TEST_F(DogTest, LeftAtTheStartStopsTheDogAtOnceFacingLeft)
-{
-    leftHeld = 1;
-    Frames(5);
-    EXPECT_EQ(dogX, 3);
-    EXPECT_EQ(dogPose, 0);
-    EXPECT_EQ(dogRow, 0);
-    EXPECT_EQ(score, 0);
 }
 
 TEST_F(DogTest, LeftWinsWhenBothKeysAreDown)
@@ -378,34 +363,21 @@ TEST_F(DogTest, TheClimbFromRowTenFinishesTheWebWhenItEnds)
     EXPECT_EQ(rowStartTick, kStartTick + 40);
 }
 
-// Whether spider i, level with the dog, catches it at column x: the ranges
-// 26i + 7 to 26i + 25; everything between them and the row ends is safe.
-int SpiderCatchingAtColumn(int x)
-{
-    for (int i = 0; i < kSpiderCount; i++) {
-        if (x >= 26 * i + 7 && x <= 26 * i + 25) return i;
-    }
-    return -1;
-}
-
+// Spider i, level with the dog, catches it from column 26i + 7 to 26i + 25;
+// every column between the ranges and at the row ends is safe.
 TEST_F(DogTest, CatchRangesAndSafeColumns)
 {
     const int ranges[kSpiderCount][2] = {{7, 25}, {33, 51}, {59, 77}, {85, 103}, {111, 129}, {137, 155}};
-    for (int i = 0; i < kSpiderCount; i++) {
-        EXPECT_EQ(SpiderCatchingAtColumn(ranges[i][0]), i);
-        EXPECT_EQ(SpiderCatchingAtColumn(ranges[i][1]), i);
-        EXPECT_EQ(SpiderCatchingAtColumn(ranges[i][0] - 1), -1);
-        EXPECT_EQ(SpiderCatchingAtColumn(ranges[i][1] + 1), -1);
-    }
-
     // Every column the dog can stand on, with all six spiders level with it.
     for (int x = 2; x <= 162; x++) {
+        int expected = -1;
+        for (int i = 0; i < kSpiderCount; i++)
+            if (x >= ranges[i][0] && x <= ranges[i][1]) expected = i;
         ResetGame();
         dogX = static_cast<int16_t>(x);
         dogY = 100;
         spiderY.fill(99);
         UpdateDog();
-        int expected = SpiderCatchingAtColumn(x);
         ASSERT_EQ(dogCaught, expected >= 0 ? 1 : 0) << "dogX " << x;
         if (expected >= 0) {
             ASSERT_EQ(catchingSpider, expected) << "dogX " << x;

@@ -19,6 +19,7 @@
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
+#include "test_support.h"
 
 namespace {
 
@@ -37,20 +38,13 @@ constexpr uint32_t kStartTick = 70000;
 // the text hides nothing below its first row.
 class PlayFrameTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         HeadlessReset();
         HeadlessSetTick(kStartTick);
-        savedTarget = drawTarget;
-        savedBackground = backgroundImage;
-        savedPanel = panelImage;
-        savedStep = stepImage;
-        savedDogSprites = dogSprites;
-        savedSpiderSprites = spiderSprites;
-        savedFont = fontImage;
-        savedGlyphIndex = glyphIndex;
-        savedDieClip = dieClip;
-        savedHighScores = highScores;
 
         frame.assign(kFramePixels, 0xABCD);
         drawTarget = frame.data();
@@ -97,16 +91,6 @@ protected:
 
     void TearDown() override
     {
-        drawTarget = savedTarget;
-        backgroundImage = savedBackground;
-        panelImage = savedPanel;
-        stepImage = savedStep;
-        dogSprites = savedDogSprites;
-        spiderSprites = savedSpiderSprites;
-        fontImage = savedFont;
-        glyphIndex = savedGlyphIndex;
-        dieClip = savedDieClip;
-        highScores = savedHighScores;
         leftHeld = 0;
         rightHeld = 0;
         aPressed = 0;
@@ -140,16 +124,6 @@ protected:
     std::array<std::array<uint16_t, 169>, 5> spiderPictures{};
     std::vector<uint8_t> dieBytes;
 
-    uint16_t* savedTarget = nullptr;
-    uint16_t* savedBackground = nullptr;
-    uint16_t* savedPanel = nullptr;
-    uint16_t* savedStep = nullptr;
-    std::array<uint16_t*, 4> savedDogSprites{};
-    std::array<uint16_t*, 5> savedSpiderSprites{};
-    uint16_t* savedFont = nullptr;
-    std::array<uint8_t, 256> savedGlyphIndex{};
-    uint8_t* savedDieClip = nullptr;
-    std::array<HighScoreEntry, kHighScoreCount> savedHighScores{};
 };
 
 TEST_F(PlayFrameTest, BackgroundPanelAndOneStepPerWebForEveryStage)
@@ -256,21 +230,21 @@ TEST_F(PlayFrameTest, RandomNumbersAreDrawnInSpiderOrderThenForTheCarriedDog)
     spiderVelocity[4] = 6;
     CarryDog(2, 50);
 
-    PlatSeedRandom(4242);
-    std::array<int, 5> r{};
-    for (int& n : r) n = PlatRandom();
-    PlatSeedRandom(4242);
+    // From seed 1234 the numbers are 3558, 1960, 1307, 12725 and 23832: the
+    // three bounces get three different speeds (3558 % 7 = 2, 1960 % 7 = 0,
+    // 1307 % 7 = 5), so spiders taken in any other order would show it.
+    PlatSeedRandom(1234);
     PlayFrame();
 
-    EXPECT_EQ(spiderVelocity[1], -1 - r[0] % 7);
-    EXPECT_EQ(spiderVelocity[3], 1 + r[1] % 7);
-    EXPECT_EQ(spiderVelocity[4], -1 - r[2] % 7);
+    EXPECT_EQ(spiderVelocity[1], -3) << "first number";
+    EXPECT_EQ(spiderVelocity[3], 1) << "second number";
+    EXPECT_EQ(spiderVelocity[4], -6) << "third number";
     EXPECT_EQ(dogX, 67);
     EXPECT_EQ(dogY, 54) << "hung below the spider after its move";
-    EXPECT_EQ(Pixel(72, 59), kDogColour + r[3] % 2) << "the fourth number picks the image";
+    EXPECT_EQ(Pixel(72, 59), kDogColour + 1) << "the fourth number (12725, odd) picks the image";
     EXPECT_EQ(Pixel(67, 54), kMirrorMark) << "first carried frame unmirrored";
     EXPECT_EQ(dogMotion, 1);
-    EXPECT_EQ(PlatRandom(), r[4]) << "no other number was drawn";
+    EXPECT_EQ(PlatRandom(), 23832) << "no other number was drawn";
 
     PlayFrame();
     EXPECT_EQ(dogY, 48);
@@ -326,23 +300,35 @@ TEST_F(PlayFrameTest, AtTheTopTheDogIsPutBackAndWalksOnInTheSameFrame)
     EXPECT_EQ(PlatRandom(), next) << "a dog put back draws no image number";
 }
 
-// The dog comes back 13 rows higher per row, wherever it walked on that row.
+// The dog comes back at the start end of its row, 13 rows higher per row,
+// wherever it walked on that row.
 TEST_F(PlayFrameTest, PutBackRows)
 {
-    for (int16_t row = 0; row <= 10; row++) {
+    const struct {
+        int16_t row;
+        int16_t x;
+        int16_t y;
+        int16_t pose;
+    } cases[] = {
+        {0, 3, 185, 4},  {1, 162, 172, 0}, {2, 3, 159, 4},  {3, 162, 146, 0},
+        {4, 3, 133, 4},  {5, 162, 120, 0}, {6, 3, 107, 4},  {7, 162, 94, 0},
+        {8, 3, 81, 4},   {9, 162, 68, 0},  {10, 3, 55, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
         lives = 2;
         dogCaught = 1;
-        dogRow = row;
+        dogRow = c.row;
         dogX = 90;
         dogY = 10;
         dogMotion = 1;
         dogAnimTick = 3;
         climbStep = 7;
         ResolveCatchAtTop();
-        EXPECT_EQ(dogX, row % 2 ? 162 : 3) << "row " << row;
-        EXPECT_EQ(dogPose, row % 2 ? 0 : 4) << "row " << row;
-        EXPECT_EQ(dogY, 185 - 13 * row) << "row " << row;
-        EXPECT_EQ(dogRow, row);
+        EXPECT_EQ(dogX, c.x);
+        EXPECT_EQ(dogPose, c.pose);
+        EXPECT_EQ(dogY, c.y);
+        EXPECT_EQ(dogRow, c.row);
         EXPECT_EQ(dogCaught, 0);
         EXPECT_EQ(dogMotion, 0);
         EXPECT_EQ(dogAnimTick, 0);

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "shell/frame.h"
 #include "shell/mainloop.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -72,17 +73,20 @@ void CapturePresentation(int presentation, const uint16_t* frame)
 
 class AssetsTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         HeadlessReset();
         char pattern[] = "/tmp/pelko-assets-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
+        userFolders.Use(root.string());
         HeadlessSetExecutablePath((root / "pelkodog").string());
         ResolveDataDirectories();
         frame.assign(kPixels, 0x5555);
         savedFrame = frameBuffer;
-        savedTarget = drawTarget;
         frameBuffer = frame.data();
         xPitch = 2;
         yPitch = 352;
@@ -95,7 +99,6 @@ protected:
     {
         if (barkClip != nullptr) FreeAssets();
         frameBuffer = savedFrame;
-        drawTarget = savedTarget;
         bitmapFont.fill(0);
         HeadlessReset();
         std::error_code ignored;
@@ -108,9 +111,9 @@ protected:
     }
 
     fs::path root;
+    testsupport::PrivateUserFolders userFolders;  // the player's folders in root, never created
     std::vector<uint16_t> frame;
     uint16_t* savedFrame = nullptr;
-    uint16_t* savedTarget = nullptr;
 };
 
 TEST_F(AssetsTest, ClipsHoldTheirFilesFirstBytesCutAtTheBufferSize)
@@ -164,8 +167,12 @@ TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty)
         }
     }
     for (const char* name : {"Bark.wav", "Click.wav", "Dogdie.wav"}) {
-        EXPECT_TRUE(fs::exists(root / "Sound" / name)) << name;
+        ASSERT_TRUE(fs::exists(root / "Sound" / name)) << name;
+        EXPECT_EQ(fs::file_size(root / "Sound" / name), 0u) << name;
     }
+    // The high-score file too is opened like a picture.
+    ASSERT_TRUE(fs::exists(root / "Graph" / "highscore.dat"));
+    EXPECT_EQ(fs::file_size(root / "Graph" / "highscore.dat"), 0u);
     // Missing pictures are zero-filled, so they always come out black.
     for (int i = 0; i < 176 * 197; ++i) ASSERT_EQ(backgroundImage[i], 0);
     EXPECT_EQ(screen, MainMenu);
@@ -183,39 +190,51 @@ TEST_F(AssetsTest, LoadingScreenShowsLoadingOnBlackAndStaysInTheFrame)
     ASSERT_EQ(firstPresented.size(), static_cast<size_t>(kPixels));
     EXPECT_EQ(firstPresented, frame) << "loading leaves the loading screen in the frame";
 
-    // The same text drawn again on black with the loaded font.
+    // "LOADING.." in 16 x 20 boxes from (16, 100): box k shows every second
+    // row of its 16 x 40 font cell, so its pixel (j, i) is the font's pixel
+    // (column + j, row + 2i), white where the striped font is white. The
+    // black shadow vanishes on the black frame.
+    const struct {
+        char glyph;
+        int cell;
+    } boxes[] = {{'L', 11}, {'O', 14}, {'A', 0}, {'D', 3}, {'I', 8}, {'N', 13}, {'G', 6}, {'.', 37}, {'.', 37}};
     std::vector<uint16_t> expected(kPixels, 0);
-    uint16_t* const target = drawTarget;
-    drawTarget = expected.data();
-    DrawImageText("LOADING..", 16, 100);
-    drawTarget = target;
-    EXPECT_EQ(firstPresented, expected);
-
     int lit = 0;
+    for (int k = 0; k < 9; ++k) {
+        const int column = 16 * (boxes[k].cell % 16);
+        const int row = 40 * (boxes[k].cell / 16);
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 16; ++j)
+                if ((column + j + row + 2 * i) % 3 == 0) {
+                    expected[(100 + i) * 176 + 16 + 16 * k + j] = 0xFFFF;
+                    ++lit;
+                }
+    }
+    EXPECT_EQ(lit, 960);
     for (int y = 0; y < 220; ++y)
-        for (int x = 0; x < 176; ++x) {
-            const bool inText = y >= 100 && y <= 120 && x >= 16 && x <= 16 + 9 * 16;
-            if (!inText) {
-                ASSERT_EQ(firstPresented[y * 176 + x], 0) << x << "," << y;
-            }
-            lit += firstPresented[y * 176 + x] != 0;
-        }
-    EXPECT_GT(lit, 0);
+        for (int x = 0; x < 176; ++x)
+            ASSERT_EQ(firstPresented[y * 176 + x], expected[y * 176 + x]) << "pixel " << x << "," << y;
     EXPECT_EQ(screen, MainMenu);
 }
 
 TEST_F(AssetsTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing)
 {
+    // Only the sound folder is there: its clips still load.
+    fs::create_directory(root / "Sound");
+    const std::vector<uint8_t> bark = Pattern(300, 7);
+    WriteFile(root / "Sound" / "Bark.wav", bark);
     LoadAssets();
     EXPECT_FALSE(fs::exists(root / "Graph"));
-    EXPECT_FALSE(fs::exists(root / "Sound"));
     EXPECT_EQ(screen, MainMenu);
     ASSERT_NE(titleImage, nullptr);
     for (int i = 0; i < 156 * 77; ++i) ASSERT_EQ(titleImage[i], 0);
-    for (size_t i = 0; i < kBarkClipSize; ++i) ASSERT_EQ(barkClip[i], 0);
+    EXPECT_TRUE(std::equal(bark.begin(), bark.end(), barkClip));
+    for (size_t i = bark.size(); i < kBarkClipSize; ++i) ASSERT_EQ(barkClip[i], 0);
     for (uint8_t b : bitmapFont) ASSERT_EQ(b, 0);
-    // Nothing beside the executable either.
-    EXPECT_TRUE(fs::is_empty(root));
+    // Nothing beside the executable but the sound folder.
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) entries.push_back(entry.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"Sound"});
 }
 
 TEST_F(AssetsTest, FreeAssetsStopsTheSoundAndReleasesEveryBuffer)

@@ -9,6 +9,7 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/sprites.h"
+#include "test_support.h"
 
 namespace {
 
@@ -33,14 +34,13 @@ uint16_t TitlePixel(int r, int c)
 
 class SpriteTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         memory.assign(kWidth * kHeight + 2 * kGuard, kBackground);
-        savedTarget = drawTarget;
         drawTarget = memory.data() + kGuard;
-        savedDogs = dogSprites;
-        savedSpiders = spiderSprites;
-        savedTitle = titleImage;
         for (int i = 0; i < 4; ++i) {
             for (int r = 0; r < 12; ++r)
                 for (int c = 0; c < 12; ++c) dogs[i][r * 12 + c] = DogPixel(i, r, c);
@@ -56,14 +56,6 @@ protected:
             for (int c = 0; c < 156; ++c) title[r * 156 + c] = TitlePixel(r, c);
         titleImage = title.data();
     }
-    void TearDown() override
-    {
-        drawTarget = savedTarget;
-        dogSprites = savedDogs;
-        spiderSprites = savedSpiders;
-        titleImage = savedTitle;
-    }
-
     uint16_t At(int x, int y) const { return memory[kGuard + y * kWidth + x]; }
     // Pixels of the frame that no longer hold the background.
     int ChangedInFrame() const
@@ -84,10 +76,6 @@ protected:
     std::array<std::array<uint16_t, 144>, 4> dogs;
     std::array<std::array<uint16_t, 169>, 5> spiders;
     std::vector<uint16_t> title;
-    uint16_t* savedTarget = nullptr;
-    std::array<uint16_t*, 4> savedDogs{};
-    std::array<uint16_t*, 5> savedSpiders{};
-    uint16_t* savedTitle = nullptr;
 };
 
 TEST_F(SpriteTest, DogInsideTheFrameIsDrawnWhole)

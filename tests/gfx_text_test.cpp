@@ -15,6 +15,7 @@
 
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "test_support.h"
 
 namespace {
 
@@ -49,13 +50,15 @@ bool Exists(const std::string& path)
 // the load) whose picture is then filled with FontPixel, and no Antique.fnt.
 class TextTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         char pattern[] = "/tmp/pelko-text-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         memory.assign(kWidth * kHeight + 2 * kGuard, kBackground);
-        savedTarget = drawTarget;
         drawTarget = memory.data() + kGuard;
         bitmapFont.fill(0);
         LoadFonts(Path("font.tga"), Path("Antique.fnt"));
@@ -68,7 +71,6 @@ protected:
     {
         FreeFonts();
         bitmapFont.fill(0);
-        drawTarget = savedTarget;
         for (const std::string& f : written) unlink(f.c_str());
         rmdir(dir.c_str());
     }
@@ -124,7 +126,6 @@ protected:
     std::string dir;
     std::vector<std::string> written;
     std::vector<uint16_t> memory;
-    uint16_t* savedTarget = nullptr;
 };
 
 TEST_F(TextTest, GlyphIndexGivesCellPlusOneAndTheLaterZero)
@@ -266,13 +267,21 @@ TEST_F(TextTest, ScaledAt16By20EqualsTheFixedSize)
     EXPECT_EQ(Frame(), fixed);
 }
 
+// Each 16 x 40 cell shrinks to a 16 x 16 box: every column, and the source
+// rows nearest below each of the box's rows; the boxes lie 16 apart.
 TEST_F(TextTest, LargeTextIsScaledTo16By16)
 {
+    const int rows16[] = {0, 2, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 30, 32, 35, 37};
     DrawLargeText("PELKO", 0, 0);
-    const std::vector<uint16_t> large = Frame();
-    ClearMemory();
-    DrawScaledText("PELKO", 16, 16, 0, 0);
-    EXPECT_EQ(Frame(), large);
+    const char* text = "PELKO";
+    for (int k = 0; k < 5; ++k) {
+        const int cell = text[k] - 'A';
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j)
+                ASSERT_EQ(At(16 * k + j, i), FontPixel(CellColumn(cell) + j, CellRow(cell) + rows16[i]))
+                    << text[k] << " at " << j << "," << i;
+    }
+    EXPECT_EQ(At(80, 0), kBackground) << "nothing after the fifth box";
 }
 
 TEST_F(TextTest, ScaledTextSamplesNearestSourceRowsAndColumns)

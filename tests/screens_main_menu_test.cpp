@@ -18,6 +18,7 @@
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,15 +32,12 @@ constexpr uint32_t kSeed = 12345;
 // Our own frame, pictures and clips; a transparent title; no image font.
 class MainMenuTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         HeadlessReset();
-        saved = {drawTarget, backgroundImage, panelImage, titleImage, fontImage};
-        savedDogs = dogSprites;
-        savedSpiders = spiderSprites;
-        savedBark = barkClip;
-        savedClick = clickClip;
-
         background.fill(kBackground);
         panel.fill(kPanel);
         title.fill(ColourKey);
@@ -66,19 +64,6 @@ protected:
         quitRequested = 0;
         PlatSeedRandom(kSeed);
     }
-    void TearDown() override
-    {
-        drawTarget = saved[0];
-        backgroundImage = saved[1];
-        panelImage = saved[2];
-        titleImage = saved[3];
-        fontImage = saved[4];
-        dogSprites = savedDogs;
-        spiderSprites = savedSpiders;
-        barkClip = savedBark;
-        clickClip = savedClick;
-    }
-
     uint16_t Pixel(int x, int y) const { return frame[y * kFrameWidth + x]; }
 
     // Leftmost and rightmost frame columns holding any of the given colours
@@ -105,11 +90,6 @@ protected:
     std::array<std::array<uint16_t, 169>, 5> spiders{};
     std::array<uint8_t, kBarkClipSize> bark{};
     std::array<uint8_t, kClickClipSize> click{};
-    std::array<uint16_t*, 5> saved{};
-    std::array<uint16_t*, 4> savedDogs{};
-    std::array<uint16_t*, 5> savedSpiders{};
-    uint8_t* savedBark = nullptr;
-    uint8_t* savedClick = nullptr;
 };
 
 TEST_F(MainMenuTest, BackgroundAndStripsWithTheChosenOneInverted)

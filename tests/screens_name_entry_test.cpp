@@ -21,6 +21,7 @@
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -32,16 +33,12 @@ constexpr uint16_t kBackdrop = 0x1234;
 // highlight changes the frame; a table file in a folder of our own.
 class NameKeyboardTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         HeadlessReset();
-        savedDrawTarget = drawTarget;
-        savedBackdrop = backdropImage;
-        savedPanel = panelImage;
-        savedBark = barkClip;
-        savedClick = clickClip;
-        savedFont = bitmapFont;
-        savedFontImage = fontImage;
         savedGraphDir = graphDir;
         frame.fill(0);
         backdrop.fill(kBackdrop);
@@ -59,10 +56,7 @@ protected:
         root = pattern;
         fs::create_directories(root / "Graph");
         graphDir = (root / "Graph").string() + "/";
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        hadXdg = xdg != nullptr;
-        if (hadXdg) savedXdg = xdg;
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        userFolders.Use(root.string());
 
         upHeld = downHeld = leftHeld = rightHeld = 0;
         aPressed = bPressed = startPressed = upReleased = downReleased = 0;
@@ -75,19 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        drawTarget = savedDrawTarget;
-        backdropImage = savedBackdrop;
-        panelImage = savedPanel;
-        barkClip = savedBark;
-        clickClip = savedClick;
-        bitmapFont = savedFont;
-        fontImage = savedFontImage;
         graphDir = savedGraphDir;
-        if (hadXdg) {
-            setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
         std::error_code error;
         fs::remove_all(root, error);
     }
@@ -105,16 +87,8 @@ protected:
     std::array<uint16_t, 176 * 23> panel{};
     std::array<uint8_t, kBarkClipSize> bark{};
     std::array<uint8_t, kClickClipSize> click{};
-    uint16_t* savedDrawTarget = nullptr;
-    uint16_t* savedBackdrop = nullptr;
-    uint16_t* savedPanel = nullptr;
-    uint8_t* savedBark = nullptr;
-    uint8_t* savedClick = nullptr;
-    uint16_t* savedFontImage = nullptr;
-    std::array<uint8_t, 4096> savedFont{};
     std::string savedGraphDir;
-    std::string savedXdg;
-    bool hadXdg = false;
+    testsupport::PrivateUserFolders userFolders;
     fs::path root;
 };
 

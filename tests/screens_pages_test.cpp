@@ -19,6 +19,7 @@
 #include "shell/frame.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
+#include "test_support.h"
 
 namespace {
 
@@ -28,15 +29,12 @@ constexpr uint16_t kBackdrop = 0x0841;
 // which only the characters a test lights draw anything (a full 8 x 16 block).
 class PagesTest : public ::testing::Test {
 protected:
+    // Every asset pointer as it was before SetUp, put back after TearDown.
+    testsupport::AssetStateGuard assetState;
+
     void SetUp() override
     {
         HeadlessReset();
-        savedDrawTarget = drawTarget;
-        savedBackdrop = backdropImage;
-        savedPanel = panelImage;
-        savedFontImage = fontImage;
-        savedBark = barkClip;
-        savedFont = bitmapFont;
         backdrop.fill(kBackdrop);
         panel.fill(kBackdrop);
         drawTarget = frame.data();
@@ -51,16 +49,6 @@ protected:
         showYourScore = 0;
         score = 0;
     }
-    void TearDown() override
-    {
-        drawTarget = savedDrawTarget;
-        backdropImage = savedBackdrop;
-        panelImage = savedPanel;
-        fontImage = savedFontImage;
-        barkClip = savedBark;
-        bitmapFont = savedFont;
-    }
-
     void Light(const char* characters)
     {
         for (const char* c = characters; *c != '\0'; ++c) {
@@ -87,12 +75,6 @@ protected:
     std::array<uint16_t, kFramePixels> backdrop{};
     std::array<uint16_t, 176 * 23> panel{};
     std::array<uint8_t, kBarkClipSize> bark{};
-    uint16_t* savedDrawTarget = nullptr;
-    uint16_t* savedBackdrop = nullptr;
-    uint16_t* savedPanel = nullptr;
-    uint16_t* savedFontImage = nullptr;
-    uint8_t* savedBark = nullptr;
-    std::array<uint8_t, 4096> savedFont{};
 };
 
 struct LeaveCase {
