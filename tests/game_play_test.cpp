@@ -123,7 +123,6 @@ protected:
     std::array<std::array<uint16_t, 144>, 4> dogPictures{};
     std::array<std::array<uint16_t, 169>, 5> spiderPictures{};
     std::vector<uint8_t> dieBytes;
-
 };
 
 TEST_F(PlayFrameTest, BackgroundPanelAndOneStepPerWebForEveryStage)
@@ -310,9 +309,8 @@ TEST_F(PlayFrameTest, PutBackRows)
         int16_t y;
         int16_t pose;
     } cases[] = {
-        {0, 3, 185, 4},  {1, 162, 172, 0}, {2, 3, 159, 4},  {3, 162, 146, 0},
-        {4, 3, 133, 4},  {5, 162, 120, 0}, {6, 3, 107, 4},  {7, 162, 94, 0},
-        {8, 3, 81, 4},   {9, 162, 68, 0},  {10, 3, 55, 4},
+        {0, 3, 185, 4}, {1, 162, 172, 0}, {2, 3, 159, 4}, {3, 162, 146, 0}, {4, 3, 133, 4}, {5, 162, 120, 0},
+        {6, 3, 107, 4}, {7, 162, 94, 0},  {8, 3, 81, 4},  {9, 162, 68, 0},  {10, 3, 55, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row);

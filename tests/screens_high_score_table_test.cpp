@@ -2,6 +2,7 @@
 // highscore.dat beside the executable or in the player's data folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <ostream>
 
 #include <array>
 #include <cstdint>
@@ -94,6 +95,12 @@ struct InsertCase {
     int16_t score;
     int slot;  // where the new entry lands; -1 for no change
 };
+
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const InsertCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class InsertHighScoreTest : public HighScoreTableTest, public ::testing::WithParamInterface<InsertCase> {};
 

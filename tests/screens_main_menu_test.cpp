@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "game/game_state.h"
@@ -113,6 +114,12 @@ struct ChaseCase {
     int wantPosition, wantFrame, wantDirection;
 };
 
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const ChaseCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 constexpr int kNone = INT32_MIN;
 
 class ChaseTest : public MainMenuTest, public ::testing::WithParamInterface<ChaseCase> {};
@@ -182,6 +189,12 @@ struct MenuKeysCase {
     int wantItem, clicks;
 };
 
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const MenuKeysCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class MenuKeysTest : public MainMenuTest, public ::testing::WithParamInterface<MenuKeysCase> {};
 
 TEST_P(MenuKeysTest, ReleasesMoveTheHighlightWithoutWrapping)
@@ -214,6 +227,12 @@ struct StartCase {
     int wantScreen;
     int wantQuit;
 };
+
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const StartCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class MenuStartTest : public MainMenuTest, public ::testing::WithParamInterface<StartCase> {};
 

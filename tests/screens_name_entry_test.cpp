@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ struct MoveCase {
     int wantRow, wantColumn;
     int wantSlideX, wantSlideY;  // after the frame
 };
+
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const MoveCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class KeyboardMoveTest : public NameKeyboardTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -200,6 +207,12 @@ struct TypeCase {
     const char* nameAfter;
     int wantShift, wantCaps;
 };
+
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const TypeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class KeyboardTypeTest : public NameKeyboardTest, public ::testing::WithParamInterface<TypeCase> {};
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "game/game_state.h"
@@ -83,6 +84,12 @@ struct LeaveCase {
     bool leaves;
     int aAfter, bAfter, startAfter;
 };
+
+// ctest and failure messages name the case instead of showing its bytes.
+void PrintTo(const LeaveCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 const LeaveCase kLeaveCases[] = {
     {"A", true, false, false, true, 0, 0, 0},

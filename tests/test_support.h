@@ -39,10 +39,9 @@ struct AssetState {
 
 inline AssetState SaveAssetState()
 {
-    return AssetState{::drawTarget,    ::backgroundImage, ::backdropImage, ::panelImage, ::stepImage,
-                      ::titleImage,    ::speakerImage,    ::exitImage,     ::dogSprites, ::spiderSprites,
-                      ::barkClip,      ::clickClip,       ::dieClip,       ::fontImage,  ::glyphIndex,
-                      ::bitmapFont,    ::highScores};
+    return AssetState{::drawTarget,   ::backgroundImage, ::backdropImage, ::panelImage,    ::stepImage, ::titleImage,
+                      ::speakerImage, ::exitImage,       ::dogSprites,    ::spiderSprites, ::barkClip,  ::clickClip,
+                      ::dieClip,      ::fontImage,       ::glyphIndex,    ::bitmapFont,    ::highScores};
 }
 
 inline void RestoreAssetState(const AssetState& saved)
