@@ -100,17 +100,11 @@ TEST_F(SpriteTest, DogIsClippedAtTheLeftAndRightEdgesWithoutWrapping)
     EXPECT_EQ(ChangedInFrame(), 6 * 12) << "columns past 175 must not land at the start of the next row";
 }
 
-TEST_F(SpriteTest, SpritesAreClippedAtTheTopAndBottom)
+TEST_F(SpriteTest, SpritesAreClippedAtTheBottom)
 {
     DrawDogSprite(1, 30, 215, 0);
     for (int r = 0; r < 5; ++r) EXPECT_EQ(At(30, 215 + r), DogPixel(1, r, 0));
     EXPECT_EQ(ChangedInFrame(), 5 * 12);
-    EXPECT_TRUE(GuardsIntact());
-
-    memory.assign(memory.size(), kBackground);
-    DrawSpiderSprite(3, 100, -6);
-    for (int r = 6; r < 13; ++r) EXPECT_EQ(At(100, r - 6), SpiderPixel(3, r, 0));
-    EXPECT_EQ(ChangedInFrame(), 7 * 13);
     EXPECT_TRUE(GuardsIntact());
 }
 
@@ -194,7 +188,7 @@ TEST_F(SpriteTest, ThreadIsAsLongAsTheSpiderIsLow)
         int y;
         int threadPixels;
     };
-    const Case cases[] = {{-6, 0}, {-100, 0}, {0, 0}, {1, 1}, {219, 219}, {220, 220}};
+    const Case cases[] = {{-100, 0}, {0, 0}, {1, 1}, {219, 219}, {220, 220}};
     for (const Case& k : cases) {
         memory.assign(memory.size(), kBackground);
         spiders[0].fill(ColourKey);  // the thread alone
@@ -209,12 +203,20 @@ TEST_F(SpriteTest, ThreadIsAsLongAsTheSpiderIsLow)
     }
 }
 
+// A spider just above the frame: clipped at the top, with no thread, and
+// the same with or without one.
 TEST_F(SpriteTest, SpiderAboveTheFrameOnItsThreadShowsOnlyItsLowerRows)
 {
     DrawSpiderOnThread(2, 50, -6);
     for (int r = 6; r < 13; ++r)
         for (int c = 0; c < 13; ++c) EXPECT_EQ(At(50 + c, r - 6), SpiderPixel(2, r, c));
-    EXPECT_EQ(ChangedInFrame(), 7 * 13);
+    EXPECT_EQ(ChangedInFrame(), 7 * 13) << "no thread pixel";
+    EXPECT_TRUE(GuardsIntact());
+    const std::vector<uint16_t> onThread = memory;
+
+    memory.assign(memory.size(), kBackground);
+    DrawSpiderSprite(2, 50, -6);
+    EXPECT_EQ(memory, onThread);
 }
 
 TEST_F(SpriteTest, TitleIsDrawnWithTheKeyAtItsPlace)

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -190,14 +191,23 @@ TEST_F(PlatformFiles, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
     ASSERT_TRUE(WriteWhole(path, contentA));
     std::mt19937 random(20240229);
     std::uniform_int_distribution<int> delayUs(0, 3000);
-    int sawA = 0;
-    int sawB = 0;
+    int midWrite = 0;  // kills that left a temporary behind: inside a write
     for (int round = 0; round < 60; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (unsigned i = 0;; ++i) WriteWhole(path, i % 2 == 0 ? contentB : contentA);
+            // One whole write, then word to the parent, then writes without end.
+            WriteWhole(path, contentB);
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(1);
+            for (unsigned i = 0;; ++i) WriteWhole(path, i % 2 == 0 ? contentA : contentB);
         }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the writer never wrote";
+        close(ready[0]);
         usleep(static_cast<useconds_t>(delayUs(random)));
         kill(child, SIGKILL);
         int status = 0;
@@ -205,10 +215,16 @@ TEST_F(PlatformFiles, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
         const std::string content = Slurp(path);
         ASSERT_TRUE(content == contentA || content == contentB)
             << "round " << round << ": " << content.size() << " bytes";
-        (content == contentA ? sawA : sawB) += 1;
+        // A killed writer leaves its temporary behind, never the target torn.
+        bool leftTemporary = false;
+        for (const std::string& name : Entries()) {
+            if (name == "highscore.dat") continue;
+            ASSERT_EQ(name.rfind("highscore.dat.new-", 0), 0u) << name;
+            unlink((folder + "/" + name).c_str());
+            leftTemporary = true;
+        }
+        midWrite += leftTemporary;
     }
-    // A killed writer leaves its temporary behind, never the target torn.
-    for (const std::string& name : Entries())
-        EXPECT_TRUE(name == "highscore.dat" || name.rfind("highscore.dat.new-", 0) == 0) << name;
-    EXPECT_GT(sawA + sawB, 0);
+    EXPECT_GT(midWrite, 0) << "no kill landed inside a write";
+    std::printf("kills inside a write: %d of 60\n", midWrite);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "shell/entry.h"
 #include "shell/frame.h"
 #include "shell/keys.h"
 
@@ -99,7 +100,27 @@ TEST_F(FrameTest, ClearFrameFillsBytes)
     for (uint16_t pixel : frame) ASSERT_EQ(pixel, 0);
     ClearFrame(0x1234);
     EXPECT_EQ(frame[5], 0x3434);
-    EXPECT_EQ(GetFrameBuffer(), frame.data());
+}
+
+// The window makes the frame: the drawing side reaches the display through
+// GetFrameBuffer from creation on, and finds none after destruction.
+TEST_F(FrameTest, GetFrameBufferGivesTheWindowsFrameWhileItLives)
+{
+    frameBuffer = nullptr;
+    PlatWindowClass windowClass{};
+    windowClass.windowProc = WindowProc;
+    windowClass.className = "HelloApp";
+    PlatRegisterClass(&windowClass);
+    const PlatWindow window = PlatCreateWindow(0, "HelloApp", "Pelko-Dog", 0, 0, 0, 176, 220);
+    ASSERT_NE(window, 0u);
+    uint16_t* drawn = GetFrameBuffer();
+    ASSERT_NE(drawn, nullptr);
+    drawn[3 * kFrameWidth + 5] = 0xBEEF;
+    PresentFrame();
+    EXPECT_EQ(DisplayPixelAt(3 * 352 + 5 * 2), 0xBEEF);
+    EXPECT_EQ(DisplayPixelAt(0), 0);
+    PlatDestroyWindow(window);
+    EXPECT_EQ(GetFrameBuffer(), nullptr);
 }
 
 TEST_F(FrameTest, EmptyQueueReturnsRightAfterTheCopy)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "gfx/draw_target.h"
 #include "platform/headless/headless.h"
 #include "shell/entry.h"
 #include "shell/frame.h"
@@ -140,15 +141,26 @@ TEST_F(LoopTest, WorkOf30MsStillWaitsAndLongerFramesFollowAtOnce)
 
 TEST_F(LoopTest, ScreenValuesOutsideTheTableRunNothing)
 {
+    std::vector<uint16_t> frame(kFramePixels);
+    for (int i = 0; i < kFramePixels; ++i) frame[i] = static_cast<uint16_t>(i * 13 + 7);
+    const std::vector<uint16_t> before = frame;
+    const testsupport::AssetStateGuard assets;
+    drawTarget = frame.data();
     for (int8_t value : {int8_t(5), int8_t(-1), int8_t(127)}) {
+        SCOPED_TRACE(testing::Message() << "screen " << int(value));
         screen = value;
-        DispatchScreen();  // must neither crash nor change anything
+        aPressed = bPressed = startPressed = upReleased = downReleased = 1;
+        DispatchScreen();
         EXPECT_EQ(screen, value);
+        EXPECT_EQ(frame, before) << "nothing drawn";
+        EXPECT_EQ(aPressed + bPressed + startPressed + upReleased + downReleased, 5) << "no key taken";
+        EXPECT_TRUE(HeadlessTakeSoundLog().empty());
     }
+    aPressed = bPressed = startPressed = upReleased = downReleased = 0;
     forceScreen = 9;
     framesBeforeQuit = 3;
     EXPECT_EQ(GameEntry(5), 0);
-    EXPECT_EQ(FrameStarts().size(), 3u);
+    EXPECT_EQ(FrameStarts().size(), 3u) << "the loop runs on at its pace";
 }
 
 TEST_F(LoopTest, EntrySequenceCreatesTheWindowAsTheGameAsks)
