@@ -16,7 +16,11 @@ DesktopStart
 
 DesktopStartGame "$WORK/game.err"
 "$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window titled Pelko-Dog within 20 s"
-[ "$("$X_WINDOW" count Pelko-Dog)" = 1 ] || DesktopFail "more than one window"
+# Past loading and a few menu frames: the window is the final one (SDL may
+# make its window again when it settles on a renderer).
+DesktopWaitFrames "$GAME_FRAMES" 8 30
+windows=$("$X_WINDOW" count Pelko-Dog)
+[ "$windows" = 1 ] || DesktopFail "$windows windows titled Pelko-Dog, not 1"
 class=$("$X_WINDOW" class Pelko-Dog)
 [ "$class" = "pelkodog,pelkodog" ] || DesktopFail "window class is '$class', not pelkodog"
 
@@ -27,8 +31,7 @@ case $geometry in
 *) DesktopFail "window geometry $geometry, expected 528x660 (scale 3)" ;;
 esac
 
-# Past loading and a few menu frames, look at the window.
-DesktopWaitFrames "$GAME_FRAMES" 8 30
+# Look at the window.
 shot=$BUILD_DIR/desktop-smoke.png
 import -window root -crop "$geometry" +repage "$shot" || DesktopFail "no screenshot"
 colours=$(convert "$shot" -format %k info:)
