@@ -2,6 +2,8 @@
 // data files, the same run giving the same frames, and the runner's own arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "runner_harness.h"
@@ -42,6 +44,41 @@ TEST_F(LoadingRunTest, TheBuiltFontShowsLoadingThenTheMenu)
     EXPECT_EQ(Field(run.trace[0], "screen"), 2);
     EXPECT_EQ(Field(run.trace[0], "menuItem"), 0);
     EXPECT_EQ(Field(run.trace[0], "chasePosition"), 2);
+}
+
+TEST_F(LoadingRunTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing)
+{
+    folder = runner::MakeDataFolder(false, true);
+    runner::Run run = runner::RunGame(folder, "", "--frames 3");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.trace.size(), 3u);
+    EXPECT_EQ(Field(run.trace[2], "screen"), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Graph"));
+}
+
+TEST_F(LoadingRunTest, MissingDataFilesAreNamedOnceAndNeverCreated)
+{
+    folder = runner::MakeDataFolder(false, false);
+    std::filesystem::create_directory(folder + "/Graph");
+    std::filesystem::create_directory(folder + "/Sound");
+    runner::Run run = runner::RunGame(folder, "", "--frames 3");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Field(run.trace[2], "screen"), 2);
+    // Only the high-score file keeps its open-always rule.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) left.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Graph/highscore.dat", "keys.txt", "trace.jsonl"}));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/Graph/highscore.dat"), 0u);
+    for (const char* name : {"Graph/font.tga", "Graph/Antique.fnt", "Graph/dogLeft1.tga", "Graph/back1.tga",
+                             "Graph/exit.tga", "Sound/Bark.wav", "Sound/Click.wav", "Sound/Dogdie.wav"}) {
+        const std::string line = "pelkodog: cannot read " + folder + "/" + name + ": No such file or directory\n";
+        const size_t at = run.output.find(line);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << run.output;
+        EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << name << " named twice";
+    }
+    EXPECT_EQ(run.output.find("highscore.dat"), std::string::npos) << run.output;
 }
 
 TEST_F(LoadingRunTest, SameRunSameFrames)

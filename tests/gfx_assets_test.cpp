@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,6 +136,35 @@ TEST_F(AssetsTest, ClipsHoldTheirFilesFirstBytesCutAtTheBufferSize)
     EXPECT_EQ(fs::file_size(root / "Sound" / "Bark.wav"), bark.size()) << "a clip file is only read";
 }
 
+// Each clip is handed over with the number of bytes its file really gave:
+// a file cut short (its header claiming more data than there is) must not
+// play the buffer's zero fill, and no clip is played with another's size.
+TEST_F(AssetsTest, EachClipIsPlayedWithTheBytesReadFromItsFile)
+{
+    MakeDataFolders();
+    std::vector<uint8_t> cut = Pattern(300, 4);
+    std::memcpy(cut.data(), "RIFF", 4);
+    WriteFile(root / "Sound" / "Bark.wav", cut);
+    WriteFile(root / "Sound" / "Click.wav", Pattern(kClickClipSize - 1, 5));
+    WriteFile(root / "Sound" / "Dogdie.wav", Pattern(kDieClipSize + 5, 6));
+
+    LoadAssets();
+    HeadlessTakeSounds();
+    PlayClip(clickClip);
+    PlayClip(barkClip);
+    PlayClip(dieClip);
+    const std::vector<HeadlessSound> expected{{clickClip, kClickClipSize - 1}, {barkClip, 300}, {dieClip, kDieClipSize}};
+    EXPECT_EQ(HeadlessTakeSounds(), expected);
+    FreeAssets();
+
+    // A clip whose file is missing hands over nothing to play.
+    fs::remove(root / "Sound" / "Bark.wav");
+    LoadAssets();
+    HeadlessTakeSounds();
+    PlayClip(barkClip);
+    EXPECT_EQ(HeadlessTakeSounds(), (std::vector<HeadlessSound>{{barkClip, 0}}));
+}
+
 TEST_F(AssetsTest, PlayClipHandsTheClipsBufferToThePlatform)
 {
     MakeDataFolders();
@@ -151,7 +181,7 @@ TEST_F(AssetsTest, PlayClipHandsTheClipsBufferToThePlatform)
     EXPECT_EQ(log[2], clickClip);
 }
 
-TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty)
+TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreNeverCreated)
 {
     MakeDataFolders();
     WriteFile(root / "Graph" / "titel.tga", StripedTga(156, 77));
@@ -161,14 +191,10 @@ TEST_F(AssetsTest, PicturesComeFromGraphAndMissingOnesAreCreatedEmpty)
         for (int x = 0; x < 156; ++x)
             ASSERT_EQ(titleImage[y * 156 + x], (x + y) % 3 == 0 ? 0xFFFF : ColourKey) << x << "," << y;
     for (const char* name : kPictureFiles) {
-        EXPECT_TRUE(fs::exists(root / "Graph" / name)) << name;
-        if (std::string(name) != "titel.tga") {
-            EXPECT_EQ(fs::file_size(root / "Graph" / name), 0u) << name;
-        }
+        EXPECT_EQ(fs::exists(root / "Graph" / name), std::string(name) == "titel.tga") << name;
     }
     for (const char* name : {"Bark.wav", "Click.wav", "Dogdie.wav"}) {
-        ASSERT_TRUE(fs::exists(root / "Sound" / name)) << name;
-        EXPECT_EQ(fs::file_size(root / "Sound" / name), 0u) << name;
+        EXPECT_FALSE(fs::exists(root / "Sound" / name)) << name;
     }
     // The high-score file too is opened like a picture.
     ASSERT_TRUE(fs::exists(root / "Graph" / "highscore.dat"));

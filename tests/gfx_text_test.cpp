@@ -159,7 +159,7 @@ TEST_F(TextTest, LoadFontsReadsTheOneBitFontAndLeavesItAloneWithoutIt)
 
 TEST_F(TextTest, ShortOrMissingOneBitFontLeavesTheRestBlank)
 {
-    EXPECT_TRUE(Exists(dir + "/Antique.fnt")) << "the missing font is created by its open";
+    EXPECT_FALSE(Exists(dir + "/Antique.fnt")) << "reading the missing font must not create it";
     for (uint8_t b : bitmapFont) ASSERT_EQ(b, 0);
     DrawSmallText("HELLO", 10, 10, 0xFFFF);
     EXPECT_EQ(ChangedInFrame(), 0);

@@ -203,15 +203,14 @@ TEST_F(TgaTest, FileCutInsideTheColourMapUsesZeroEntries)
     EXPECT_EQ(picture[1], 0xFFFF);
 }
 
-TEST_F(TgaTest, MissingFileIsCreatedEmptyAndGivesAZeroPicture)
+TEST_F(TgaTest, MissingFileIsNotCreatedAndLeavesThePicture)
 {
     const std::string path = Path("missing.tga");
     ASSERT_FALSE(Exists(path));
     uint16_t picture[4] = {0xAAAA, 0xAAAA, 0xAAAA, 0xAAAA};
-    EXPECT_EQ(LoadTga(path, 2, 2, picture), 1);
-    ASSERT_TRUE(Exists(path));
-    EXPECT_TRUE(ReadBytes(path).empty());
-    for (uint16_t p : picture) EXPECT_EQ(p, 0);
+    EXPECT_EQ(LoadTga(path, 2, 2, picture), 0);
+    EXPECT_FALSE(Exists(path));
+    for (uint16_t p : picture) EXPECT_EQ(p, 0xAAAA);
 }
 
 TEST_F(TgaTest, MissingFolderFailsLeavesThePictureAndCreatesNothing)

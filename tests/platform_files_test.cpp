@@ -11,13 +11,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/plat_files.h"
+#include "platform/plat_report.h"
 
 namespace {
 
@@ -73,18 +76,118 @@ bool WriteWhole(const std::string& path, const std::string& content)
 
 }  // namespace
 
-TEST_F(PlatformFiles, OpenForReadCreatesAMissingFileEmpty)
+namespace {
+
+// What is in place of a data file, and what opening it for reading gives.
+struct ReadCase {
+    const char* name;
+    void (*make)(const std::string& path);
+    bool opens;            // PlatOpenForRead gives a handle
+    const char* message;   // the end of the one line on stderr ("" for none)
+};
+
+void MakeNothing(const std::string&) {}
+void MakeEmpty(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary);
+}
+void MakeFull(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary) << "abc";
+}
+void MakeFifo(const std::string& path)
+{
+    mkfifo(path.c_str(), 0644);
+}
+void MakeFolder(const std::string& path)
+{
+    mkdir(path.c_str(), 0755);
+}
+void MakeDanglingLink(const std::string& path)
+{
+    if (symlink("nowhere.tga", path.c_str()) != 0) std::abort();
+}
+
+const ReadCase kReadCases[] = {
+    {"missing", MakeNothing, false, ": No such file or directory"},
+    {"empty", MakeEmpty, true, ": the file is empty"},
+    {"full", MakeFull, true, ""},
+    {"fifo", MakeFifo, false, ": not a regular file"},
+    {"folder", MakeFolder, false, ": not a regular file"},
+    {"dangling link", MakeDanglingLink, false, ": No such file or directory"},
+};
+
+// The executable the headless backend reports, for the folder message.
+std::string HeadlessExecutable()
+{
+    const std::string path = PlatGetExecutablePath();
+    return path.empty() ? "the program" : path;
+}
+
+}  // namespace
+
+TEST_F(PlatformFiles, ReadingADataFileNeverCreatesNorBlocksAndNamesWhatIsWrong)
+{
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/font.tga";
+        c.make(path);
+        PlatForgetReports();
+        // In a child with an alarm: before, a FIFO held the open for ever.
+        testing::internal::CaptureStderr();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            const PlatFile file = PlatOpenForRead(path);
+            const PlatFile again = PlatOpenForRead(path);  // named once, not at every open
+            _exit(file == kInvalidFile ? 0 : again == kInvalidFile ? 3 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string output = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(WIFEXITED(status)) << "the open did not return";
+        EXPECT_EQ(WEXITSTATUS(status), c.opens ? 1 : 0);
+        const std::string expected =
+            c.message[0] == '\0'
+                ? std::string()
+                : "pelkodog: " + std::string(c.opens ? "cannot use " : "cannot read ") + path + c.message + "\n";
+        EXPECT_EQ(output, expected);
+        // Nothing was made in the file's place.
+        std::vector<std::string> names = Entries();
+        const std::vector<std::string> none;
+        const std::vector<std::string> one{"font.tga"};
+        EXPECT_EQ(names, std::string(c.name) == "missing" ? none : one);
+        std::filesystem::remove_all(path);
+    }
+}
+
+TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
 {
     const std::string path = folder + "/highscore.dat";
-    const PlatFile file = PlatOpenForRead(path);
+    testing::internal::CaptureStderr();
+    const PlatFile file = PlatOpenOrCreateForRead(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(file, kInvalidFile);
     char buffer[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(PlatReadFile(file, buffer, sizeof buffer), 0u);
     EXPECT_EQ(buffer[0], 'x');
     EXPECT_TRUE(PlatCloseFile(file));
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(PlatRegularFileSize(path), 0);
+    mkfifo((folder + "/fifo").c_str(), 0644);
+    EXPECT_EQ(PlatOpenOrCreateForRead(folder + "/fifo"), kInvalidFile);
+    EXPECT_EQ(PlatRegularFileSize(folder + "/fifo"), -1);
+}
+
+TEST_F(PlatformFiles, AMissingFolderIsNamedOnceWithWhereItWasLookedFor)
+{
+    PlatForgetReports();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlatOpenForRead(folder + "/Graph/font.tga"), kInvalidFile);
+    EXPECT_EQ(PlatOpenForRead(folder + "/Graph/back1.tga"), kInvalidFile);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(output, "pelkodog: data folder " + folder + "/Graph/ not found (looked for beside " +
+                          HeadlessExecutable() + ")\n");
 }
 
 TEST_F(PlatformFiles, OpenInAMissingFolderFailsAndCreatesNothing)
@@ -143,6 +246,7 @@ TEST_F(PlatformFiles, HandlesAreCheckedForTheirDirection)
 TEST_F(PlatformFiles, TheHandleTableIsBoundedAndReusable)
 {
     const std::string path = folder + "/a";
+    Spit(path, "abc");
     std::vector<PlatFile> open;
     for (int i = 0; i < 1000; ++i) {
         const PlatFile file = PlatOpenForRead(path);

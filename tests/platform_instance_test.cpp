@@ -2,7 +2,10 @@
 // that only one open file can hold, and the request socket beside it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,7 +24,6 @@ protected:
         char pattern[] = "/tmp/pelko-instance-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         parent = pattern;
-        ownFolder = parent + "/pelkodog-" + std::to_string(geteuid());
     }
 
     void TearDown() override
@@ -31,45 +33,109 @@ protected:
     }
 
     std::string parent;
-    std::string ownFolder;
 };
 
 }  // namespace
 
-TEST_F(PlatformInstance, UsesAnAbsoluteRuntimeDirOwnedByTheUser)
+TEST_F(PlatformInstance, UsesAnAbsoluteRuntimeDirOwnedByTheUserAndClosedToOthers)
 {
-    EXPECT_EQ(ChooseRuntimeFolder(parent.c_str(), "/nonexistent"), parent);
+    std::string why;
+    EXPECT_EQ(ChooseRuntimeFolder(parent.c_str(), nullptr, nullptr, 20, &why), parent);
+    // A link to such a folder is the folder.
+    const std::string link = parent + "-link";
+    ASSERT_EQ(symlink(parent.c_str(), link.c_str()), 0);
+    EXPECT_EQ(ChooseRuntimeFolder(link.c_str(), nullptr, nullptr, 20, &why), link);
+    unlink(link.c_str());
 }
 
-TEST_F(PlatformInstance, FallsBackToAPrivateFolderItCreates)
+TEST_F(PlatformInstance, FallsBackToAPrivateStateFolderItCreates)
 {
     const std::string missing = parent + "/missing";
+    const std::string stateHome = parent + "/state";
+    const std::string home = parent + "/home";
     const char* unusable[] = {nullptr, "", "relative/run", missing.c_str()};
     for (const char* xdg : unusable) {
-        EXPECT_EQ(ChooseRuntimeFolder(xdg, parent), ownFolder) << (xdg ? xdg : "(unset)");
-        struct stat info {};
-        ASSERT_EQ(lstat(ownFolder.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        SCOPED_TRACE(xdg ? xdg : "(unset)");
+        std::string why;
+        EXPECT_EQ(ChooseRuntimeFolder(xdg, stateHome.c_str(), home.c_str(), 20, &why), stateHome + "/pelkodog");
+        EXPECT_EQ(ChooseRuntimeFolder(xdg, "relative", home.c_str(), 20, &why), home + "/.local/state/pelkodog");
+        for (const std::string& folder : {stateHome, stateHome + "/pelkodog", home, home + "/.local/state/pelkodog"}) {
+            struct stat info {};
+            ASSERT_EQ(lstat(folder.c_str(), &info), 0) << folder;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+        }
     }
 }
 
-TEST_F(PlatformInstance, RefusesAFallbackFolderThatIsNotPrivate)
+// Every way the lock's folder may be unusable, and what is chosen then.
+TEST_F(PlatformInstance, RefusesFoldersOthersCouldWriteInOrThatAreTooLongForASocket)
 {
-    ASSERT_EQ(mkdir(ownFolder.c_str(), 0755), 0);
-    ASSERT_EQ(chmod(ownFolder.c_str(), 0755), 0);  // whatever the umask made of it
-    EXPECT_EQ(ChooseRuntimeFolder(nullptr, parent), "");
-    EXPECT_FALSE(IsPrivateFolder(ownFolder));
-}
-
-TEST_F(PlatformInstance, RefusesAFallbackFolderThatIsALink)
-{
-    // Someone else's folder planted under our name, even a private one.
-    const std::string elsewhere = parent + "/elsewhere";
-    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
-    ASSERT_EQ(symlink(elsewhere.c_str(), ownFolder.c_str()), 0);
-    EXPECT_EQ(ChooseRuntimeFolder(nullptr, parent), "");
-    EXPECT_TRUE(IsPrivateFolder(elsewhere));
-    EXPECT_FALSE(IsPrivateFolder(ownFolder));
+    const std::string stateHome = parent + "/state";
+    const std::string state = stateHome + "/pelkodog";
+    const std::string runtime = parent + "/run";
+    const std::string longRuntime = parent + "/" + std::string(100, 'r');
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& runtime, const std::string& longRuntime, const std::string& state);
+        bool useLongRuntime;
+        bool givesState;   // else nothing at all
+        const char* why;   // part of the reason given when nothing is
+    };
+    const Case cases[] = {
+        {"runtime writable by all",
+         [](const std::string& r, const std::string&, const std::string&) { mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777); },
+         false, true, ""},
+        {"runtime writable by the group",
+         [](const std::string& r, const std::string&, const std::string&) { mkdir(r.c_str(), 0700); chmod(r.c_str(), 0770); },
+         false, true, ""},
+        {"runtime too long for a socket",
+         [](const std::string&, const std::string& l, const std::string&) { mkdir(l.c_str(), 0700); }, true, true, ""},
+        {"our state folder with mode 0755",
+         [](const std::string& r, const std::string&, const std::string& s) {
+             mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777);
+             mkdir(s.c_str(), 0755); chmod(s.c_str(), 0755);
+         },
+         false, true, ""},
+        {"state folder writable by the group",
+         [](const std::string& r, const std::string&, const std::string& s) {
+             mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777);
+             mkdir(s.c_str(), 0700); chmod(s.c_str(), 0775);
+         },
+         false, false, "is writable by others, and "},
+        {"state folder a link",
+         [](const std::string& r, const std::string&, const std::string& s) {
+             mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777);
+             if (symlink(r.c_str(), s.c_str()) != 0) std::abort();
+         },
+         false, false, "is not a folder of this user closed to others"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mkdir(stateHome.c_str(), 0700);
+        c.prepare(runtime, longRuntime, state);
+        std::string why;
+        const std::string chosen =
+            ChooseRuntimeFolder((c.useLongRuntime ? longRuntime : runtime).c_str(), stateHome.c_str(), nullptr, 20, &why);
+        EXPECT_EQ(chosen, c.givesState ? state : "");
+        if (!c.givesState) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
+        std::string command = "rm -rf '" + runtime + "' '" + longRuntime + "' '" + stateHome + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    if (geteuid() == 0) {
+        // Another user's runtime folder is passed over too.
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0);
+        std::string why;
+        EXPECT_EQ(ChooseRuntimeFolder(runtime.c_str(), stateHome.c_str(), nullptr, 20, &why), state);
+    }
+    // No absolute folder at all, or one too long even for the fallback.
+    std::string why;
+    EXPECT_EQ(ChooseRuntimeFolder(nullptr, nullptr, nullptr, 20, &why), "");
+    EXPECT_NE(why.find("neither XDG_STATE_HOME nor HOME"), std::string::npos) << why;
+    EXPECT_EQ(ChooseRuntimeFolder(nullptr, stateHome.c_str(), nullptr, 200, &why), "");
+    EXPECT_NE(why.find("too long a path for a socket"), std::string::npos) << why;
 }
 
 TEST_F(PlatformInstance, OnlyOneHolderOfTheLockAtATime)
@@ -111,14 +177,14 @@ TEST_F(PlatformInstance, ARequestReachesTheListenerAndItsAnswerComesBack)
     const int listener = ListenForRequests(path);
     ASSERT_GE(listener, 0);
     char request[64];
-    EXPECT_EQ(TakeRequest(listener, request, sizeof request, 10), -1);  // nobody yet, and no waiting
+    EXPECT_EQ(TakeRequest(listener, request, sizeof request), -1);  // nobody yet
 
     bool answered = false;
     char answer[64] = "";
     std::thread client([&] { answered = SendRequest(path, "raise", answer, sizeof answer, 5000); });
     int connection = -1;
     for (int i = 0; i < 500 && connection < 0; ++i) {
-        connection = TakeRequest(listener, request, sizeof request, 1000);
+        connection = TakeRequest(listener, request, sizeof request);
         if (connection < 0) usleep(10000);
     }
     ASSERT_GE(connection, 0);
@@ -130,16 +196,67 @@ TEST_F(PlatformInstance, ARequestReachesTheListenerAndItsAnswerComesBack)
     close(listener);
 }
 
+// The pump never waits for a peer: a line that comes in pieces is kept
+// across pumps and answered once whole; a peer that sends nothing costs
+// nothing and is dropped after a while.
+TEST_F(PlatformInstance, ThePumpTakesRequestsAsTheyArriveWithoutWaiting)
+{
+    const std::string path = parent + "/HelloApp.sock";
+    const int listener = ListenForRequests(path);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    const int silentPeer = socket(AF_UNIX, SOCK_STREAM, 0);
+    const int slowPeer = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(silentPeer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(connect(slowPeer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(send(slowPeer, "rai", 3, 0), 3);
+    char request[64];
+    EXPECT_EQ(TakeRequest(listener, request, sizeof request), -1);
+    ASSERT_EQ(send(slowPeer, "se\n", 3, 0), 3);
+    const int connection = TakeRequest(listener, request, sizeof request);
+    ASSERT_GE(connection, 0);
+    EXPECT_STREQ(request, "raise");
+    AnswerRequest(connection, "ok");
+    char reply[8] = {};
+    EXPECT_EQ(recv(slowPeer, reply, sizeof reply - 1, 0), 3);
+    EXPECT_STREQ(reply, "ok\n");
+    EXPECT_EQ(TakeRequest(listener, request, sizeof request), -1);  // the silent one is still nothing
+    DropPendingRequests();
+    EXPECT_EQ(recv(silentPeer, reply, sizeof reply, 0), 0) << "dropped connections are closed";
+    close(silentPeer);
+    close(slowPeer);
+    close(listener);
+}
+
 TEST_F(PlatformInstance, NoListenerMeansNoAnswer)
 {
     char answer[16];
-    EXPECT_FALSE(SendRequest(parent + "/HelloApp.sock", "find", answer, sizeof answer, 100));
+    bool silent = true;
+    EXPECT_FALSE(SendRequest(parent + "/HelloApp.sock", "find", answer, sizeof answer, 100, &silent));
+    EXPECT_FALSE(silent);
 
-    // A listener that never takes the request (a copy still loading) times out.
+    // A listener that never takes the request (a copy stopped or hung) is
+    // silent; once its queue is full, connecting is refused at once instead
+    // of blocking. In a child with an alarm: before, the connect never returned.
     const std::string path = parent + "/busy.sock";
     const int listener = ListenForRequests(path);
     ASSERT_GE(listener, 0);
-    EXPECT_FALSE(SendRequest(path, "find", answer, sizeof answer, 100));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        for (int i = 0; i < 20; ++i) {
+            bool wasSilent = false;
+            if (SendRequest(path, "find", answer, sizeof answer, 50, &wasSilent) || !wasSilent) _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "a request blocked";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     close(listener);
 
     // A path too long for a socket address is refused, not cut.

@@ -332,11 +332,12 @@ TEST_F(HighScoreTableTest, UserFileIsReadInsteadOfTheOneBesideTheExecutable)
     EXPECT_EQ(NameOf(0), "New");
     EXPECT_EQ(highScores[0].score, 9);
 
-    // Saving keeps to the copy that the next start reads.
+    // Saving keeps the copy that the next start reads up to date, and the
+    // writable one beside the executable too.
     InsertHighScore("Top", 50);
     SaveHighScores();
     EXPECT_EQ(ReadBytes(UserFile()), TableBytes());
-    EXPECT_EQ(ReadBytes(GraphFile()), graphBytes);
+    EXPECT_EQ(ReadBytes(GraphFile()), TableBytes());
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ uint8_t* dieClip = nullptr;
 
 namespace {
 
+// How many bytes of each clip came from its file: the platform is never
+// handed the zero fill past them as sound.
+size_t barkClipBytes = 0;
+size_t clickClipBytes = 0;
+size_t dieClipBytes = 0;
+
 // Zero-filled, so that a missing or short file always leaves the same bytes.
 uint16_t* TakePicture(int width, int height)
 {
@@ -46,14 +52,16 @@ void Release(T*& buffer)
 
 // Reads the first size bytes of a WAV file, header and all; a longer file is
 // cut at size. The buffer is left as it was when the file cannot be opened.
-void ReadClip(const std::string& path, uint8_t* clip, size_t size)
+// Returns the number of bytes read.
+size_t ReadClip(const std::string& path, uint8_t* clip, size_t size)
 {
     const PlatFile file = PlatOpenForRead(path);
     if (file == kInvalidFile) {
-        return;
+        return 0;
     }
-    PlatReadFile(file, clip, size);
+    const size_t got = PlatReadFile(file, clip, size);
     PlatCloseFile(file);
+    return got;
 }
 
 void LoadPicture(const char* name, int width, int height, uint16_t* destination)
@@ -99,9 +107,9 @@ void LoadAssets()
     JoinPath(soundDir, "Dogdie.wav", diePath);
     JoinPath(soundDir, "Bark.wav", barkPath);
     JoinPath(soundDir, "Click.wav", clickPath);
-    ReadClip(barkPath, barkClip, kBarkClipSize);
-    ReadClip(clickPath, clickClip, kClickClipSize);
-    ReadClip(diePath, dieClip, kDieClipSize);
+    barkClipBytes = ReadClip(barkPath, barkClip, kBarkClipSize);
+    clickClipBytes = ReadClip(clickPath, clickClip, kClickClipSize);
+    dieClipBytes = ReadClip(diePath, dieClip, kDieClipSize);
 
     LoadPicture("dogLeft1.tga", 12, 12, dogSprites[0]);
     LoadPicture("dogLeft2.tga", 12, 12, dogSprites[1]);
@@ -146,6 +154,7 @@ void FreeAssets()
     Release(barkClip);
     Release(clickClip);
     Release(dieClip);
+    barkClipBytes = clickClipBytes = dieClipBytes = 0;
     FreeFonts();
 }
 
@@ -154,11 +163,13 @@ void PlayClip(const uint8_t* clip)
     if (clip == nullptr) {
         return;
     }
+    // Mend (noise): only the bytes read from the file, not the whole
+    // buffer, so that a short clip never plays the zero fill after it.
     if (clip == barkClip) {
-        PlatPlaySound(clip, kBarkClipSize);
+        PlatPlaySound(clip, barkClipBytes);
     } else if (clip == clickClip) {
-        PlatPlaySound(clip, kClickClipSize);
+        PlatPlaySound(clip, clickClipBytes);
     } else if (clip == dieClip) {
-        PlatPlaySound(clip, kDieClipSize);
+        PlatPlaySound(clip, dieClipBytes);
     }
 }

@@ -1,18 +1,32 @@
-// Files: reading with open-always, writing with an all-or-nothing replace.
+// Files: reading data files, and writing that replaces the old file all at
+// once. Every failure is named on stderr (PlatReport) as it happens.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 typedef int PlatFile;
 constexpr PlatFile kInvalidFile = -1;
 
-// Opens path for reading from its start; a missing file is created empty.
-// kInvalidFile only when the file can be neither opened nor created.
+// Opens the existing regular file path for reading from its start; never
+// creates it and never blocks (a FIFO or device is refused). kInvalidFile,
+// with one line on stderr naming the file (or its missing folder) and the
+// reason, when it cannot be read; an empty file is opened and reported.
 PlatFile PlatOpenForRead(const std::string& path);
 
+// As PlatOpenForRead, but a missing file is first created empty, silently
+// (the high-score file's rule), and an empty file is not reported.
+PlatFile PlatOpenOrCreateForRead(const std::string& path);
+
+// The size of path when it is a regular file (links followed), else -1.
+int64_t PlatRegularFileSize(const std::string& path);
+
 // Opens path for writing, create-always: what is written replaces the old
-// file in one step when the file is closed. kInvalidFile on failure.
+// file in one step when the file is closed, keeping its mode. A file marked
+// read-only is never replaced; in a folder where no new file can be made, a
+// writable file is overwritten in place by one write at close. kInvalidFile
+// (reported) on failure.
 PlatFile PlatOpenForWrite(const std::string& path);
 
 // Reads up to count bytes into buffer; returns how many were read.
@@ -22,5 +36,11 @@ size_t PlatReadFile(PlatFile file, void* buffer, size_t count);
 size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count);
 
 // Closes the file. For a file opened for writing this commits the new
-// content (old file or new file, never a torn one); false when it failed.
+// content (old file or new file, never a torn one) and then removes the
+// leftovers of earlier interrupted saves of it; false (reported) when the
+// new content is not in place.
 bool PlatCloseFile(PlatFile file);
+
+// Removes the temporaries that interrupted saves of path left in its folder:
+// only regular files of this user named like ours ("NAME.new-XXXXXX").
+void PlatRemoveStaleTemporaries(const std::string& path);

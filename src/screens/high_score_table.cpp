@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gfx/data_dirs.h"
 #include "platform/platform.h"
@@ -42,29 +43,26 @@ std::string UserHighScorePath()
     return folder + "/" + kHighScoreFileName;
 }
 
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
-// Creates every missing folder of path, each one readable by its owner only.
-bool MakePrivateFolders(const std::filesystem::path& path)
+// Creates every missing folder of path, each one readable by its owner
+// only; the folders it made are added to made, deepest last.
+bool MakePrivateFolders(const std::filesystem::path& path, std::vector<std::filesystem::path>& made)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::is_directory(path, error)) return true;
-    if (path.has_parent_path() && path.parent_path() != path && !MakePrivateFolders(path.parent_path())) return false;
-    if (!fs::create_directory(path, error) && !fs::is_directory(path, error)) return false;
+    if (path.has_parent_path() && path.parent_path() != path && !MakePrivateFolders(path.parent_path(), made))
+        return false;
+    if (!fs::create_directory(path, error)) return fs::is_directory(path, error);
+    made.push_back(path);
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
     return true;
 }
 
 // Reads up to 200 bytes of path over the start of the table; false when the
-// file could be neither opened nor created.
-bool ReadHighScoreFile(const std::string& path)
+// file could not be opened. A missing file is created empty when create is set.
+bool ReadHighScoreFile(const std::string& path, bool create)
 {
-    PlatFile file = PlatOpenForRead(path);
+    PlatFile file = create ? PlatOpenOrCreateForRead(path) : PlatOpenForRead(path);
     if (file == kInvalidFile) return false;
     PlatReadFile(file, highScores.data(), kHighScoreFileBytes);
     PlatCloseFile(file);
@@ -81,6 +79,19 @@ bool WriteHighScoreFile(const std::string& path)
     return committed && written == static_cast<size_t>(kHighScoreFileBytes);
 }
 
+// Mend (lost data): the player's folder is made only for a file about to be
+// written in it, and what was made for a save that failed is taken away.
+bool WriteIntoNewFolders(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> made;
+    if (!MakePrivateFolders(fs::path(path).parent_path(), made)) return false;
+    if (WriteHighScoreFile(path)) return true;
+    std::error_code error;
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) fs::remove(*folder, error);  // only if empty
+    return false;
+}
+
 }  // namespace
 
 void FillBuiltInHighScores()
@@ -95,27 +106,37 @@ void FillBuiltInHighScores()
 
 void LoadHighScores()
 {
-    // Once the table has gone to the player's folder, that copy is the newer one.
-    std::string userPath = UserHighScorePath();
-    if (FileExists(userPath) && ReadHighScoreFile(userPath)) return;
-
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
-    ReadHighScoreFile(scratchPath);
+    std::string userPath = UserHighScorePath();
+    // Saves cut short by a crash leave their temporaries behind.
+    PlatRemoveStaleTemporaries(scratchPath);
+    if (!userPath.empty()) PlatRemoveStaleTemporaries(userPath);
+
+    // Once the table has gone to the player's folder, that copy is the newer
+    // one; an empty or damaged copy there must not hide the one in Graph/.
+    if (PlatRegularFileSize(userPath) == kHighScoreFileBytes && ReadHighScoreFile(userPath, false)) return;
+    ReadHighScoreFile(scratchPath, true);
 }
 
 void SaveHighScores()
 {
-    // A table already kept in the player's folder stays there: LoadHighScores
-    // reads that copy first, so writing beside the executable would be lost.
-    std::string userPath = UserHighScorePath();
-    if (FileExists(userPath) && WriteHighScoreFile(userPath)) return;
-
+    // Mend (lost data): the table goes beside the executable whenever that
+    // file can be written; a copy in the player's folder, which
+    // LoadHighScores reads first, is kept up to date with it.
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
-    if (WriteHighScoreFile(scratchPath)) return;
-
-    if (userPath.empty()) return;
-    if (!MakePrivateFolders(std::filesystem::path(userPath).parent_path())) return;
-    WriteHighScoreFile(userPath);
+    std::string userPath = UserHighScorePath();
+    const bool userCopyExists = PlatRegularFileSize(userPath) >= 0;
+    if (WriteHighScoreFile(scratchPath)) {
+        if (userCopyExists) WriteHighScoreFile(userPath);
+        return;
+    }
+    if (!userPath.empty()) {
+        if (userCopyExists ? WriteHighScoreFile(userPath) : WriteIntoNewFolders(userPath)) {
+            PlatReportOnce("high scores are kept in " + userPath + " instead");
+            return;
+        }
+    }
+    PlatReport("high scores not saved: the new entry lasts until the game ends");
 }
 
 void InsertHighScore(const char* name, int16_t newScore)

@@ -1,8 +1,11 @@
-// Files for the game: reading with open-always, and writing that replaces the
-// old file all at once (a temporary beside the target, renamed over it when
-// the file is closed), so a crash never leaves a torn high-score file.
+// Files for the game: reading only regular files that exist, never blocking
+// on a FIFO or device, and writing that replaces the old file all at once (a
+// temporary beside the target, renamed over it when the file is closed), so
+// a crash never leaves a torn high-score file. Every failure is named on
+// stderr, once per file and reason.
 #include "platform/plat_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,29 +13,56 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "platform/common/file_faults.h"
+#include "platform/plat_process.h"
+#include "platform/plat_report.h"
 
 namespace {
 
+enum SlotKind { kSlotRead, kSlotReplace, kSlotInPlace };
+
 struct FileSlot {
     int fd = -1;
-    bool writing = false;
+    SlotKind kind = kSlotRead;
     bool failed = false;  // a write went wrong: the close throws the new content away
+    int error = 0;        // errno of that failure
     std::string targetPath;
     std::string tempPath;
+    std::string pending;  // an in-place save's content, written in one go at close
 };
 
 // The game never has more than one file open at a time; a few spare slots.
 constexpr size_t kFileSlots = 8;
 std::array<FileSlot, kFileSlots> fileSlots;
 
-PlatFile TakeSlot(int fd, bool writing, const std::string& target, const std::string& temp)
+// An in-place save is a high-score table, not a stream: bounded.
+constexpr size_t kInPlaceLimit = 64 * 1024;
+
+const char kTempInfix[] = ".new-";
+constexpr size_t kTempRandomChars = 6;  // mkstemp's XXXXXX
+
+std::array<int, kFileCallCount> injectedErrors{};
+
+// True (with errno set) when a test asked this call to fail.
+bool Injected(FileCall call)
+{
+    const int error = injectedErrors[call];
+    if (error == 0) return false;
+    injectedErrors[call] = 0;
+    errno = error;
+    return true;
+}
+
+PlatFile TakeSlot(int fd, SlotKind kind, const std::string& target, const std::string& temp)
 {
     for (size_t i = 0; i < kFileSlots; ++i) {
         if (fileSlots[i].fd >= 0) continue;
+        fileSlots[i] = FileSlot();
         fileSlots[i].fd = fd;
-        fileSlots[i].writing = writing;
-        fileSlots[i].failed = false;
+        fileSlots[i].kind = kind;
         fileSlots[i].targetPath = target;
         fileSlots[i].tempPath = temp;
         return static_cast<PlatFile>(i);
@@ -49,11 +79,7 @@ FileSlot* SlotOf(PlatFile file)
 
 void FreeSlot(FileSlot* slot)
 {
-    slot->fd = -1;
-    slot->writing = false;
-    slot->failed = false;
-    slot->targetPath.clear();
-    slot->tempPath.clear();
+    *slot = FileSlot();
 }
 
 std::string FolderOf(const std::string& path)
@@ -64,47 +90,250 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-// Makes the rename itself durable. Some file systems refuse fsync on a
-// folder; the new file is in place by then, so that is not a failure.
-void SyncFolder(const std::string& folder)
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Names what could not be read: the file, or its folder when that is missing.
+void ReportUnreadable(const std::string& path, int error)
+{
+    if (error == ENOENT && !IsFolder(FolderOf(path))) {
+        const std::string executable = PlatGetExecutablePath();
+        PlatReportOnce("data folder " + FolderOf(path) + "/ not found (looked for beside " +
+                       (executable.empty() ? std::string("the program") : executable) + ")");
+        return;
+    }
+    PlatReportOnce("cannot read " + path + ": " + std::strerror(error));
+}
+
+// Once per file and reason: the caller says each time that a save was lost.
+void ReportSaveFailure(const std::string& path, const std::string& reason)
+{
+    PlatReportOnce("cannot save " + path + ": " + reason);
+}
+
+void ReportSaveFailure(const std::string& path, int error)
+{
+    ReportSaveFailure(path, std::strerror(error));
+}
+
+PlatFile OpenRegularForRead(const std::string& path, bool createMissing)
+{
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (createMissing) flags |= O_CREAT;
+    int fd;
+    do {
+        fd = open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        ReportUnreadable(path, errno);
+        return kInvalidFile;
+    }
+    // Opening a FIFO or device without O_NONBLOCK could wait for ever;
+    // only a plain file is read.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        PlatReportOnce("cannot read " + path + ": not a regular file");
+        return kInvalidFile;
+    }
+    if (info.st_size == 0 && !createMissing) PlatReportOnce("cannot use " + path + ": the file is empty");
+    const PlatFile file = TakeSlot(fd, kSlotRead, path, std::string());
+    if (file == kInvalidFile) {
+        close(fd);
+        PlatReportOnce("cannot read " + path + ": too many open files");
+    }
+    return file;
+}
+
+// Makes the rename itself durable; false (errno set) when the folder's
+// flush failed for a reason other than a file system that has none.
+bool SyncFolder(const std::string& folder)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
+    if (fd < 0) return true;
+    bool ok = !Injected(kCallFolderFsync) && fsync(fd) == 0;
+    const int error = errno;
     close(fd);
+    if (ok || error == EINVAL || error == ENOTSUP || error == EROFS) return true;
+    errno = error;
+    return false;
+}
+
+bool WriteAll(int fd, const char* bytes, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t put;
+        if (Injected(kCallWrite)) {
+            put = -1;
+        } else {
+            put = pwrite(fd, bytes + done, count - done, static_cast<off_t>(done));
+        }
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// A file the user could write where it stands: not marked read-only for
+// everyone (the owner's choice binds even root) and writable by us.
+bool WritableInPlace(const std::string& path, const struct stat& info)
+{
+    return (info.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool CommitReplace(FileSlot* slot)
+{
+    const std::string& target = slot->targetPath;
+    if (slot->failed) {
+        close(slot->fd);
+        unlink(slot->tempPath.c_str());
+        ReportSaveFailure(target, slot->error);
+        return false;
+    }
+    // The new content must be on disk before its name replaces the old file.
+    bool ok = !Injected(kCallFsync) && fsync(slot->fd) == 0;
+    int error = errno;
+    if (close(slot->fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        ok = !Injected(kCallRename) && rename(slot->tempPath.c_str(), target.c_str()) == 0;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(slot->tempPath.c_str());
+        ReportSaveFailure(target, error);
+        return false;
+    }
+    if (!SyncFolder(FolderOf(target)))
+        PlatReportOnce("saved " + target + ", but its folder could not be flushed: " + std::strerror(errno));
+    PlatRemoveStaleTemporaries(target);
+    return true;
+}
+
+bool CommitInPlace(FileSlot* slot)
+{
+    const std::string& target = slot->targetPath;
+    bool ok = !slot->failed;
+    int error = slot->error;
+    // One write of the whole table over the old one, then the old tail cut.
+    if (ok) {
+        ok = WriteAll(slot->fd, slot->pending.data(), slot->pending.size()) &&
+             ftruncate(slot->fd, static_cast<off_t>(slot->pending.size())) == 0 && !Injected(kCallFsync) &&
+             fsync(slot->fd) == 0;
+        error = errno;
+    }
+    if (close(slot->fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) ReportSaveFailure(target, error);
+    return ok;
+}
+
+bool IsOurTemporaryName(const std::string& name, const std::string& targetName)
+{
+    const std::string stem = targetName + kTempInfix;
+    if (name.size() != stem.size() + kTempRandomChars || name.compare(0, stem.size(), stem) != 0) return false;
+    for (size_t i = stem.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
+void FailNextFileCall(FileCall call, int error)
+{
+    injectedErrors[call] = error;
+}
+
 PlatFile PlatOpenForRead(const std::string& path)
 {
-    int fd;
-    do {
-        fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return kInvalidFile;
-    const PlatFile file = TakeSlot(fd, false, std::string(), std::string());
-    if (file == kInvalidFile) close(fd);
-    return file;
+    return OpenRegularForRead(path, false);
+}
+
+PlatFile PlatOpenOrCreateForRead(const std::string& path)
+{
+    return OpenRegularForRead(path, true);
+}
+
+int64_t PlatRegularFileSize(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<int64_t>(info.st_size);
 }
 
 PlatFile PlatOpenForWrite(const std::string& path)
 {
-    if (path.empty() || path.back() == '/') return kInvalidFile;
+    if (path.empty() || path.back() == '/') {
+        ReportSaveFailure(path, EINVAL);
+        return kInvalidFile;
+    }
+    struct stat old {};
+    const bool exists = stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        ReportSaveFailure(path, "not a regular file");
+        return kInvalidFile;
+    }
+    if (exists && !WritableInPlace(path, old)) {
+        ReportSaveFailure(path, "the file is read-only");
+        return kInvalidFile;
+    }
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".new-XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminating zero
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return kInvalidFile;
-    // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    const int fd = Injected(kCallOpen) ? -1 : mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A folder we may not add to, holding a file we may write: the
+        // file is overwritten where it stands.
+        if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
+            const int inPlace = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (inPlace >= 0) {
+                const PlatFile file = TakeSlot(inPlace, kSlotInPlace, path, std::string());
+                if (file != kInvalidFile) return file;
+                close(inPlace);
+            }
+        }
+        ReportSaveFailure(path, error);
+        return kInvalidFile;
+    }
+    // mkstemp makes the file private; give it the old file's mode, or the
+    // mode a plain create would.
+    mode_t mode;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     const std::string tempPath(name.data());
-    const PlatFile file = TakeSlot(fd, true, path, tempPath);
+    const PlatFile file = TakeSlot(fd, kSlotReplace, path, tempPath);
     if (file == kInvalidFile) {
         close(fd);
         unlink(tempPath.c_str());
+        ReportSaveFailure(path, EMFILE);
     }
     return file;
 }
@@ -112,14 +341,18 @@ PlatFile PlatOpenForWrite(const std::string& path)
 size_t PlatReadFile(PlatFile file, void* buffer, size_t count)
 {
     FileSlot* slot = SlotOf(file);
-    if (slot == nullptr || slot->writing) return 0;
+    if (slot == nullptr || slot->kind != kSlotRead) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     // One request fills as much as the file holds, up to count.
     while (done < count) {
         const ssize_t got = read(slot->fd, out + done, count - done);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) {
+            PlatReportOnce("cannot read " + slot->targetPath + ": " + std::strerror(errno));
+            break;
+        }
+        if (got == 0) break;
         done += static_cast<size_t>(got);
     }
     return done;
@@ -128,14 +361,29 @@ size_t PlatReadFile(PlatFile file, void* buffer, size_t count)
 size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count)
 {
     FileSlot* slot = SlotOf(file);
-    if (slot == nullptr || !slot->writing) return 0;
-    const uint8_t* in = static_cast<const uint8_t*>(buffer);
+    if (slot == nullptr || slot->kind == kSlotRead || slot->failed) return 0;
+    const char* in = static_cast<const char*>(buffer);
+    if (slot->kind == kSlotInPlace) {
+        if (slot->pending.size() + count > kInPlaceLimit) {
+            slot->failed = true;
+            slot->error = EFBIG;
+            return 0;
+        }
+        slot->pending.append(in, count);
+        return count;
+    }
     size_t done = 0;
     while (done < count) {
-        const ssize_t put = write(slot->fd, in + done, count - done);
+        ssize_t put;
+        if (Injected(kCallWrite)) {
+            put = -1;
+        } else {
+            put = write(slot->fd, in + done, count - done);
+        }
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             slot->failed = true;
+            slot->error = put < 0 ? errno : ENOSPC;
             break;
         }
         done += static_cast<size_t>(put);
@@ -147,21 +395,35 @@ bool PlatCloseFile(PlatFile file)
 {
     FileSlot* slot = SlotOf(file);
     if (slot == nullptr) return false;
-    if (!slot->writing) {
-        const bool closed = close(slot->fd) == 0;
-        FreeSlot(slot);
-        return closed;
-    }
-    // The new content must be on disk before its name replaces the old file.
-    bool ok = !slot->failed;
-    if (ok) ok = fsync(slot->fd) == 0;
-    if (close(slot->fd) != 0) ok = false;
-    if (ok) ok = rename(slot->tempPath.c_str(), slot->targetPath.c_str()) == 0;
-    if (ok) {
-        SyncFolder(FolderOf(slot->targetPath));
-    } else {
-        unlink(slot->tempPath.c_str());
+    bool ok;
+    switch (slot->kind) {
+    case kSlotRead: ok = close(slot->fd) == 0; break;
+    case kSlotReplace: ok = CommitReplace(slot); break;
+    default: ok = CommitInPlace(slot); break;
     }
     FreeSlot(slot);
     return ok;
+}
+
+void PlatRemoveStaleTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string targetName = NameOf(path);
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return;
+    DIR* dir = fdopendir(folderFd);
+    if (dir == nullptr) {
+        close(folderFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsOurTemporaryName(name, targetName)) continue;
+        struct stat info {};
+        if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) stale.push_back(name);
+    }
+    for (const std::string& name : stale) unlinkat(folderFd, name.c_str(), 0);
+    closedir(dir);  // closes folderFd
 }

@@ -9,9 +9,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,73 +37,172 @@ bool PeerIsThisUser(int fd)
     return credentials.uid == geteuid();
 }
 
-// Waits until fd is readable, for at most timeoutMs.
-bool WaitReadable(int fd, int timeoutMs)
+int64_t NowMs()
 {
-    pollfd entry{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&entry, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Reads one line (up to its newline, the end of the stream or size - 1
-// bytes) into line, zero-terminated without the newline.
-bool ReadLine(int fd, char* line, size_t size, int timeoutMs)
+// Waits until fd is ready for events or the monotonic clock reaches
+// deadlineMs, whichever is first.
+bool WaitUntil(int fd, short events, int64_t deadlineMs)
 {
-    if (size == 0) return false;
-    size_t used = 0;
-    while (used + 1 < size) {
-        if (!WaitReadable(fd, timeoutMs)) break;
-        char c;
-        const ssize_t got = recv(fd, &c, 1, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        if (c == '\n') {
-            line[used] = '\0';
-            return true;
-        }
-        line[used++] = c;
+    for (;;) {
+        const int64_t left = deadlineMs - NowMs();
+        if (left <= 0) return false;
+        pollfd entry{fd, events, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(left));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
     }
-    line[used] = '\0';
-    return used > 0;
 }
 
-bool SendLine(int fd, const char* text)
+// Sends the whole line, waiting for room no later than deadlineMs.
+bool SendLine(int fd, const char* text, int64_t deadlineMs)
 {
     std::string line(text);
     line += '\n';
     size_t done = 0;
     while (done < line.size()) {
-        const ssize_t put = send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+        const ssize_t put = send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntil(fd, POLLOUT, deadlineMs)) continue;
+        return false;
     }
     return true;
 }
 
+// Reads one line (up to its newline or size - 1 bytes) into line,
+// zero-terminated without the newline, waiting no later than deadlineMs.
+// *timedOut is set when the deadline passed first.
+bool ReadLine(int fd, char* line, size_t size, int64_t deadlineMs, bool* timedOut)
+{
+    *timedOut = false;
+    if (size == 0) return false;
+    size_t used = 0;
+    while (used + 1 < size) {
+        char c;
+        const ssize_t got = recv(fd, &c, 1, MSG_DONTWAIT);
+        if (got == 1) {
+            if (c == '\n') break;
+            line[used++] = c;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (WaitUntil(fd, POLLIN, deadlineMs)) continue;
+            *timedOut = true;
+        }
+        line[used] = '\0';
+        return false;  // the end of the stream or an error before the newline
+    }
+    line[used] = '\0';
+    return true;
+}
+
+// The connections the pump is reading requests from.
+struct PendingRequest {
+    int fd = -1;
+    int64_t acceptedMs = 0;
+    size_t used = 0;
+    char line[512];
+};
+
+constexpr size_t kPendingRequests = 4;
+constexpr int64_t kRequestPatienceMs = 1000;
+PendingRequest pendingRequests[kPendingRequests];
+
+void DropPending(PendingRequest* pending)
+{
+    if (pending->fd >= 0) close(pending->fd);
+    pending->fd = -1;
+    pending->used = 0;
+}
+
+// Reads what has arrived on a pending connection; true when its line is whole.
+bool ReadPending(PendingRequest* pending)
+{
+    for (;;) {
+        char c;
+        const ssize_t got = recv(pending->fd, &c, 1, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+        if (got <= 0) {
+            // The peer gave up: a line without its newline still counts.
+            if (pending->used > 0) return true;
+            DropPending(pending);
+            return false;
+        }
+        if (c == '\n') return true;
+        if (pending->used + 1 >= sizeof pending->line) return true;  // as long as we keep
+        pending->line[pending->used++] = c;
+    }
+}
+
 }  // namespace
 
-bool IsPrivateFolder(const std::string& folder)
+bool IsSafeFolder(const std::string& folder)
 {
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0777) == 0700;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 022) == 0;
 }
 
-std::string ChooseRuntimeFolder(const char* xdgRuntimeDir, const std::string& fallbackParent)
+std::string ChooseRuntimeFolder(const char* xdgRuntimeDir, const char* xdgStateHome, const char* home,
+                                size_t longestName, std::string* why)
 {
+    const size_t room = sizeof(sockaddr_un{}.sun_path) - 1;
+    const auto fits = [&](const std::string& folder) { return folder.size() + 1 + longestName <= room; };
+    std::string passedOver;
     if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') {
+        // A link to a folder of ours is fine here: the folder is what counts.
         struct stat info {};
-        if (stat(xdgRuntimeDir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) return xdgRuntimeDir;
+        const std::string folder = xdgRuntimeDir;
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            passedOver = "XDG_RUNTIME_DIR " + folder + " is not a folder";
+        } else if (info.st_uid != geteuid()) {
+            passedOver = "XDG_RUNTIME_DIR " + folder + " belongs to another user";
+        } else if ((info.st_mode & 022) != 0) {
+            passedOver = "XDG_RUNTIME_DIR " + folder + " is writable by others";
+        } else if (!fits(folder)) {
+            passedOver = "XDG_RUNTIME_DIR " + folder + " is too long a path for a socket";
+        } else {
+            return folder;
+        }
     }
-    // A name another user could have taken first, or swapped for a link:
-    // only a folder that is ours alone and not a link will do.
-    const std::string folder = fallbackParent + "/pelkodog-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
-    return IsPrivateFolder(folder) ? folder : "";
+    // The state folder is under the user's home, where no one else can plant
+    // a folder of that name first.
+    std::string parent;
+    if (xdgStateHome != nullptr && xdgStateHome[0] == '/') {
+        parent = xdgStateHome;
+    } else if (home != nullptr && home[0] == '/') {
+        parent = std::string(home) + "/.local/state";
+    }
+    std::string reason;
+    if (parent.empty()) {
+        reason = "neither XDG_STATE_HOME nor HOME is an absolute path";
+    } else {
+        const std::string folder = parent + "/pelkodog";
+        // Missing parents are made private too; an existing one is left as it is.
+        for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+            if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) break;
+            if (slash == std::string::npos) break;
+        }
+        if (!IsSafeFolder(folder)) {
+            reason = folder + " is not a folder of this user closed to others";
+        } else if (!fits(folder)) {
+            reason = folder + " is too long a path for a socket";
+        } else {
+            return folder;
+        }
+    }
+    if (why != nullptr) *why = passedOver.empty() ? reason : passedOver + ", and " + reason;
+    return "";
 }
 
 int TakeInstanceLock(const std::string& path, bool* heldElsewhere)
@@ -136,35 +238,78 @@ int ListenForRequests(const std::string& path)
     return fd;
 }
 
-bool SendRequest(const std::string& path, const char* request, char* answer, size_t answerSize, int timeoutMs)
+bool SendRequest(const std::string& path, const char* request, char* answer, size_t answerSize, int timeoutMs,
+                 bool* silent)
 {
+    if (silent != nullptr) *silent = false;
     sockaddr_un address;
     if (!FillAddress(path, &address)) return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int64_t deadlineMs = NowMs() + timeoutMs;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && PeerIsThisUser(fd) &&
-              SendLine(fd, request) && ReadLine(fd, answer, answerSize, timeoutMs);
+    int connected;
+    do {
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    } while (connected != 0 && errno == EINTR);
+    // A full queue of connections nobody takes: the listener is not serving.
+    if (connected != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (silent != nullptr) *silent = true;
+        close(fd);
+        return false;
+    }
+    bool timedOut = false;
+    const bool ok = connected == 0 && PeerIsThisUser(fd) && SendLine(fd, request, deadlineMs) &&
+                    ReadLine(fd, answer, answerSize, deadlineMs, &timedOut);
+    if (silent != nullptr && connected == 0 && timedOut) *silent = true;
     close(fd);
     return ok;
 }
 
-int TakeRequest(int listener, char* request, size_t requestSize, int timeoutMs)
+int TakeRequest(int listener, char* request, size_t requestSize)
 {
-    for (;;) {
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            return -1;  // nothing waiting (or the listener is gone)
+    const int64_t now = NowMs();
+    for (PendingRequest& pending : pendingRequests)
+        if (pending.fd >= 0 && now - pending.acceptedMs > kRequestPatienceMs) DropPending(&pending);
+    // New connections, as long as there is a place for them.
+    for (PendingRequest& pending : pendingRequests) {
+        if (pending.fd >= 0) continue;
+        int fd;
+        do {
+            fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) break;  // nothing waiting (or the listener is gone)
+        if (!PeerIsThisUser(fd)) {
+            close(fd);
+            continue;
         }
-        if (PeerIsThisUser(fd) && ReadLine(fd, request, requestSize, timeoutMs)) return fd;
-        close(fd);
+        pending.fd = fd;
+        pending.acceptedMs = now;
+        pending.used = 0;
     }
+    for (PendingRequest& pending : pendingRequests) {
+        if (pending.fd < 0 || !ReadPending(&pending)) continue;
+        const size_t length = requestSize == 0 ? 0 : std::min(pending.used, requestSize - 1);
+        if (requestSize > 0) {
+            std::memcpy(request, pending.line, length);
+            request[length] = '\0';
+        }
+        const int connection = pending.fd;
+        pending.fd = -1;
+        pending.used = 0;
+        return connection;
+    }
+    return -1;
 }
 
 void AnswerRequest(int connection, const char* answer)
 {
-    SendLine(connection, answer);
+    SendLine(connection, answer, NowMs());  // an empty connection has room for a short line
     close(connection);
+}
+
+void DropPendingRequests()
+{
+    for (PendingRequest& pending : pendingRequests) DropPending(&pending);
 }
 
 std::string ReadWholeLink(const char* path)

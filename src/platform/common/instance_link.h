@@ -9,14 +9,17 @@
 #include <string>
 
 // True when folder is a real directory (not a link) owned by the effective
-// user and reachable by nobody else (mode 0700).
-bool IsPrivateFolder(const std::string& folder);
+// user that nobody else may write in (no group or other write bit).
+bool IsSafeFolder(const std::string& folder);
 
-// The folder for this user's lock and socket: xdgRuntimeDir when it is set,
-// absolute and a directory owned by the user; else fallbackParent +
-// "/pelkodog-UID", created with mode 0700 when missing and refused unless
-// IsPrivateFolder. "" when there is no safe folder.
-std::string ChooseRuntimeFolder(const char* xdgRuntimeDir, const std::string& fallbackParent);
+// The folder for this user's lock and socket. xdgRuntimeDir when it is set,
+// absolute and IsSafeFolder; else the state folder: xdgStateHome + "/pelkodog"
+// when xdgStateHome is absolute, else home + "/.local/state/pelkodog", made
+// with mode 0700 (and its missing parents) and refused unless IsSafeFolder.
+// A folder is passed over when folder + "/" + longestName would not fit a
+// socket address. "" when there is no safe folder, with the reason in *why.
+std::string ChooseRuntimeFolder(const char* xdgRuntimeDir, const char* xdgStateHome, const char* home,
+                                size_t longestName, std::string* why);
 
 // Opens (creating) the lock file at path, never through a link, and tries to
 // take its exclusive lock. Returns the descriptor, or -1 when the file cannot
@@ -29,18 +32,27 @@ int TakeInstanceLock(const std::string& path, bool* heldElsewhere);
 int ListenForRequests(const std::string& path);
 
 // Connects to the socket at path, checks that the listener runs as this
-// user, sends request (one line) and waits up to timeoutMs for the one-line
-// answer, copied into answer (zero-terminated, without its newline). False
-// when nobody answered.
-bool SendRequest(const std::string& path, const char* request, char* answer, size_t answerSize, int timeoutMs);
+// user, sends request (one line) and reads the one-line answer into answer
+// (zero-terminated, without its newline). No step blocks: connecting, sending
+// and reading together take at most about timeoutMs. False when nobody
+// answered; *silent (when given) is set when a listener was there but did not
+// take the request or answer it in time (a copy stopped or hung).
+bool SendRequest(const std::string& path, const char* request, char* answer, size_t answerSize, int timeoutMs,
+                 bool* silent = nullptr);
 
-// Takes the next waiting connection from listener, if any, whose peer runs
-// as this user, and reads its request line (waiting up to timeoutMs for it).
-// Returns the connection for AnswerRequest, or -1 when there is none.
-int TakeRequest(int listener, char* request, size_t requestSize, int timeoutMs);
+// Serving the requests from the message pump, never waiting: takes the
+// connections waiting on listener whose peer runs as this user and reads
+// what each has sent so far. Returns a connection whose request line is
+// complete (copied into request, without its newline), or -1 when none is.
+// A connection that has not sent its whole line within about a second, or
+// one that does not fit the few places kept, is closed.
+int TakeRequest(int listener, char* request, size_t requestSize);
 
-// Sends the one-line answer and closes the connection.
+// Sends the one-line answer without waiting and closes the connection.
 void AnswerRequest(int connection, const char* answer);
+
+// Closes every connection TakeRequest still keeps.
+void DropPendingRequests();
 
 // The whole target of the symbolic link at path, however long ("" on error).
 std::string ReadWholeLink(const char* path);

@@ -50,8 +50,18 @@ void HeadlessSetPresentHook(HeadlessPresentHook hook);
 // Makes PlatQuitPending report true (or false again).
 void HeadlessSetQuitPending(bool pending);
 
+// A clip started: its buffer and the size PlatPlaySound was given.
+struct HeadlessSound {
+    const void* wav;
+    size_t size;
+    bool operator==(const HeadlessSound& other) const { return wav == other.wav && size == other.size; }
+};
+
 // The clips started since the last call, oldest first (their buffers).
 std::vector<const void*> HeadlessTakeSoundLog();
+
+// As HeadlessTakeSoundLog, with each clip's size; both empty the same log.
+std::vector<HeadlessSound> HeadlessTakeSounds();
 
 // Number of PlatStopSound calls so far.
 int HeadlessStopSoundCount();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/common/tick_wait.h"
+
 namespace {
 
 struct HeadlessState {
@@ -19,7 +21,7 @@ struct HeadlessState {
     bool quitPending = false;
     HeadlessPresentHook presentHook = nullptr;
     int presentations = 0;
-    std::vector<const void*> soundLog;
+    std::vector<HeadlessSound> soundLog;
     int stopSoundCount = 0;
     PlatWindowClass windowClass{};
     bool classRegistered = false;
@@ -98,6 +100,14 @@ void HeadlessSetQuitPending(bool pending)
 std::vector<const void*> HeadlessTakeSoundLog()
 {
     std::vector<const void*> log;
+    for (const HeadlessSound& sound : state.soundLog) log.push_back(sound.wav);
+    state.soundLog.clear();
+    return log;
+}
+
+std::vector<HeadlessSound> HeadlessTakeSounds()
+{
+    std::vector<HeadlessSound> log;
     log.swap(state.soundLog);
     return log;
 }
@@ -124,7 +134,7 @@ uint32_t PlatGetTickCount()
 
 void PlatIdleUntil(uint32_t target)
 {
-    if (static_cast<int32_t>(target - state.tick) > 0) state.tick = target;
+    if (!TickTargetReached(state.tick, target)) state.tick = target;
 }
 
 void PlatSleep(uint32_t ms)
@@ -146,9 +156,9 @@ std::string PlatGetExecutablePath()
 
 // --- sound -------------------------------------------------------------------
 
-void PlatPlaySound(const void* wav, size_t)
+void PlatPlaySound(const void* wav, size_t size)
 {
-    state.soundLog.push_back(wav);
+    state.soundLog.push_back(HeadlessSound{wav, size});
 }
 void PlatStopSound()
 {

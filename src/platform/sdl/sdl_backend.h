@@ -62,7 +62,11 @@ void SdlRaiseWindow();
 
 // Answers what other copies ask over the instance socket (never waits long).
 void SdlServeInstanceRequests();
-void SdlCloseInstance();
+void SdlCloseInstance();  // a second copy that could not raise the first says so here
+
+// True when no single-instance lock could be had at all (the line saying
+// why is on stderr): the program then ends with status 1.
+bool SdlLockRefused();
 
 // The game's window handle, and the handle standing for the first copy's
 // window in the process that found it (bit 0 clear in both).

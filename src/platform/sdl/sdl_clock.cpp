@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/common/tick_wait.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -79,8 +80,8 @@ void PlatIdleUntil(uint32_t target)
 {
     const uint64_t now = MonotonicMs();
     const uint32_t tick = static_cast<uint32_t>(static_cast<int64_t>(now) + TickOffsetMs());
-    const int32_t remaining = static_cast<int32_t>(target - tick);
-    if (remaining <= 0) return;
+    if (TickTargetReached(tick, target)) return;
+    const uint32_t remaining = target - tick;
     // The tick count reaches target exactly when the monotonic clock reaches
     // this millisecond: waking there starts the frame on time at ~0% CPU.
     SleepUntilMs(now + static_cast<uint64_t>(remaining));

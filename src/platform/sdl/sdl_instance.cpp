@@ -5,6 +5,7 @@
 // its message pump.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,37 +18,68 @@
 namespace {
 
 constexpr int kAnswerWaitMs = 300;  // the first copy's pump runs every 31 ms
-constexpr int kRequestWaitMs = 50;  // a connected peer sends its line at once
 
 PlatMutex heldLock = kNoMutex;
 int requestListener = -1;
 std::string socketPath;
+std::string lockFilePath;
 
-// Where lock name's files live; false when there is no safe place.
-bool InstancePaths(const char* name, std::string* lockPath, std::string* requestPath)
+// What this copy learnt of another one, for the line it leaves at the end.
+bool lockRefused = false;      // no lock could be had at all
+bool sawOtherCopy = false;     // another copy held the lock
+bool otherCopySilent = false;  // ... and did not answer in time: asked no more
+bool raisedOtherCopy = false;
+
+// Where lock name's files live; false (with the reason) when there is no safe place.
+bool InstancePaths(const char* name, std::string* lockPath, std::string* requestPath, std::string* why)
 {
-    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return false;
-    const std::string folder = ChooseRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) {
+        *why = "the lock has no usable name";
+        return false;
+    }
+    const std::string stemName = std::string("pelkodog-") + name;
+    const std::string folder = ChooseRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_STATE_HOME"),
+                                                   std::getenv("HOME"), stemName.size() + 5, why);
     if (folder.empty()) return false;
-    const std::string stem = folder + "/pelkodog-" + name;
+    const std::string stem = folder + "/" + stemName;
     *lockPath = stem + ".lock";
     *requestPath = stem + ".sock";
     return true;
 }
 
+void RefuseLock(const std::string& why)
+{
+    PlatReportOnce("cannot take the lock that keeps to one copy at a time: " + why);
+    lockRefused = true;
+}
+
 }  // namespace
+
+bool SdlLockRefused()
+{
+    return lockRefused;
+}
 
 PlatMutex PlatCreateMutex(const char* name, bool* alreadyExists)
 {
     *alreadyExists = false;
     std::string lockPath;
     std::string requestPath;
-    if (!InstancePaths(name, &lockPath, &requestPath)) return kNoMutex;
+    std::string why;
+    if (!InstancePaths(name, &lockPath, &requestPath, &why)) {
+        RefuseLock(why);
+        return kNoMutex;
+    }
     bool heldElsewhere = false;
     const int fd = TakeInstanceLock(lockPath, &heldElsewhere);
-    if (fd < 0) return kNoMutex;
+    if (fd < 0) {
+        RefuseLock(lockPath + ": " + std::strerror(errno));
+        return kNoMutex;
+    }
     socketPath = requestPath;
+    lockFilePath = lockPath;
     *alreadyExists = heldElsewhere;
+    if (heldElsewhere) sawOtherCopy = true;
     if (!heldElsewhere && heldLock == kNoMutex) {
         heldLock = fd;
         requestListener = ListenForRequests(socketPath);
@@ -67,22 +99,42 @@ void PlatCloseMutex(PlatMutex mutex)
 
 void SdlCloseInstance()
 {
+    DropPendingRequests();
     if (requestListener >= 0) {
         close(requestListener);
         unlink(socketPath.c_str());
         requestListener = -1;
     }
-    if (heldLock != kNoMutex) close(heldLock);
+    const bool heldIt = heldLock != kNoMutex;
+    if (heldIt) close(heldLock);
     heldLock = kNoMutex;
+    // A second copy that could not bring the first one forward says why.
+    if (!heldIt && sawOtherCopy && !raisedOtherCopy && !lockRefused) {
+        PlatReportOnce(otherCopySilent
+                           ? "another copy holds " + lockFilePath + " but does not answer (stopped or hung?); not starting"
+                           : "another copy holds " + lockFilePath + " but its window was not found; not starting");
+    }
+}
+
+// Asks the copy that holds the lock; false when it did not answer. A copy
+// that keeps silent once is asked no more, so that the whole search stays
+// within the game's own waits.
+static bool AskOtherCopy(const char* request, char* answer, size_t answerSize)
+{
+    if (socketPath.empty() || otherCopySilent || PlatQuitPending()) return false;
+    bool silent = false;
+    if (SendRequest(socketPath, request, answer, answerSize, kAnswerWaitMs, &silent)) return true;
+    if (silent) otherCopySilent = true;
+    return false;
 }
 
 PlatWindow PlatFindWindow(const char* className, const char* title)
 {
     if (SdlWindowMatches(className, title)) return kSdlOwnWindow;
-    if (socketPath.empty() || className == nullptr || title == nullptr) return 0;
+    if (className == nullptr || title == nullptr) return 0;
     const std::string request = std::string("find\t") + className + "\t" + title;
     char answer[16];
-    if (!SendRequest(socketPath, request.c_str(), answer, sizeof answer, kAnswerWaitMs)) return 0;
+    if (!AskOtherCopy(request.c_str(), answer, sizeof answer)) return 0;
     return std::strcmp(answer, "yes") == 0 ? kSdlOtherCopyWindow : 0;
 }
 
@@ -93,9 +145,11 @@ bool PlatSetForegroundWindow(PlatWindow window)
         SdlRaiseWindow();
         return true;
     }
-    if (window != kSdlOtherCopyWindow || socketPath.empty()) return false;
+    if (window != kSdlOtherCopyWindow) return false;
     char answer[16];
-    return SendRequest(socketPath, "raise", answer, sizeof answer, kAnswerWaitMs) && std::strcmp(answer, "ok") == 0;
+    if (!AskOtherCopy("raise", answer, sizeof answer) || std::strcmp(answer, "ok") != 0) return false;
+    raisedOtherCopy = true;
+    return true;
 }
 
 void SdlServeInstanceRequests()
@@ -103,7 +157,7 @@ void SdlServeInstanceRequests()
     if (requestListener < 0) return;
     char request[512];
     int connection;
-    while ((connection = TakeRequest(requestListener, request, sizeof request, kRequestWaitMs)) >= 0) {
+    while ((connection = TakeRequest(requestListener, request, sizeof request)) >= 0) {
         if (std::strncmp(request, "find\t", 5) == 0) {
             const char* className = request + 5;
             char* tab = std::strchr(request + 5, '\t');

@@ -42,5 +42,6 @@ int main()
         std::fputs("pelkodog: no display found (set DISPLAY or WAYLAND_DISPLAY, or run: xvfb-run ./play.sh)\n", stderr);
         return 1;
     }
-    return GameEntry(kShowNormal);
+    const int status = GameEntry(kShowNormal);
+    return SdlLockRefused() ? 1 : status;
 }

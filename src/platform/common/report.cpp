@@ -1,0 +1,37 @@
+// The one-line fault messages on stderr. A message goes out in a single
+// write so that lines from two processes sharing stderr never interleave.
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+#include "platform/plat_report.h"
+
+namespace {
+
+std::set<std::string> givenReports;
+
+}  // namespace
+
+void PlatReport(const std::string& message)
+{
+    const std::string line = "pelkodog: " + message + "\n";
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t put = write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        done += static_cast<size_t>(put);
+    }
+}
+
+void PlatReportOnce(const std::string& message)
+{
+    if (!givenReports.insert(message).second) return;
+    PlatReport(message);
+}
+
+void PlatForgetReports()
+{
+    givenReports.clear();
+}
