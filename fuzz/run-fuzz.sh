@@ -7,7 +7,22 @@ set -euo pipefail
 build=${1:?usage: run-fuzz.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: run-fuzz.sh BUILD_DIR SECONDS}
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$build/fuzz-findings"
+mkdir -p "$build/fuzz-findings" "$build/fuzz-work"
+
+# First the build itself: a signed overflow and a heap over-read in a library
+# the canary target links must each stop it with the sanitizer's report.
+for fault in overflow heap; do
+    input=$build/fuzz-work/canary-$fault
+    printf %s "$fault" >"$input"
+    if "$build/fuzz-canary" "$input" >"$input.log" 2>&1 ||
+        ! grep -qE "runtime error|AddressSanitizer" "$input.log"; then
+        cat "$input.log"
+        echo "fuzz-canary: the $fault in linked code did not stop the target: the fuzz build is not instrumented" >&2
+        exit 1
+    fi
+done
+echo "== fuzz-canary: faults in linked code stop the target"
+
 for target in tga fonts high-scores wav key-script runner-args; do
     binary=$build/fuzz-$target
     if [ ! -x "$binary" ]; then
