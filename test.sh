@@ -18,3 +18,9 @@ echo "== Sanitizer build and tests (ASan + UBSan)"
 BuildInto build-sanitize Debug -DPELKO_SANITIZE=ON -DPELKO_BUILD_GAME=ON -DPELKO_BUILD_TESTS=ON
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --parallel "$jobs")
+
+echo "== Fuzz build (clang, libFuzzer + ASan + UBSan): every seed corpus replayed, each target fuzzed 4 s"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPELKO_FUZZ=ON -DPELKO_BUILD_TESTS=OFF -DPELKO_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz --target fuzz-all --parallel "$jobs"
+fuzz/run-fuzz.sh build-fuzz 4

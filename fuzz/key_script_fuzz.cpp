@@ -1,5 +1,7 @@
 // Fuzzes the runner's key-script parser: any text either parses into events
-// in frame order or is refused with a line number.
+// in frame order, each with a frame in range and a key the handset has, or
+// is refused with a line number and no events.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<ScriptEvent> events;
     std::string error;
     if (ParseKeyScript(text, events, error)) {
-        for (size_t i = 1; i < events.size(); ++i)
-            if (events[i].frame < events[i - 1].frame) std::abort();
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (events[i].frame < 0 || events[i].frame > 1000000000L) std::abort();
+            if (i > 0 && events[i].frame < events[i - 1].frame) std::abort();
+            if (events[i].kind != ScriptClose && events[i].keyCode <= 0) std::abort();
+        }
     } else if (error.compare(0, 5, "line ") != 0 || !events.empty()) {
         std::abort();
     }

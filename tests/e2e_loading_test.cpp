@@ -112,6 +112,8 @@ TEST_F(LoadingRunTest, BadArgumentsAndScriptsExitTwoAndRunNothing)
         {"", "--shot 3", "--shot"},
         {"", "--start-tick 99999999999", "--start-tick"},
         {"", "--colour red", "unknown option"},
+        {"", "--frames 5 --bogus", "unknown option --bogus"},
+        {"", "--keys /", "--keys names a folder"},
         {"0 down a\n1 jump a\n", "--frames 5", "line 2"},
     };
     for (const Case& c : cases) {

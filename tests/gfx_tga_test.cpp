@@ -225,4 +225,23 @@ TEST_F(TgaTest, MissingFolderFailsLeavesThePictureAndCreatesNothing)
     EXPECT_EQ(picture[3], 0xDDDD);
 }
 
+TEST_F(TgaTest, DecodingFromMemoryMatchesLoadingTheSameFile)
+{
+    // 5 x 3 with every byte different, cut at each length that matters.
+    const int width = 5, height = 3;
+    std::vector<uint8_t> full(786 + width * height + 9);
+    for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<uint8_t>(i * 37 + 11);
+    const size_t cuts[] = {0, 1, 17, 18, 19, 785, 786, 787, 786 + 7, 786 + 15, 786 + 16, 786 + 17, full.size()};
+    for (size_t cut : cuts) {
+        const std::vector<uint8_t> bytes(full.begin(), full.begin() + cut);
+        uint16_t fromFile[width * height], fromMemory[width * height];
+        for (uint16_t& p : fromFile) p = 0x1234;
+        for (uint16_t& p : fromMemory) p = 0xBEEF;
+        ASSERT_EQ(LoadTga(Write(("cut" + std::to_string(cut) + ".tga").c_str(), bytes), width, height, fromFile), 1);
+        DecodeTga(bytes.data(), bytes.size(), width, height, fromMemory);
+        for (int i = 0; i < width * height; ++i)
+            EXPECT_EQ(fromMemory[i], fromFile[i]) << "cut " << cut << " pixel " << i;
+    }
+}
+
 }  // namespace

@@ -170,6 +170,27 @@ TEST(PlatformWav, RejectsWhatIsNotAPlayableClip)
     EXPECT_FALSE(ParseWav(nullptr, 100, &clip));
 }
 
+TEST(PlatformWav, TakesOnlySampleRatesAndChannelCountsADeviceCanPlay)
+{
+    // A damaged header's rate or channel count: 1 Hz converted to 44.1 kHz
+    // would be 44,100 output frames for each sample.
+    struct Case {
+        uint16_t channels;
+        uint32_t rate;
+        bool playable;
+    } cases[] = {
+        {1, 1, false},          {1, 999, false},  {1, 1000, true},   {1, 8000, true},
+        {1, 11025, true},       {2, 44100, true}, {1, 384000, true}, {1, 384001, false},
+        {1, 0x57412B11, false}, {8, 11025, true}, {9, 11025, false}, {257, 11025, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> image = SimpleWav(c.channels, c.rate, 8, 16u * 257u);
+        WavClip clip{};
+        EXPECT_EQ(ParseWav(image.data(), image.size(), &clip), c.playable)
+            << c.channels << " channels at " << c.rate << " Hz";
+    }
+}
+
 TEST(PlatformWav, WalksOtherChunksIncludingOddSizedOnes)
 {
     std::vector<uint8_t> chunks;

@@ -2,8 +2,10 @@
 // with a 256-entry colour map, stored bottom row first, into RGB565 buffers.
 #include "gfx/tga.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "platform/platform.h"
@@ -17,6 +19,29 @@ constexpr size_t kPixelOffset = 786;
 // Header, colour map and 2 bytes of slack on top of the pixels.
 constexpr size_t kReadSlack = 788;
 
+size_t PixelCount(int width, int height)
+{
+    return (width > 0 && height > 0) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+}
+
+// Converts a read buffer of PixelCount + kReadSlack bytes into destination.
+void ConvertReadBuffer(const uint8_t* buffer, int width, int height, uint16_t* destination)
+{
+    std::array<uint16_t, 256> palette;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const uint8_t* entry = buffer + kColourMapOffset + 3 * i;
+        palette[i] = PaletteColour(entry[0], entry[1], entry[2]);
+    }
+
+    for (int r = 0; r < height && PixelCount(width, height) > 0; ++r) {
+        const uint8_t* stored = buffer + kPixelOffset + static_cast<size_t>(height - 1 - r) * width;
+        uint16_t* out = destination + static_cast<size_t>(r) * width;
+        for (int c = 0; c < width; ++c) {
+            out[c] = palette[stored[c]];
+        }
+    }
+}
+
 }  // namespace
 
 uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red)
@@ -26,8 +51,7 @@ uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red)
 
 int LoadTga(const std::string& path, int width, int height, uint16_t* destination)
 {
-    const size_t pixelCount = (width > 0 && height > 0) ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-    const size_t bufferSize = pixelCount + kReadSlack;
+    const size_t bufferSize = PixelCount(width, height) + kReadSlack;
     // Zero-filled, so that the unread part of a short or missing file always
     // selects colour-map entry 0 and a bad file gives the same picture each run.
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]());
@@ -41,18 +65,14 @@ int LoadTga(const std::string& path, int width, int height, uint16_t* destinatio
         return 0;
     }
 
-    std::array<uint16_t, 256> palette;
-    for (size_t i = 0; i < palette.size(); ++i) {
-        const uint8_t* entry = buffer.get() + kColourMapOffset + 3 * i;
-        palette[i] = PaletteColour(entry[0], entry[1], entry[2]);
-    }
-
-    for (int r = 0; r < height && pixelCount > 0; ++r) {
-        const uint8_t* stored = buffer.get() + kPixelOffset + static_cast<size_t>(height - 1 - r) * width;
-        uint16_t* out = destination + static_cast<size_t>(r) * width;
-        for (int c = 0; c < width; ++c) {
-            out[c] = palette[stored[c]];
-        }
-    }
+    ConvertReadBuffer(buffer.get(), width, height, destination);
     return 1;
+}
+
+void DecodeTga(const uint8_t* image, size_t size, int width, int height, uint16_t* destination)
+{
+    const size_t bufferSize = PixelCount(width, height) + kReadSlack;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]());
+    if (size > 0) std::memcpy(buffer.get(), image, std::min(size, bufferSize));
+    ConvertReadBuffer(buffer.get(), width, height, destination);
 }

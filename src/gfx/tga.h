@@ -9,5 +9,10 @@
 // when it could not be opened or closed (destination untouched).
 int LoadTga(const std::string& path, int width, int height, uint16_t* destination);
 
+// Converts the first size bytes of a TGA file held in memory at image into
+// destination exactly as LoadTga converts a file of those bytes: what is
+// missing reads as zero, what lies past the loader's read is ignored.
+void DecodeTga(const uint8_t* image, size_t size, int width, int height, uint16_t* destination);
+
 // The RGB565 value of a colour-map entry (low bits dropped).
 uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red);

@@ -6,7 +6,6 @@
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "key_script.h"
 #include "platform/headless/headless.h"
 #include "png_image.h"
+#include "runner_args.h"
 #include "screens/high_score_table.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
@@ -29,20 +29,6 @@
 #include "shell/mainloop.h"
 
 namespace {
-
-struct Shot {
-    long frame;
-    std::string path;
-};
-
-struct RunnerSettings {
-    std::string dataDir;
-    std::string keysPath;
-    long frameLimit = -1;
-    uint32_t startTick = 100000;
-    std::vector<Shot> shots;
-    std::string tracePath;
-};
 
 RunnerSettings settings;
 std::vector<ScriptEvent> scriptEvents;
@@ -169,21 +155,8 @@ void OnPresent(int presentation, const uint16_t* presented)
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr,
-                 "pelkodog-headless: %s\n"
-                 "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
-                 "                         [--shot FRAME:FILE.png]... [--trace FILE]\n",
-                 problem.c_str());
+    std::fprintf(stderr, "pelkodog-headless: %s\n%s", problem.c_str(), kRunnerUsage);
     return 2;
-}
-
-bool ParseNumber(const std::string& text, long long minimum, long long maximum, long long& value)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && value >= minimum && value <= maximum;
 }
 
 std::string OwnDirectory()
@@ -201,33 +174,8 @@ std::string OwnDirectory()
 int main(int argc, char** argv)
 {
     settings.dataDir = OwnDirectory();
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (i + 1 >= argc) return Usage("missing value after " + option);
-        std::string value = argv[++i];
-        long long number = 0;
-        if (option == "--data") {
-            settings.dataDir = value;
-        } else if (option == "--keys") {
-            settings.keysPath = value;
-        } else if (option == "--frames") {
-            if (!ParseNumber(value, 0, 1000000000LL, number)) return Usage("--frames takes a whole number >= 0");
-            settings.frameLimit = static_cast<long>(number);
-        } else if (option == "--start-tick") {
-            if (!ParseNumber(value, 0, 0xFFFFFFFFLL, number)) return Usage("--start-tick takes 0 to 4294967295");
-            settings.startTick = static_cast<uint32_t>(number);
-        } else if (option == "--shot") {
-            size_t colon = value.find(':');
-            if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), -1, 1000000000LL, number) ||
-                colon + 1 == value.size())
-                return Usage("--shot takes FRAME:FILE.png with FRAME -1 or more");
-            settings.shots.push_back(Shot{static_cast<long>(number), value.substr(colon + 1)});
-        } else if (option == "--trace") {
-            settings.tracePath = value;
-        } else {
-            return Usage("unknown option " + option);
-        }
-    }
+    std::string problem;
+    if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 
     if (!settings.keysPath.empty()) {
         std::ifstream keys(settings.keysPath);

@@ -10,6 +10,11 @@ namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
+// Beyond these a header is damaged, not a clip: converting a 1 Hz clip to the
+// device's rate would take gigabytes, and the converter counts channels in a byte.
+constexpr uint32_t kMinSampleRate = 1000;
+constexpr uint32_t kMaxSampleRate = 384000;
+constexpr uint16_t kMaxChannels = 8;
 
 uint16_t Read16(const uint8_t* p)
 {
@@ -42,7 +47,8 @@ bool ReadFormat(const uint8_t* body, size_t bodySize, WavClip* clip)
         if (bodySize < 40 || Read16(body + 16) < 22) return false;
         formatTag = Read16(body + 24);
     }
-    if (channels == 0 || sampleRate == 0) return false;
+    if (channels == 0 || channels > kMaxChannels) return false;
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) return false;
     if (formatTag == kFormatPcm && bits == 8) {
         clip->sampleFormat = kWavUnsigned8;
     } else if (formatTag == kFormatPcm && bits == 16) {

@@ -24,5 +24,6 @@ struct WavClip {
 // Finds the format and the samples in the first size bytes of image, whatever
 // the header's sizes claim: a data chunk cut short yields the whole frames
 // that are there. False when there is nothing playable (not RIFF/WAVE, no
-// usable format chunk, an encoding other than those above, no sample frame).
+// usable format chunk, an encoding other than those above, a sample rate
+// outside 1000-384000 Hz or more than 8 channels, no sample frame).
 bool ParseWav(const void* image, size_t size, WavClip* clip);

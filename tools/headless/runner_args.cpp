@@ -1,0 +1,98 @@
+// The headless runner's command line. Every option takes one value; an option
+// the runner does not know, a missing or empty value and a value out of range
+// are each refused with their own message.
+#include "runner_args.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+const char kRunnerUsage[] =
+    "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
+    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n";
+
+namespace {
+
+bool ParseNumber(const std::string& text, long long minimum, long long maximum, long long& value)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= minimum && value <= maximum;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool KnownOption(const std::string& option)
+{
+    static const char* const kOptions[] = {"--data", "--keys", "--frames", "--start-tick", "--shot", "--trace"};
+    for (const char* known : kOptions)
+        if (option == known) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings, std::string& problem)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        // An unknown option is named as such, even as the last word.
+        if (!KnownOption(option)) {
+            problem = "unknown option " + option;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            problem = "missing value after " + option;
+            return false;
+        }
+        const std::string value = argv[++i];
+        long long number = 0;
+        if (option == "--data" || option == "--keys" || option == "--trace") {
+            // An empty name would quietly mean "none" (no keys, no trace).
+            if (value.empty()) {
+                problem = option + " takes a " + (option == "--data" ? "folder" : "file") + " name";
+                return false;
+            }
+            if (option == "--data") {
+                settings.dataDir = value;
+            } else if (option == "--keys") {
+                // Reading a folder gives no text: the run would go on without keys.
+                if (IsFolder(value)) {
+                    problem = "--keys names a folder, not a key script: " + value;
+                    return false;
+                }
+                settings.keysPath = value;
+            } else {
+                settings.tracePath = value;
+            }
+        } else if (option == "--frames") {
+            if (!ParseNumber(value, 0, 1000000000LL, number)) {
+                problem = "--frames takes a whole number >= 0";
+                return false;
+            }
+            settings.frameLimit = static_cast<long>(number);
+        } else if (option == "--start-tick") {
+            if (!ParseNumber(value, 0, 0xFFFFFFFFLL, number)) {
+                problem = "--start-tick takes 0 to 4294967295";
+                return false;
+            }
+            settings.startTick = static_cast<uint32_t>(number);
+        } else {  // --shot
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), -1, 1000000000LL, number) ||
+                colon + 1 == value.size()) {
+                problem = "--shot takes FRAME:FILE.png with FRAME -1 or more";
+                return false;
+            }
+            settings.shots.push_back(Shot{static_cast<long>(number), value.substr(colon + 1)});
+        }
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+// The headless runner's command line: the options, their defaults and the
+// checks on their values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Shot {
+    long frame;
+    std::string path;
+};
+
+struct RunnerSettings {
+    std::string dataDir;
+    std::string keysPath;
+    long frameLimit = -1;
+    uint32_t startTick = 100000;
+    std::vector<Shot> shots;
+    std::string tracePath;
+};
+
+// The usage lines printed under a problem with the command line.
+extern const char kRunnerUsage[];
+
+// Reads the options argv[1] .. argv[argc - 1] into settings, which holds the
+// defaults on entry. False on the first bad option, with problem saying which
+// and why in one line; settings may then be partly filled.
+bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings, std::string& problem);
