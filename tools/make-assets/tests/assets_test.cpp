@@ -467,9 +467,9 @@ TEST(AssetsTool, RunsAreByteIdentical)
     std::sort(names.begin(), names.end());
     std::sort(secondNames.begin(), secondNames.end());
     EXPECT_EQ(names, secondNames);
-    // 17 pictures, the bitmap font, 3 sounds, the icon source and the two
+    // 17 pictures, the bitmap font, 3 sounds, the icon source and the seven
     // launcher icons.
-    EXPECT_EQ(names.size(), 24u);
+    EXPECT_EQ(names.size(), 29u);
     for (const std::string& name : names) {
         std::vector<uint8_t> a = ReadBytes(first / name);
         EXPECT_FALSE(a.empty()) << name;
@@ -589,6 +589,47 @@ TEST(AssetsPng, RoundTripsThroughLibpng)
             ASSERT_EQ(decoded[i], pixels[i]) << "pixel " << i;
         }
     }
+}
+
+TEST(AssetsIcon, LauncherIconsAreTheWindowIconInWholePixels)
+{
+    fs::path folder = MakeTempFolder("icons");
+    ASSERT_EQ(RunTool("--icon-cpp " + QuotePath(folder / "icon_data.cpp")), 0);
+    struct SizeCase {
+        int size;
+        int scale;  // whole pixels per art pixel
+        int margin;
+    };
+    const SizeCase cases[] = {{16, 1, 0}, {24, 1, 4}, {32, 2, 0}, {48, 3, 0}, {64, 4, 0}, {128, 8, 0}, {256, 16, 0}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> icon =
+            DecodePng(ReadBytes(folder / ("pelkodog-" + std::to_string(c.size) + ".png")), width, height);
+        ASSERT_EQ(width, c.size);
+        ASSERT_EQ(height, c.size);
+        // Each pixel is the 16 x 16 window icon's pixel it was enlarged from,
+        // and the margin is clear.
+        for (int y = 0; y < c.size; ++y) {
+            for (int x = 0; x < c.size; ++x) {
+                int artX = x - c.margin;
+                int artY = y - c.margin;
+                bool inside = artX >= 0 && artY >= 0 && artX < 16 * c.scale && artY < 16 * c.scale;
+                uint32_t want = inside ? kIcon16[(artY / c.scale) * 16 + artX / c.scale] : 0;
+                if ((want >> 24) == 0) {
+                    ASSERT_EQ(icon[y * c.size + x] >> 24, 0u) << x << "," << y;
+                } else {
+                    ASSERT_EQ(icon[y * c.size + x], want) << x << "," << y;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < 32 * 32; ++i) {
+        ASSERT_EQ(kIcon32[i], kIcon16[(i / 32 / 2) * 16 + (i % 32) / 2]) << "window icon pixel " << i;
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST(AssetsPng, RefusesWhatCannotBeWritten)
