@@ -46,7 +46,7 @@ done
 # itself (SDL's dummy drivers: no display needed).
 home=$work/home
 mkdir -p "$home" && mkdir -m 0700 "$work/run"
-if ! HOME=$home XDG_RUNTIME_DIR=$work/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PELKODOG_QUIT_AFTER=40 \
+if ! HOME=$home XDG_RUNTIME_DIR=$work/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PELKODOG_QUIT_AFTER=40 timeout 120 \
     "$prefix/bin/pelkodog" </dev/null >"$work/game.out" 2>&1; then
     Fail "the installed game did not end cleanly: $(cat "$work/game.out")"
 fi
