@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 . scripts/setup.sh
 
 EnsurePackages "${PELKO_BUILD_PACKAGES[@]}"
-BuildInto build Release -DPELKO_BUILD_TESTS=OFF -DPELKO_BUILD_BENCHMARKS=OFF
+BuildInto build Release -DPELKO_BUILD_TESTS=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "pelkodog: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); without one, run: xvfb-run ./play.sh" >&2

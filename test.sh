@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Release build
-# with the real-window tests, then the unit and runner tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the real-window tests
-# included (against the sanitized game).
+# with the real-window tests, the install and package checks, then the unit
+# and runner tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the real-window tests included (against the sanitized game).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/setup.sh
@@ -13,6 +13,14 @@ jobs=$(nproc)
 echo "== Release build and tests"
 BuildInto build Release -DPELKO_BUILD_TESTS=ON
 (cd build && ctest --output-on-failure --parallel "$jobs")
+
+echo "== Install and package checks"
+if command -v dpkg >/dev/null 2>&1; then
+    packaging/check-package.sh build
+else
+    echo "skipped: the install and package checks need a Debian-like system (dpkg, dpkg-dev, lintian," \
+        "desktop-file-utils, appstream, man-db)"
+fi
 
 echo "== Sanitizer build and tests (ASan + UBSan)"
 BuildInto build-sanitize Debug -DPELKO_SANITIZE=ON -DPELKO_BUILD_GAME=ON -DPELKO_BUILD_TESTS=ON

@@ -3,7 +3,15 @@
 
 # Installs the given Debian packages that are not installed yet: as root
 # directly, else through sudo, else prints the exact command and fails.
+# Without dpkg (not a Debian-like system) it says what is needed and leaves
+# the rest to the build.
 EnsurePackages() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "No dpkg here: skipping the package step. Install by hand: a C++17 compiler, CMake 3.16 or later," \
+            "pkg-config, SDL2 and libpng with their headers (and for the tests GoogleTest, Xvfb, libX11," \
+            "ImageMagick); see the README for the package names." >&2
+        return 0
+    fi
     local missing=()
     local package
     for package in "$@"; do
@@ -28,17 +36,21 @@ EnsurePackages() {
 }
 
 # Configures and builds into folder $1 with build type $2 and further CMake
-# options after them.
+# options after them. The benchmarks are always asked for, so that an option
+# cached by an earlier configuration never takes their target away.
 BuildInto() {
     local folder=$1 type=$2
     shift 2
-    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null &&
+    cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE="$type" -DPELKO_BUILD_BENCHMARKS=ON "$@" >/dev/null &&
         cmake --build "$folder" --parallel "$(nproc)"
 }
 
 # What building and playing needs.
-PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev)
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev)
 # What the tests need on top: GoogleTest, a virtual X server and the X
 # library for the real-window tests, ImageMagick for their screenshots, clang
-# (with its libFuzzer) for the fuzz build.
-PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick clang)
+# (with its libFuzzer) for the fuzz build, and for the install and package
+# checks the validators of desktop entries, AppStream files and manual pages,
+# the .deb tools and lintian.
+PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick clang
+    desktop-file-utils appstream man-db dpkg-dev fakeroot lintian)

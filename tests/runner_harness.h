@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <png.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,41 +116,18 @@ inline std::string RawField(const std::string& line, const std::string& name)
     return line.substr(at, end - at);
 }
 
-// Reads a 176 x 220 PNG written by the runner (8-bit RGB or RGBA, stored
-// deflate blocks only) back into RGB888 triples; empty on any surprise.
+// Reads a 176 x 220 PNG written by the runner back into RGB888 triples
+// (through libpng); empty when it is no such PNG.
 inline std::vector<uint8_t> ReadRunnerPng(const std::string& path)
 {
     std::string png = ReadFile(path);
-    std::vector<uint8_t> zlib;
-    if (png.size() < 33) return {};
-    const size_t channels = png[25] == 6 ? 4 : 3;
-    size_t at = 8;
-    auto be32 = [&](size_t p) {
-        return (uint32_t(uint8_t(png[p])) << 24) | (uint32_t(uint8_t(png[p + 1])) << 16) |
-               (uint32_t(uint8_t(png[p + 2])) << 8) | uint32_t(uint8_t(png[p + 3]));
-    };
-    while (at + 12 <= png.size()) {
-        uint32_t length = be32(at);
-        std::string type = png.substr(at + 4, 4);
-        if (type == "IDAT") zlib.insert(zlib.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
-        at += 12 + length;
-    }
-    std::vector<uint8_t> raw;
-    size_t p = 2;
-    while (p + 5 <= zlib.size()) {
-        bool last = zlib[p] & 1;
-        size_t length = zlib[p + 1] | (zlib[p + 2] << 8);
-        raw.insert(raw.end(), zlib.begin() + p + 5, zlib.begin() + p + 5 + length);
-        p += 5 + length;
-        if (last) break;
-    }
-    std::vector<uint8_t> rgb;
-    const size_t stride = 1 + 176 * channels;
-    if (raw.size() != stride * 220) return rgb;
-    for (size_t y = 0; y < 220; ++y)
-        for (size_t x = 0; x < 176; ++x)
-            rgb.insert(rgb.end(), raw.begin() + y * stride + 1 + x * channels,
-                       raw.begin() + y * stride + 1 + x * channels + 3);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    if (!ok || image.width != 176 || image.height != 220) return {};
     return rgb;
 }
 

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "screens/high_score_table.h"
 #include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/loop_state.h"
 
 uint16_t* backgroundImage = nullptr;
 uint16_t* backdropImage = nullptr;

@@ -5,7 +5,7 @@
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
 #include "shell/keys.h"
-#include "shell/mainloop.h"
+#include "shell/loop_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "shell/keys.h"
-#include "shell/mainloop.h"
+#include "shell/loop_state.h"
 
 int32_t menuItem = 0;
 int16_t chaseDirection = 0;

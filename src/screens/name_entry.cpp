@@ -12,7 +12,7 @@
 #include "screens/high_score_table.h"
 #include "shell/frame.h"
 #include "shell/keys.h"
-#include "shell/mainloop.h"
+#include "shell/loop_state.h"
 
 // Never reset: the highlight, shift and caps carry over to the next entry.
 int32_t shiftOn = 0;

@@ -12,7 +12,7 @@
 #include "platform/platform.h"
 #include "screens/high_score_table.h"
 #include "shell/keys.h"
-#include "shell/mainloop.h"
+#include "shell/loop_state.h"
 
 namespace {
 

@@ -12,25 +12,6 @@
 #include "screens/score_table_screen.h"
 #include "shell/frame.h"
 
-int8_t screen;
-int8_t quitRequested;
-uint32_t frameStartTick;
-
-uint32_t ReadTickCount()
-{
-    return PlatGetTickCount();
-}
-
-void StartFrameTimer()
-{
-    frameStartTick = ReadTickCount();
-}
-
-int32_t TimeSinceFrameStart()
-{
-    return static_cast<int32_t>(ReadTickCount() - frameStartTick);
-}
-
 void DispatchScreen()
 {
     switch (screen) {

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Renders the pictures in docs/ with the headless runner: the loading screen,
-every screen of the game, and a game in progress on a higher stage with a
-carried dog. Run from the repository after a build:
+every screen of the game, a game in progress on a higher stage with a carried
+dog, an animated GIF of play (put together by ImageMagick's convert), and the
+sprite sheet of the data tool. Run from the repository after a build:
 
     tools/docs/make-docs-shots.py build/pelkodog-headless docs
+
+The same build gives the same bytes on every run; every working folder is
+made in one temporary folder that is removed at the end.
 """
+import atexit
 import json
 import os
 import shutil
@@ -14,10 +19,21 @@ import tempfile
 
 runner, out = sys.argv[1], sys.argv[2]
 data = os.path.dirname(os.path.abspath(runner))
+make_assets = os.path.join(data, "make-assets")
+work = tempfile.mkdtemp(prefix="pelkodog-docs-")
+atexit.register(shutil.rmtree, work, True)
+runs = 0
+
+# The frames at 2x; the loading screen (mostly black) at 3x.
+SCALE = 2
 
 
-def run(keys, frames, shots=(), folder=None):
-    folder = folder or tempfile.mkdtemp(prefix="pelkodog-docs-")
+def run(keys, frames, shots=(), folder=None, scale=SCALE):
+    global runs
+    if folder is None:
+        runs += 1
+        folder = os.path.join(work, "run-%d" % runs)
+        os.makedirs(folder)
     for sub in ("Graph", "Sound"):
         if not os.path.exists(os.path.join(folder, sub)):
             shutil.copytree(os.path.join(data, sub), os.path.join(folder, sub))
@@ -26,11 +42,14 @@ def run(keys, frames, shots=(), folder=None):
     args = [runner, "--data", folder, "--keys", os.path.join(folder, "keys.txt"), "--frames", str(frames),
             "--trace", os.path.join(folder, "trace.jsonl")]
     for frame, name in shots:
-        args += ["--shot", "%d:%s" % (frame, os.path.join(out, name))]
+        args += ["--shot", "%d:%s" % (frame, name if os.path.isabs(name) else os.path.join(out, name))]
+    args += ["--shot-scale", str(scale)]
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "user-data"))
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, env=env)
     with open(os.path.join(folder, "trace.jsonl")) as f:
-        return [json.loads(line) for line in f], folder
+        trace = [json.loads(line) for line in f]
+    shutil.rmtree(folder)
+    return trace, folder
 
 
 def press(frame, key):
@@ -38,7 +57,8 @@ def press(frame, key):
 
 
 os.makedirs(out, exist_ok=True)
-run("", 40, [(-1, "loading.png"), (30, "menu.png")])
+run("", 40, [(-1, "loading.png")], scale=3)
+run("", 40, [(30, "menu.png")])
 run(press(1, "down") + press(3, "start"), 8, [(7, "table.png")])
 run(press(1, "down") + press(3, "down") + press(5, "start"), 10, [(9, "help.png")])
 
@@ -127,6 +147,16 @@ if carried:
 run(script_for(plan), max([frame for frame, _ in shots] + [100]) + 2, shots)
 print("stage 1 frames:", len(stage_frames), "carried frames:", len(carried))
 
+# The animated GIF: every second frame of the same game, at 1x, from the
+# second web's start for 8 seconds (two game frames, 62 ms, per picture).
+gif_start = stage_frames[0] if stage_frames else 100
+gif_folder = os.path.join(work, "gif")
+os.makedirs(gif_folder)
+gif_frames = [(gif_start + 2 * i, os.path.join(gif_folder, "f%03d.png" % i)) for i in range(128)]
+run(script_for(plan), gif_frames[-1][0] + 2, gif_frames, scale=1)
+subprocess.run(["convert", "-delay", "6", "-loop", "0"] + [name for _, name in gif_frames] +
+               ["-layers", "Optimize", os.path.join(out, "play.gif")], check=True)
+
 # A lost game with a new high score: one climb for points, then pacing on
 # row 1 until the spiders have taken every life; a name typed on the
 # keyboard ("Dog" with Shf), then the table with the last score.
@@ -147,3 +177,9 @@ for key, times in (("down", 4), ("right", 2), ("start", 1), ("up", 2), ("left", 
 entry_shot = frame + 2
 keys += press(frame + 10, "a")
 run(keys, frame + 20, [(entry_shot, "name-entry.png"), (frame + 16, "table-your-score.png")])
+
+# The sprite sheet at 3x from the data tool's previews.
+previews = os.path.join(work, "previews")
+subprocess.run([make_assets, "--preview", previews, os.path.join(work, "data")], check=True,
+               stdout=subprocess.DEVNULL)
+shutil.copyfile(os.path.join(previews, "sprites.png"), os.path.join(out, "sprites.png"))

@@ -41,8 +41,12 @@ Canvas DrawStep();                                                              
 bool DrawImageFont(const ArtSources& sources, Canvas& font, std::string& error);  // font.tga
 bool DrawTitle(const ArtSources& sources, Canvas& title, std::string& error);     // titel.tga, 156 x 77
 
-// Window icon, ARGB8888 (0xAARRGGBB), row-major, top row first.
-std::vector<uint32_t> DrawIcon(int size);
+// The launcher icon sizes (pelkodog-SIZE.png) and the icon itself: the
+// art/launcher.txt picture enlarged by whole pixels to size x size,
+// ARGB8888 (0xAARRGGBB), row-major, top row first, the key transparent.
+constexpr int kLauncherIconCount = 7;
+extern const int kLauncherIconSizes[kLauncherIconCount];
+std::vector<uint32_t> DrawIcon(const Canvas& art, int size);
 std::string MakeIconSource(const std::vector<uint32_t>& icon32, const std::vector<uint32_t>& icon16);
 
 // Antique.fnt: 256 glyphs x 16 rows, bit 7 = leftmost pixel.

@@ -1,89 +1,36 @@
-// The window icon: a dog's head with floppy ears, drawn from ellipses with
-// 4 x 4 supersampling, written out as a C++ source of ARGB8888 pixels.
+// The launcher and window icon: the pixel-art dog's head of art/launcher.txt,
+// enlarged by whole pixels (nearest neighbour) so that it stays sharp at
+// every size, and written out as PNG files and as a C++ source of ARGB8888
+// pixels for the window.
 #include "assets.h"
 
-#include <cmath>
 #include <cstdio>
 
-namespace {
+const int kLauncherIconSizes[kLauncherIconCount] = {16, 24, 32, 48, 64, 128, 256};
 
-struct Ellipse {
-    double cx;
-    double cy;
-    double rx;
-    double ry;
-    Rgb colour;
-};
-
-bool IsInside(const Ellipse& shape, double x, double y, double grow)
+std::vector<uint32_t> DrawIcon(const Canvas& art, int size)
 {
-    double dx = (x - shape.cx) / (shape.rx + grow);
-    double dy = (y - shape.cy) / (shape.ry + grow);
-    return dx * dx + dy * dy <= 1.0;
-}
-
-}  // namespace
-
-std::vector<uint32_t> DrawIcon(int size)
-{
-    const Rgb outline = {44, 22, 8};
-    // Unit coordinates; painted in order, later shapes on top.
-    const Ellipse shapes[] = {
-        {0.17, 0.50, 0.13, 0.27, {138, 74, 28}},    // left ear
-        {0.83, 0.50, 0.13, 0.27, {138, 74, 28}},    // right ear
-        {0.50, 0.47, 0.31, 0.33, {216, 140, 60}},   // head
-        {0.37, 0.40, 0.10, 0.11, {160, 90, 36}},    // patch round the left eye
-        {0.50, 0.70, 0.21, 0.16, {244, 200, 132}},  // muzzle
-        {0.50, 0.79, 0.06, 0.06, {226, 96, 110}},   // tongue
-        {0.50, 0.61, 0.09, 0.06, {24, 16, 16}},     // nose
-        {0.37, 0.42, 0.055, 0.06, {20, 12, 10}},    // eyes
-        {0.63, 0.42, 0.055, 0.06, {20, 12, 10}},       {0.355, 0.405, 0.018, 0.018, {255, 250, 240}},  // eye glints
-        {0.615, 0.405, 0.018, 0.018, {255, 250, 240}},
-    };
-    const int outlined = 5;  // ears, head, patch and muzzle get a dark rim
-    const double rim = 1.3 / size;
-    const int samples = 4;
-    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+    // The largest whole-pixel enlargement that fits, centred; a size that is
+    // no multiple of the art (24) gets a transparent margin.
+    int scale = art.width > 0 ? size / art.width : 0;
+    if (scale < 1) {
+        scale = 1;
+    }
+    const int left = (size - art.width * scale) / 2;
+    const int top = (size - art.height * scale) / 2;
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, 0);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            double red = 0;
-            double green = 0;
-            double blue = 0;
-            int covered = 0;
-            for (int sy = 0; sy < samples; ++sy) {
-                for (int sx = 0; sx < samples; ++sx) {
-                    double ux = (x + (sx + 0.5) / samples) / size;
-                    double uy = (y + (sy + 0.5) / samples) / size;
-                    bool hit = false;
-                    Rgb colour = outline;
-                    for (int i = 0; i < outlined; ++i) {
-                        if (IsInside(shapes[i], ux, uy, rim)) {
-                            hit = true;
-                        }
-                    }
-                    for (const Ellipse& shape : shapes) {
-                        if (IsInside(shape, ux, uy, 0.0)) {
-                            hit = true;
-                            colour = shape.colour;
-                        }
-                    }
-                    if (hit) {
-                        red += colour.r;
-                        green += colour.g;
-                        blue += colour.b;
-                        ++covered;
-                    }
-                }
+            int artX = x - left;
+            int artY = y - top;
+            if (artX < 0 || artY < 0 || artX >= art.width * scale || artY >= art.height * scale) {
+                continue;
             }
-            uint32_t pixel = 0;
-            if (covered > 0) {
-                uint32_t alpha = static_cast<uint32_t>(std::lround(255.0 * covered / (samples * samples)));
-                uint32_t r = static_cast<uint32_t>(std::lround(red / covered));
-                uint32_t g = static_cast<uint32_t>(std::lround(green / covered));
-                uint32_t b = static_cast<uint32_t>(std::lround(blue / covered));
-                pixel = (alpha << 24) | (r << 16) | (g << 8) | b;
+            Rgb colour = art.pixels[static_cast<size_t>(artY / scale) * art.width + artX / scale];
+            if (colour != kKeyColour) {
+                pixels[static_cast<size_t>(y) * size + x] =
+                    0xFF000000u | (static_cast<uint32_t>(colour.r) << 16) | (colour.g << 8) | colour.b;
             }
-            pixels[static_cast<size_t>(y) * size + x] = pixel;
         }
     }
     return pixels;

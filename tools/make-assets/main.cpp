@@ -5,7 +5,7 @@
 //
 // OUTDIR receives Graph/ and Sound/; --icon-cpp writes the window icon as a
 // C++ source (alone, when no OUTDIR is given) and beside it the launcher
-// icons pelkodog-32.png and pelkodog-16.png; --preview writes PNG previews.
+// icons pelkodog-16.png to pelkodog-256.png; --preview writes PNG previews.
 #include "assets.h"
 #include "png_writer.h"
 
@@ -68,22 +68,30 @@ int main(int argc, char** argv)
     if (outDir.empty() && (iconPath.empty() || !previewDir.empty())) {
         return PrintUsage();
     }
+    std::string error;
     if (!iconPath.empty()) {
-        std::vector<uint32_t> icon32 = DrawIcon(32);
-        std::vector<uint32_t> icon16 = DrawIcon(16);
-        std::string text = MakeIconSource(icon32, icon16);
-        std::string iconDir = iconPath.substr(0, iconPath.find_last_of('/') + 1);
-        if (!WriteBytes(iconPath, std::vector<uint8_t>(text.begin(), text.end())) ||
-            !WritePng(iconDir + "pelkodog-32.png", 32, 32, icon32.data()) ||
-            !WritePng(iconDir + "pelkodog-16.png", 16, 16, icon16.data())) {
+        std::vector<ArtPicture> launcher;
+        if (!LoadArtFile(sourceDir + "/art/launcher.txt", launcher, error) || !FindArt(launcher, "launcher")) {
+            std::fprintf(stderr, "make-assets: %s\n", error.empty() ? "no picture launcher" : error.c_str());
             return 1;
+        }
+        const Canvas& art = FindArt(launcher, "launcher")->canvas;
+        std::string text = MakeIconSource(DrawIcon(art, 32), DrawIcon(art, 16));
+        std::string iconDir = iconPath.substr(0, iconPath.find_last_of('/') + 1);
+        if (!WriteBytes(iconPath, std::vector<uint8_t>(text.begin(), text.end()))) {
+            return 1;
+        }
+        for (int size : kLauncherIconSizes) {
+            std::vector<uint32_t> icon = DrawIcon(art, size);
+            if (!WritePng(iconDir + "pelkodog-" + std::to_string(size) + ".png", size, size, icon.data())) {
+                return 1;
+            }
         }
         if (outDir.empty()) {
             return 0;
         }
     }
 
-    std::string error;
     ArtSources sources;
     if (!LoadArtSources(sourceDir, sources, error)) {
         std::fprintf(stderr, "make-assets: %s\n", error.c_str());

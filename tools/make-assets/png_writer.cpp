@@ -1,107 +1,84 @@
-// PNG encoding with uncompressed ("stored") deflate blocks, CRC-32 and Adler-32.
+// PNG encoding with libpng: best zlib compression, libpng's adaptive row
+// filters, no ancillary chunks, so the output depends only on the pixels.
 #include "png_writer.h"
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
 
 namespace {
 
-uint32_t ComputeCrc32(const uint8_t* data, size_t length, uint32_t crc)
+void AppendToVector(png_structp png, png_bytep data, png_size_t length)
 {
-    static uint32_t table[256];
-    static bool tableReady = false;
-    if (!tableReady) {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            table[n] = c;
-        }
-        tableReady = true;
-    }
-    crc = ~crc;
-    for (size_t i = 0; i < length; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    }
-    return ~crc;
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
-void PutBigEndian32(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 24));
-    out.push_back(static_cast<uint8_t>(value >> 16));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    PutBigEndian32(out, static_cast<uint32_t>(data.size()));
-    size_t typeStart = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBigEndian32(out, ComputeCrc32(out.data() + typeStart, out.size() - typeStart, 0));
-}
+void FlushNothing(png_structp) {}
 
 }  // namespace
 
 std::vector<uint8_t> EncodePng(int width, int height, const uint32_t* argbPixels)
 {
-    std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(height) * (1 + 4 * static_cast<size_t>(width)));
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0 || argbPixels == nullptr) {
+        return out;
+    }
+    const size_t count = static_cast<size_t>(width) * height;
+    bool opaque = true;
+    for (size_t i = 0; i < count && opaque; ++i) {
+        opaque = (argbPixels[i] >> 24) == 0xFF;
+    }
+    const int channels = opaque ? 3 : 4;
+    std::vector<uint8_t> bytes(count * channels);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t pixel = argbPixels[i];
+        uint8_t* to = bytes.data() + i * channels;
+        to[0] = static_cast<uint8_t>(pixel >> 16);
+        to[1] = static_cast<uint8_t>(pixel >> 8);
+        to[2] = static_cast<uint8_t>(pixel);
+        if (!opaque) {
+            to[3] = static_cast<uint8_t>(pixel >> 24);
+        }
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        for (int x = 0; x < width; ++x) {
-            uint32_t pixel = argbPixels[static_cast<size_t>(y) * width + x];
-            raw.push_back(static_cast<uint8_t>(pixel >> 16));
-            raw.push_back(static_cast<uint8_t>(pixel >> 8));
-            raw.push_back(static_cast<uint8_t>(pixel));
-            raw.push_back(static_cast<uint8_t>(pixel >> 24));
-        }
+        rows[y] = bytes.data() + static_cast<size_t>(y) * width * channels;
     }
 
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    size_t position = 0;
-    do {
-        size_t blockLength = raw.size() - position;
-        if (blockLength > 65535) {
-            blockLength = 65535;
-        }
-        bool last = position + blockLength == raw.size();
-        zlib.push_back(last ? 1 : 0);
-        zlib.push_back(static_cast<uint8_t>(blockLength));
-        zlib.push_back(static_cast<uint8_t>(blockLength >> 8));
-        zlib.push_back(static_cast<uint8_t>(~blockLength));
-        zlib.push_back(static_cast<uint8_t>(~blockLength >> 8));
-        zlib.insert(zlib.end(), raw.begin() + position, raw.begin() + position + blockLength);
-        position += blockLength;
-    } while (position < raw.size());
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) {
+        return out;
     }
-    PutBigEndian32(zlib, (b << 16) | a);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBigEndian32(header, static_cast<uint32_t>(width));
-    PutBigEndian32(header, static_cast<uint32_t>(height));
-    header.push_back(8);  // bit depth
-    header.push_back(6);  // RGBA
-    header.push_back(0);
-    header.push_back(0);
-    header.push_back(0);
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", zlib);
-    PutChunk(png, "IEND", {});
-    return png;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return out;
+    }
+    // libpng reports errors by longjmp; nothing with a destructor is created
+    // between here and the end of the encoding.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 bool WritePng(const std::string& path, int width, int height, const uint32_t* argbPixels)
 {
     std::vector<uint8_t> png = EncodePng(width, height, argbPixels);
+    if (png.empty()) {
+        return false;
+    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         return false;

@@ -270,6 +270,11 @@ bool WritePreviews(const std::string& folder, const std::string& sourceDir, cons
     }
 
     // The window icon at both sizes on light and dark.
+    std::vector<ArtPicture> launcher;
+    if (!LoadArtFile(sourceDir + "/art/launcher.txt", launcher, error) || !FindArt(launcher, "launcher")) {
+        return false;
+    }
+    const Canvas& launcherArt = FindArt(launcher, "launcher")->canvas;
     Canvas icons = MakeCanvas(112, 40, {0, 0, 0});
     for (int half = 0; half < 2; ++half) {
         Rgb ground = half == 0 ? Rgb{40, 40, 48} : Rgb{230, 230, 236};
@@ -281,7 +286,7 @@ bool WritePreviews(const std::string& folder, const std::string& sourceDir, cons
         const int iconSizes[] = {32, 16};
         int x = half * 56 + 2;
         for (int size : iconSizes) {
-            std::vector<uint32_t> icon = DrawIcon(size);
+            std::vector<uint32_t> icon = DrawIcon(launcherArt, size);
             for (int row = 0; row < size; ++row) {
                 for (int column = 0; column < size; ++column) {
                     uint32_t pixel = icon[row * size + column];

@@ -4,6 +4,7 @@
 #include "png_writer.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -466,9 +467,9 @@ TEST(AssetsTool, RunsAreByteIdentical)
     std::sort(names.begin(), names.end());
     std::sort(secondNames.begin(), secondNames.end());
     EXPECT_EQ(names, secondNames);
-    // 17 pictures, the bitmap font, 3 sounds, the icon source and the two
+    // 17 pictures, the bitmap font, 3 sounds, the icon source and the seven
     // launcher icons.
-    EXPECT_EQ(names.size(), 24u);
+    EXPECT_EQ(names.size(), 29u);
     for (const std::string& name : names) {
         std::vector<uint8_t> a = ReadBytes(first / name);
         EXPECT_FALSE(a.empty()) << name;
@@ -536,99 +537,107 @@ TEST(AssetsIcon, IsAnOpaqueHeadOnATransparentGround)
     }
 }
 
-// A PNG reader for what EncodePng writes: chunks with CRCs, zlib with stored blocks.
-uint32_t ComputeCrc32Bitwise(const uint8_t* data, size_t length)
+// What libpng reads back from EncodePng's bytes, as 0xAARRGGBB pixels.
+std::vector<uint32_t> DecodePng(const std::vector<uint8_t>& png, int& width, int& height)
 {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        return {};
     }
-    return ~crc;
+    image.format = PNG_FORMAT_ARGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        return {};
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    std::vector<uint32_t> pixels(bytes.size() / 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = (static_cast<uint32_t>(bytes[4 * i]) << 24) | (bytes[4 * i + 1] << 16) | (bytes[4 * i + 2] << 8) |
+                    bytes[4 * i + 3];
+    }
+    return pixels;
 }
 
-uint32_t ReadBig32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return (static_cast<uint32_t>(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
-}
-
-TEST(AssetsPng, RoundTripsThroughStoredDeflate)
+TEST(AssetsPng, RoundTripsThroughLibpng)
 {
     struct PngCase {
         int width;
         int height;
+        bool opaque;
+        int colourType;  // as the IHDR chunk states it: 2 RGB, 6 RGBA
     };
-    // Small, and large enough to need several 64 KiB stored blocks.
-    const PngCase cases[] = {{1, 1}, {3, 2}, {200, 120}};
+    const PngCase cases[] = {{1, 1, true, 2}, {3, 2, false, 6}, {200, 120, false, 6}, {176, 220, true, 2}};
     for (const PngCase& size : cases) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * size.height);
         for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = static_cast<uint32_t>(i * 2654435761u);
+            pixels[i] = static_cast<uint32_t>(i * 2654435761u) | (size.opaque ? 0xFF000000u : 0u);
         }
         std::vector<uint8_t> png = EncodePng(size.width, size.height, pixels.data());
-        const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        ASSERT_TRUE(std::equal(signature, signature + 8, png.begin()));
-        std::vector<uint8_t> zlib;
-        std::vector<std::string> order;
-        size_t at = 8;
-        while (at + 12 <= png.size()) {
-            uint32_t length = ReadBig32(png, at);
-            std::string type(png.begin() + at + 4, png.begin() + at + 8);
-            ASSERT_LE(at + 12 + length, png.size());
-            EXPECT_EQ(ReadBig32(png, at + 8 + length), ComputeCrc32Bitwise(png.data() + at + 4, length + 4)) << type;
-            if (type == "IHDR") {
-                EXPECT_EQ(ReadBig32(png, at + 8), static_cast<uint32_t>(size.width));
-                EXPECT_EQ(ReadBig32(png, at + 12), static_cast<uint32_t>(size.height));
-                EXPECT_EQ(png[at + 16], 8);
-                EXPECT_EQ(png[at + 17], 6);
-            } else if (type == "IDAT") {
-                zlib.insert(zlib.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
-            }
-            order.push_back(type);
-            at += 12 + length;
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(png[25], size.colourType);
+        EXPECT_TRUE(png == EncodePng(size.width, size.height, pixels.data())) << "same pixels, other bytes";
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> decoded = DecodePng(png, width, height);
+        ASSERT_EQ(width, size.width);
+        ASSERT_EQ(height, size.height);
+        ASSERT_EQ(decoded.size(), pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_EQ(decoded[i], pixels[i]) << "pixel " << i;
         }
-        EXPECT_EQ(at, png.size());
-        ASSERT_GE(order.size(), 3u);
-        EXPECT_EQ(order.front(), "IHDR");
-        EXPECT_EQ(order.back(), "IEND");
-        ASSERT_GE(zlib.size(), 6u);
-        EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0) << "zlib header check";
-        std::vector<uint8_t> raw;
-        size_t position = 2;
-        bool last = false;
-        while (!last) {
-            ASSERT_LE(position + 5, zlib.size());
-            last = zlib[position] & 1;
-            ASSERT_EQ(zlib[position] >> 1, 0) << "stored block expected";
-            uint32_t length = zlib[position + 1] | (zlib[position + 2] << 8);
-            uint32_t inverse = zlib[position + 3] | (zlib[position + 4] << 8);
-            ASSERT_EQ(length ^ 0xFFFFu, inverse);
-            raw.insert(raw.end(), zlib.begin() + position + 5, zlib.begin() + position + 5 + length);
-            position += 5 + length;
-        }
-        uint32_t a = 1;
-        uint32_t b = 0;
-        for (uint8_t byte : raw) {
-            a = (a + byte) % 65521;
-            b = (b + a) % 65521;
-        }
-        ASSERT_EQ(position + 4, zlib.size());
-        EXPECT_EQ(ReadBig32(zlib, position), (b << 16) | a);
-        ASSERT_EQ(raw.size(), static_cast<size_t>(size.height) * (1 + 4 * size.width));
-        for (int y = 0; y < size.height; ++y) {
-            const uint8_t* line = raw.data() + static_cast<size_t>(y) * (1 + 4 * size.width);
-            ASSERT_EQ(line[0], 0);
-            for (int x = 0; x < size.width; ++x) {
-                uint32_t pixel = pixels[static_cast<size_t>(y) * size.width + x];
-                const uint8_t* rgba = line + 1 + 4 * x;
-                uint32_t decoded = (static_cast<uint32_t>(rgba[3]) << 24) | (rgba[0] << 16) | (rgba[1] << 8) | rgba[2];
-                ASSERT_EQ(decoded, pixel) << x << "," << y;
+    }
+}
+
+TEST(AssetsIcon, LauncherIconsAreTheWindowIconInWholePixels)
+{
+    fs::path folder = MakeTempFolder("icons");
+    ASSERT_EQ(RunTool("--icon-cpp " + QuotePath(folder / "icon_data.cpp")), 0);
+    struct SizeCase {
+        int size;
+        int scale;  // whole pixels per art pixel
+        int margin;
+    };
+    const SizeCase cases[] = {{16, 1, 0}, {24, 1, 4}, {32, 2, 0}, {48, 3, 0}, {64, 4, 0}, {128, 8, 0}, {256, 16, 0}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> icon =
+            DecodePng(ReadBytes(folder / ("pelkodog-" + std::to_string(c.size) + ".png")), width, height);
+        ASSERT_EQ(width, c.size);
+        ASSERT_EQ(height, c.size);
+        // Each pixel is the 16 x 16 window icon's pixel it was enlarged from,
+        // and the margin is clear.
+        for (int y = 0; y < c.size; ++y) {
+            for (int x = 0; x < c.size; ++x) {
+                int artX = x - c.margin;
+                int artY = y - c.margin;
+                bool inside = artX >= 0 && artY >= 0 && artX < 16 * c.scale && artY < 16 * c.scale;
+                uint32_t want = inside ? kIcon16[(artY / c.scale) * 16 + artX / c.scale] : 0;
+                if ((want >> 24) == 0) {
+                    ASSERT_EQ(icon[y * c.size + x] >> 24, 0u) << x << "," << y;
+                } else {
+                    ASSERT_EQ(icon[y * c.size + x], want) << x << "," << y;
+                }
             }
         }
     }
+    for (int i = 0; i < 32 * 32; ++i) {
+        ASSERT_EQ(kIcon32[i], kIcon16[(i / 32 / 2) * 16 + (i % 32) / 2]) << "window icon pixel " << i;
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+TEST(AssetsPng, RefusesWhatCannotBeWritten)
+{
+    const uint32_t pixel = 0xFF102030u;
+    EXPECT_TRUE(EncodePng(0, 1, &pixel).empty());
+    EXPECT_TRUE(EncodePng(1, 1, nullptr).empty());
+    EXPECT_FALSE(WritePng("/nonexistent-folder/picture.png", 1, 1, &pixel));
 }
 
 }  // namespace
