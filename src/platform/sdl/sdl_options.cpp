@@ -57,9 +57,10 @@ bool IsDirectory(const std::string& path)
 // one as written (without any =VALUE).
 std::string Offending(char** argv)
 {
-    if (optopt > 0 && optopt < 256) return std::string("-") + static_cast<char>(optopt);
     const std::string written = argv[optind - 1];
-    return written.substr(0, written.find('='));
+    if (written.compare(0, 2, "--") == 0) return written.substr(0, written.find('='));
+    if (optopt > 0 && optopt < 256) return std::string("-") + static_cast<char>(optopt);
+    return written;
 }
 
 }  // namespace
