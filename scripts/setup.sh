@@ -46,7 +46,7 @@ BuildInto() {
 }
 
 # What building and playing needs.
-PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev)
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libinih-dev)
 # What the tests need on top: GoogleTest, a virtual X server and the X
 # library for the real-window tests, ImageMagick for their screenshots, clang
 # (with its libFuzzer) for the fuzz build, and for the install and package

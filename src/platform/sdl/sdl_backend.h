@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // Starts SDL's video and events (false when no display can be reached), the
 // game controllers, sound and the diagnostics.
@@ -56,6 +57,27 @@ void SdlNotePresentation();  // counts presentations for PELKODOG_QUIT_AFTER
 void SdlOpenAudio();
 void SdlCloseAudio();
 void SdlHandleAudioEvent(const SDL_Event& event);
+
+// Sound off (M, --mute): no clip plays, and one sounding stops.
+void SdlSetMuted(bool muted);
+bool SdlMuted();
+
+// The tick count stands still while frozen (pause) and runs on afterwards
+// from where it stood.
+void SdlFreezeTickCount(bool frozen);
+
+// The game's last presented frame, 176 x 220 RGB565.
+const uint16_t* SdlGameFramePixels();
+
+// Puts a 176 x 220 RGB565 picture of the backend's own (the pause picture)
+// on the screen in place of the game's frame, which stays as it was.
+void SdlPresentPicture(const uint16_t* picture);
+
+// Sets the window's title: the game's, then " (paused)" and " (muted)".
+void SdlUpdateTitle();
+
+// Where the game's data lies instead of beside the executable (--data).
+void SdlSetDataFolder(const std::string& folder);
 
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();

@@ -37,6 +37,13 @@ void SleepUntilMs(uint64_t atMs)
     }
 }
 
+// Pause: while frozen the tick count reads frozenTick; afterwards it runs on
+// from there, the paused time taken out of it.
+bool ticksFrozen = false;
+uint32_t frozenTick = 0;
+uint64_t frozenAtMs = 0;
+int64_t pausedMs = 0;
+
 }  // namespace
 
 void SdlQuitSignalHandler(int)
@@ -67,11 +74,12 @@ static int64_t TickOffsetMs()
         int64_t start = static_cast<int64_t>(MonotonicMs());
         return 100000 + (static_cast<int64_t>(now.tv_nsec / 1000) + now.tv_sec * 7919) % 1000000 - start;
     }();
-    return offset;
+    return offset - pausedMs;
 }
 
 uint32_t PlatGetTickCount()
 {
+    if (ticksFrozen) return frozenTick;
     // Wraps after 2^32 ms, as the handset's count did.
     return static_cast<uint32_t>(static_cast<int64_t>(MonotonicMs()) + TickOffsetMs());
 }
@@ -96,4 +104,16 @@ bool PlatQuitPending()
 {
     if (quitSignalled) return true;
     return presentationsBeforeQuit > 0 && presentations >= presentationsBeforeQuit;
+}
+
+void SdlFreezeTickCount(bool frozen)
+{
+    if (frozen == ticksFrozen) return;
+    if (frozen) {
+        frozenTick = PlatGetTickCount();
+        frozenAtMs = MonotonicMs();
+    } else {
+        pausedMs += static_cast<int64_t>(MonotonicMs() - frozenAtMs);
+    }
+    ticksFrozen = frozen;
 }

@@ -161,3 +161,20 @@ int PlatEndDraw()
     LogPresentation();
     return 1;
 }
+
+// --- The backend's own pictures ---------------------------------------------
+// The pause picture takes the game's way to the screen; the game's frame is
+// put back at once, for screenshots and for the next pause.
+
+const uint16_t* SdlGameFramePixels()
+{
+    return displayPixels.data();
+}
+
+void SdlPresentPicture(const uint16_t* picture)
+{
+    const std::array<uint16_t, kDisplayWidth * kDisplayHeight> gameFrame = displayPixels;
+    std::memcpy(displayPixels.data(), picture, sizeof displayPixels);
+    PlatEndDraw();
+    displayPixels = gameFrame;
+}

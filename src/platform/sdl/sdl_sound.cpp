@@ -16,6 +16,7 @@ bool audioStarted = false;
 SDL_AudioDeviceID audioDevice = 0;
 SDL_AudioSpec deviceSpec{};
 std::vector<uint8_t> converted;
+bool soundMuted = false;
 
 struct StreamDeleter {
     void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
@@ -82,7 +83,7 @@ void SdlHandleAudioEvent(const SDL_Event& event)
 
 void PlatPlaySound(const void* wav, size_t size)
 {
-    if (audioDevice == 0) return;
+    if (audioDevice == 0 || soundMuted) return;
     SDL_ClearQueuedAudio(audioDevice);
     WavClip clip{};
     if (!ParseWav(wav, size, &clip)) return;
@@ -102,4 +103,15 @@ void PlatPlaySound(const void* wav, size_t size)
 void PlatStopSound()
 {
     if (audioDevice != 0) SDL_ClearQueuedAudio(audioDevice);
+}
+
+void SdlSetMuted(bool muted)
+{
+    soundMuted = muted;
+    if (muted) PlatStopSound();
+}
+
+bool SdlMuted()
+{
+    return soundMuted;
 }

@@ -1,8 +1,10 @@
 // The window services on the desktop: the class table, the one window, and
 // a message queue of our own fed from SDL's events (keyboard and game
-// controllers as the handset's keys, exposures as paint requests, the close
-// button as a close request). F11 and Alt+Enter toggle full screen here and
-// never reach the game.
+// controllers as the handset's keys through sdl_keymap, exposures as paint
+// requests, the close button as a close request). The desktop's own keys
+// (pause, mute, screenshot, full screen) are handled here and never reach
+// the game. While paused, the message pump holds the main loop: no frame
+// starts until the player resumes, closes the window or a signal arrives.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,6 +14,10 @@
 #include "icon_data.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_options.h"
+#include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_screenshot.h"
 
 namespace {
 
@@ -49,30 +55,9 @@ bool paintPending = false;
 
 // --- keys ------------------------------------------------------------------
 
-struct KeyBinding {
-    SDL_Keycode key;
-    int16_t code;
-};
-
-// The desktop's keys for the handset's.
-constexpr std::array<KeyBinding, 11> kKeyBindings = {{
-    {SDLK_UP, kKeyCodeUp},
-    {SDLK_DOWN, kKeyCodeDown},
-    {SDLK_LEFT, kKeyCodeLeft},
-    {SDLK_RIGHT, kKeyCodeRight},
-    {SDLK_x, kKeyCodeA},
-    {SDLK_ESCAPE, kKeyCodeA},
-    {SDLK_z, kKeyCodeB},
-    {SDLK_c, kKeyCodeC},
-    {SDLK_RETURN, kKeyCodeStart},
-    {SDLK_KP_ENTER, kKeyCodeStart},
-    {SDLK_SPACE, kKeyCodeStart},
-}};
-
 // The handset keys a game controller can hold, as bits of a mask.
 constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
                                               kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
-enum PadBit { kPadUp, kPadDown, kPadLeft, kPadRight, kPadA, kPadB, kPadC, kPadStart };
 
 struct ControllerDeleter {
     void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
@@ -89,9 +74,21 @@ struct PadSlot {
 
 std::array<PadSlot, 4> padSlots;
 
-constexpr int16_t kStickDeadZone = 12000;  // of 32767: a resting stick never turns the dog
+bool altEnterHeld = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
 
-bool swallowEnterUp = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
+// Taps that are never lost. The game reads its keys once a frame, after the
+// pump; a key-up handled in the same pump as its key-down would clear the
+// press before any screen saw it. Such a key-up, and whatever follows it for
+// the same key, is held back and posted at the start of the next pump.
+constexpr size_t kHeldBackSize = 64;
+std::array<PlatMessage, kHeldBackSize> heldBack;
+size_t heldBackCount = 0;
+std::array<int16_t, kHeldBackSize> downsThisPump;  // codes pressed in this pump
+size_t downsThisPumpCount = 0;
+bool pumpOver = false;  // the last look at the queue found it empty
+
+// The handset keys that are down as far as the game knows (by code index).
+std::array<bool, kPadCodes.size()> gameHolds{};
 
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
@@ -100,15 +97,67 @@ void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam
     ++queueCount;
 }
 
+bool Contains(const int16_t* codes, size_t count, int16_t code)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (codes[i] == code) return true;
+    return false;
+}
+
+bool HeldBackFor(int16_t code)
+{
+    for (size_t i = 0; i < heldBackCount; ++i)
+        if (static_cast<int16_t>(heldBack[i].wParam) == code) return true;
+    return false;
+}
+
+int GameHoldIndex(int16_t code)
+{
+    for (size_t i = 0; i < kPadCodes.size(); ++i)
+        if (kPadCodes[i] == code) return static_cast<int>(i);
+    return -1;
+}
+
+// Queues one key message now, or holds it back to the next pump.
+void QueueKeyMessage(const PlatMessage& message)
+{
+    const int16_t code = static_cast<int16_t>(message.wParam);
+    const bool down = message.message == kMsgKeyDown;
+    const bool tapEnds = !down && Contains(downsThisPump.data(), downsThisPumpCount, code);
+    if ((tapEnds || HeldBackFor(code)) && heldBackCount < kHeldBackSize) {
+        heldBack[heldBackCount++] = message;
+        return;
+    }
+    if (down && downsThisPumpCount < kHeldBackSize) downsThisPump[downsThisPumpCount++] = code;
+    Post(message.window, message.message, message.wParam, message.lParam);
+}
+
+// A new pump begins: what was held back goes first, under the same rule, so
+// that a press and release held back together still come one pump apart.
+void StartPump()
+{
+    pumpOver = false;
+    downsThisPumpCount = 0;
+    const std::array<PlatMessage, kHeldBackSize> waiting = heldBack;
+    const size_t waitingCount = heldBackCount;
+    heldBackCount = 0;
+    for (size_t i = 0; i < waitingCount; ++i) QueueKeyMessage(waiting[i]);
+}
+
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!ownWindow.exists) return;
+    // While paused the game takes no presses; only the releases of keys it
+    // saw go down, so that no key stays held.
+    const int hold = GameHoldIndex(code);
+    if (SdlPaused() && (down || hold < 0 || !gameHolds[hold])) return;
+    if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
     intptr_t lParam = 1;
     if (repeat || !down) lParam |= static_cast<intptr_t>(1) << 30;
     if (!down) lParam |= static_cast<intptr_t>(1) << 31;
-    Post(kSdlOwnWindow, down ? kMsgKeyDown : kMsgKeyUp, static_cast<uint16_t>(code), lParam);
+    QueueKeyMessage(PlatMessage{kSdlOwnWindow, down ? kMsgKeyDown : kMsgKeyUp, static_cast<uint16_t>(code), lParam});
 }
 
 void ToggleFullScreen()
@@ -117,29 +166,29 @@ void ToggleFullScreen()
     if (window == nullptr) return;
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SdlRedrawPause();
+}
+
+void RunCommand(DesktopCommand command)
+{
+    switch (command) {
+    case kCommandPause: SdlSetPaused(!SdlPaused()); break;
+    case kCommandScreenshot: SdlSaveScreenshot(); break;
+    case kCommandFullScreen: ToggleFullScreen(); break;
+    case kCommandMute:
+        SdlSetMuted(!SdlMuted());
+        SdlUpdateTitle();
+        break;
+    case kCommandNone: break;
+    }
 }
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
-    const bool down = key.type == SDL_KEYDOWN;
-    const SDL_Keycode sym = key.keysym.sym;
-    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-    if (sym == SDLK_F11) {
-        if (down && !key.repeat) ToggleFullScreen();
-        return;
-    }
-    if (enter && down && (key.keysym.mod & KMOD_ALT) != 0) {
-        if (!key.repeat) ToggleFullScreen();
-        swallowEnterUp = true;
-        return;
-    }
-    if (enter && swallowEnterUp) {
-        if (!down) swallowEnterUp = false;
-        return;
-    }
-    // Every binding is looked at: repeats become further key-downs.
-    for (const KeyBinding& binding : kKeyBindings)
-        if (binding.key == sym) PostKey(down, binding.code, key.repeat != 0);
+    const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
+    const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
+    RunCommand(outcome.command);
+    for (int i = 0; i < outcome.codeCount; ++i) PostKey(outcome.down, outcome.codes[i], outcome.repeat);
 }
 
 PadSlot* PadOf(SDL_JoystickID id)
@@ -160,22 +209,6 @@ void SetPadMasks(PadSlot* slot, uint8_t buttonMask, uint8_t stickMask)
         const bool was = (before >> bit) & 1;
         const bool is = (after >> bit) & 1;
         if (was != is) PostKey(is, kPadCodes[bit], false);
-    }
-}
-
-int PadBitOfButton(uint8_t button)
-{
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kPadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kPadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kPadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kPadRight;
-    case SDL_CONTROLLER_BUTTON_A: return kPadA;
-    case SDL_CONTROLLER_BUTTON_B: return kPadB;
-    case SDL_CONTROLLER_BUTTON_X: return kPadC;
-    case SDL_CONTROLLER_BUTTON_BACK: return kPadC;
-    case SDL_CONTROLLER_BUTTON_START: return kPadStart;
-    default: return -1;
     }
 }
 
@@ -206,7 +239,7 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
-    const int bit = PadBitOfButton(button.button);
+    const int bit = HandsetKeyOfButton(button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
     if (button.state == SDL_PRESSED) {
@@ -221,19 +254,7 @@ void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
 {
     PadSlot* slot = PadOf(axis.which);
     if (slot == nullptr) return;
-    uint8_t mask = slot->stickMask;
-    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        mask = static_cast<uint8_t>(mask & ~((1u << kPadLeft) | (1u << kPadRight)));
-        if (axis.value < -kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadLeft));
-        if (axis.value > kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadRight));
-    } else if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        mask = static_cast<uint8_t>(mask & ~((1u << kPadUp) | (1u << kPadDown)));
-        if (axis.value < -kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadUp));
-        if (axis.value > kStickDeadZone) mask = static_cast<uint8_t>(mask | (1u << kPadDown));
-    } else {
-        return;
-    }
-    SetPadMasks(slot, slot->buttonMask, mask);
+    SetPadMasks(slot, slot->buttonMask, StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
 }
 
 void HandleEvent(const SDL_Event& event)
@@ -244,8 +265,17 @@ void HandleEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT:
         if (!ownWindow.exists || event.window.windowID != SDL_GetWindowID(SdlWindow())) break;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) paintPending = true;
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Post(kSdlOwnWindow, kMsgClose, 0, 0);
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            paintPending = true;
+            SdlRedrawPause();
+            break;
+        case SDL_WINDOWEVENT_CLOSE: Post(kSdlOwnWindow, kMsgClose, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (desktopOptions.pauseOnFocusLoss) SdlSetPaused(true);
+            break;
+        default: break;
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(event.key); break;
@@ -265,6 +295,24 @@ void PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
     SdlServeInstanceRequests();
+}
+
+// Sleeps on the window's events while paused and nothing waits in the queue
+// (a close request, or the release of a key the game holds, is handed out
+// at once). A window that is gone or a signal ends the pause.
+void WaitWhilePaused()
+{
+    while (SdlPaused() && queueCount == 0) {
+        if (!ownWindow.exists || PlatQuitPending()) {
+            SdlSetPaused(false);
+            return;
+        }
+        SDL_Event event;
+        // Wake now and then for the instance socket and signals, which SDL
+        // does not watch.
+        if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
+        PumpEvents();
+    }
 }
 
 ClassSlot* ClassNamed(const char* name)
@@ -313,6 +361,19 @@ void SdlReleaseWindow()
     for (PadSlot& slot : padSlots) slot = PadSlot();
     queueHead = queueCount = 0;
     paintPending = false;
+    heldBackCount = downsThisPumpCount = 0;
+    gameHolds.fill(false);
+    SdlSetPaused(false);
+}
+
+void SdlUpdateTitle()
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return;
+    std::string title = ownWindow.title;
+    if (SdlPaused()) title += " (paused)";
+    if (SdlMuted()) title += " (muted)";
+    SDL_SetWindowTitle(window, title.c_str());
 }
 
 void SdlRaiseWindow()
@@ -345,13 +406,13 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // to the largest whole multiple of the frame that fits.
     const ClassSlot* slot = ClassNamed(className);
     if (slot == nullptr || ownWindow.exists) return 0;
-    const int scale = WindowScale();
+    const int scale = desktopOptions.scale > 0 ? desktopOptions.scale : WindowScale();
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
+    if (desktopOptions.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
-    SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     if (slot->windowClass.iconResource == 101) SetIcon(window);
 
     ownWindow.sdlWindow.reset(window);
@@ -364,6 +425,10 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
         ownWindow = OwnWindow();
         return 0;
     }
+    // Only now: making the renderer (during the create message) may make
+    // the window anew, and SDL loses a minimum size set before.
+    SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
+    SdlUpdateTitle();
     return kSdlOwnWindow;
 }
 
@@ -394,6 +459,7 @@ bool PlatDestroyWindow(PlatWindow window)
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
     paintPending = false;
+    SdlSetPaused(false);
     // Messages still queued for the window have nowhere to go.
     for (size_t i = 0; i < queueCount; ++i) {
         PlatMessage& message = queue[(queueHead + i) % kQueueSize];
@@ -416,11 +482,15 @@ void PlatPostQuitMessage(int exitCode)
 
 bool PlatPeekMessage(PlatMessage* message)
 {
+    if (pumpOver) StartPump();
     PumpEvents();
+    if (queueCount == 0) WaitWhilePaused();
     if (queueCount > 0) {
         *message = queue[queueHead];
         return true;
     }
+    // The pump ends here (the game's pump also stops at a paint request).
+    pumpOver = true;
     // A paint request waits behind everything else and stays until dispatched.
     if (paintPending && ownWindow.exists) {
         *message = PlatMessage{kSdlOwnWindow, kMsgPaint, 0, 0};

@@ -1,16 +1,25 @@
-// The desktop program: starts the SDL backend, runs the game's entry as the
-// handset's system would (shown normally) and shuts the backend down.
+// The desktop program: reads the settings file and the command line, starts
+// the SDL backend, runs the game's entry as the handset's system would
+// (shown normally) and shuts the backend down.
 #define SDL_MAIN_HANDLED  // our main is the program's, on every system
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_options.h"
 #include "shell/entry.h"
+
+#ifndef PELKODOG_VERSION
+#define PELKODOG_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr int kShowNormal = 5;
+constexpr int kExitBadCommandLine = 2;
 
 void InstallQuitSignals()
 {
@@ -34,14 +43,31 @@ struct BackendSession {
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    const std::string settingsPath = SettingsPath();
+    switch (commandLine.action) {
+    case kShowHelp: std::fputs(UsageText(settingsPath).c_str(), stdout); return 0;
+    case kShowVersion: std::printf("pelkodog %s\n", PELKODOG_VERSION); return 0;
+    case kBadCommandLine:
+        std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n", commandLine.error.c_str());
+        return kExitBadCommandLine;
+    case kRunGame: break;
+    }
+    std::vector<std::string> warnings;
+    LoadSettings(settingsPath, &desktopOptions, &warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    ApplyCommandLine(commandLine, &desktopOptions);
+    SdlSetDataFolder(desktopOptions.dataDir);
+
     InstallQuitSignals();
     BackendSession session;
     if (!session.started) {
-        std::fputs("pelkodog: no display found (set DISPLAY or WAYLAND_DISPLAY, or run: xvfb-run ./play.sh)\n", stderr);
+        std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
         return 1;
     }
+    SdlSetMuted(desktopOptions.muted);
     const int status = GameEntry(kShowNormal);
     return SdlLockRefused() ? 1 : status;
 }

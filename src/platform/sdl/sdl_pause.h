@@ -1,0 +1,21 @@
+// Pausing the desktop game, and the picture the window shows meanwhile.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kOverlayWidth = 176;
+constexpr int kOverlayHeight = 220;
+
+// Draws the pause picture into overlay: the game's frame dimmed, with
+// "PAUSED" and the key that resumes. frame is left as it is.
+void DrawPauseOverlay(const uint16_t* frame, uint16_t* overlay);
+
+// True while the game is paused.
+bool SdlPaused();
+
+// Pauses or resumes: the tick count stands still while paused, the window
+// shows the pause picture and its title says so.
+void SdlSetPaused(bool paused);
+
+// Shows the pause picture again (after the window was uncovered or resized).
+void SdlRedrawPause();

@@ -1,0 +1,225 @@
+// The desktop game's command line and settings file.
+#include "platform/sdl/sdl_options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/plat_display.h"
+
+namespace {
+
+CommandLine Parse(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "pelkodog");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+TEST(DesktopCommandLine, GoodOptions)
+{
+    EXPECT_EQ(Parse({}).action, kRunGame);
+    EXPECT_EQ(Parse({"--help"}).action, kShowHelp);
+    EXPECT_EQ(Parse({"-h"}).action, kShowHelp);
+    EXPECT_EQ(Parse({"--version"}).action, kShowVersion);
+    EXPECT_EQ(Parse({"--fullscreen"}).fullScreen, 1);
+    EXPECT_EQ(Parse({"--fullscreen", "--window"}).fullScreen, 0) << "the last one wins";
+    EXPECT_EQ(Parse({}).fullScreen, -1);
+    EXPECT_EQ(Parse({"--scale", "4"}).scale, 4);
+    EXPECT_EQ(Parse({"--scale=16"}).scale, 16);
+    EXPECT_EQ(Parse({"--sc", "2"}).scale, 2) << "a long option may be shortened";
+    EXPECT_TRUE(Parse({"--mute"}).mute);
+    EXPECT_TRUE(Parse({"--no-pause-on-focus-loss"}).noPauseOnFocusLoss);
+    EXPECT_EQ(Parse({"--data", "/tmp"}).dataDir, "/tmp");
+    EXPECT_EQ(Parse({"--record", "game.keys"}).recordPath, "game.keys");
+    EXPECT_EQ(Parse({"--replay=game.keys"}).replayPath, "game.keys");
+}
+
+TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--scale"}, "option '--scale' needs a value"},
+        {{"--scale", "0"}, "--scale wants a whole number from 1 to 16, not '0'"},
+        {{"--scale", "17"}, "--scale wants a whole number from 1 to 16, not '17'"},
+        {{"--scale", "2x"}, "--scale wants a whole number from 1 to 16, not '2x'"},
+        {{"--scale", ""}, "--scale wants a whole number from 1 to 16, not ''"},
+        {{"--data", "/no/such/folder"}, "--data: no folder '/no/such/folder'"},
+        {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
+        {{"play"}, "unexpected argument 'play'"},
+        {{"--help=yes"}, "unknown option '--help'"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine result = Parse(c.arguments);
+        EXPECT_EQ(result.action, kBadCommandLine) << c.arguments[0];
+        EXPECT_EQ(result.error, c.error) << c.arguments[0];
+        EXPECT_EQ(result.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(DesktopCommandLine, UsageNamesEveryOptionAndTheSettingsFile)
+{
+    const std::string usage = UsageText("/home/p/.config/pelkodog/pelkodog.conf");
+    for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--mute",
+                               "--no-pause-on-focus-loss", "--data DIR", "--record FILE", "--replay FILE", "F12",
+                               "P, Pause", "/home/p/.config/pelkodog/pelkodog.conf"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+class DesktopSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/pelko-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+        path = dir + "/pelkodog.conf";
+    }
+    void TearDown() override
+    {
+        std::remove(path.c_str());
+        rmdir(dir.c_str());
+    }
+    DesktopOptions Load(const std::string& text)
+    {
+        std::ofstream(path) << text;
+        DesktopOptions options;
+        warnings.clear();
+        LoadSettings(path, &options, &warnings);
+        return options;
+    }
+    std::string dir;
+    std::string path;
+    std::vector<std::string> warnings;
+};
+
+TEST_F(DesktopSettings, AGoodFileSetsEverything)
+{
+    const DesktopOptions options = Load(
+        "; my settings\n"
+        "[window]\n"
+        "fullscreen = yes\n"
+        "scale = 4\n"
+        "pause_on_focus_loss = no\n"
+        "\n"
+        "[sound]\n"
+        "mute = true\n"
+        "[keys]\n"
+        "start = Return, Keypad Enter, Space, S\n"
+        "  left = A   ; indented, with a comment\n"
+        "[gamepad]\n"
+        "dead_zone = 8000\n");
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    EXPECT_TRUE(options.fullScreen);
+    EXPECT_EQ(options.scale, 4);
+    EXPECT_FALSE(options.pauseOnFocusLoss);
+    EXPECT_TRUE(options.muted);
+    EXPECT_EQ(options.stickDeadZone, 8000);
+    const KeyBindingTable& keys = options.keys;
+    EXPECT_EQ(keys.keys[kHandsetStart][3], SDLK_s);
+    EXPECT_EQ(keys.keys[kHandsetLeft][0], SDLK_a);
+    EXPECT_EQ(keys.keys[kHandsetLeft][1], SDLK_UNKNOWN) << "a key list replaces the handset key's keys";
+    EXPECT_EQ(keys.keys[kHandsetRight][0], SDLK_RIGHT) << "keys not named keep theirs";
+}
+
+TEST_F(DesktopSettings, EachBadLineGivesOneWarningNamingFileAndLine)
+{
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"scale = 0", "scale wants a whole number from 1 to 16"},
+        {"scale = big", "scale wants a whole number from 1 to 16"},
+        {"fullscreen = maybe", "fullscreen wants yes or no"},
+        {"volume = 3", "unknown setting 'volume' in [window]"},
+        {"just some words", "not a 'name = value' line"},
+        {"[keys]\nup = Nosuchkey", "no key called 'Nosuchkey'"},
+        {"[keys]\nup = Up,", ""},  // an empty name in a list is no error
+        {"[keys]\nup = ,", "no key given"},
+        {"[keys]\nup = P", "'P' belongs to the desktop (pause, mute, screenshot, full screen)"},
+        {"[keys]\nfire = X", "no handset key 'fire' (up, down, left, right, a, b, c, start)"},
+        {"[gamepad]\ndead_zone = 40000", "dead_zone wants a whole number from 0 to 32767"},
+        {"[nosuch]\nx = 1", "unknown setting 'x' in [nosuch]"},
+        {"[broken", "not a 'name = value' line"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("[window]\nscale = 2\n") + c.line + "\n[window]\nfullscreen = yes\n";
+        const DesktopOptions options = Load(text);
+        int badLine = 3;
+        for (const char* p = c.line; *p != '\0'; ++p) badLine += *p == '\n';
+        if (c.why[0] == '\0') {
+            EXPECT_TRUE(warnings.empty()) << c.line;
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.line;
+        EXPECT_EQ(warnings[0], "pelkodog: " + path + ":" + std::to_string(badLine) + ": " + c.why + "; line ignored")
+            << c.line;
+        EXPECT_EQ(options.scale, 2) << "the lines before still count: " << c.line;
+        EXPECT_EQ(options.keys.keys[kHandsetUp][0], SDLK_UP) << "a bad key list changes nothing: " << c.line;
+    }
+}
+
+TEST_F(DesktopSettings, TwoBadLinesGiveTwoWarnings)
+{
+    Load("[window]\nnonsense\nscale = 99\n");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find(":2: "), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find(":3: "), std::string::npos) << warnings[1];
+}
+
+TEST_F(DesktopSettings, AMissingFileIsNoError)
+{
+    DesktopOptions options;
+    LoadSettings(dir + "/none.conf", &options, &warnings);
+    LoadSettings("", &options, &warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(options.scale, 0);
+    EXPECT_TRUE(options.pauseOnFocusLoss);
+}
+
+TEST_F(DesktopSettings, TheCommandLineWinsOverTheFile)
+{
+    DesktopOptions options = Load("[window]\nfullscreen = yes\nscale = 4\npause_on_focus_loss = yes\n");
+    ApplyCommandLine(Parse({"--window", "--scale", "2", "--no-pause-on-focus-loss", "--mute"}), &options);
+    EXPECT_FALSE(options.fullScreen);
+    EXPECT_EQ(options.scale, 2);
+    EXPECT_FALSE(options.pauseOnFocusLoss);
+    EXPECT_TRUE(options.muted);
+    options = Load("[window]\nfullscreen = yes\nscale = 4\n");
+    ApplyCommandLine(Parse({}), &options);
+    EXPECT_TRUE(options.fullScreen) << "what the command line leaves out, the file keeps";
+    EXPECT_EQ(options.scale, 4);
+}
+
+TEST(DesktopSettingsPath, FollowsXdgConfigHome)
+{
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string config = savedConfig != nullptr ? savedConfig : "";
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    setenv("HOME", "/home/p", 1);
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(SettingsPath(), "/cfg/pelkodog/pelkodog.conf");
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(SettingsPath(), "/home/p/.config/pelkodog/pelkodog.conf");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsPath(), "/home/p/.config/pelkodog/pelkodog.conf");
+    unsetenv("HOME");
+    EXPECT_EQ(SettingsPath(), "");
+    if (savedConfig != nullptr) setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    if (savedHome != nullptr) setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
