@@ -41,3 +41,6 @@ PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev)
 # What the tests need on top: GoogleTest, a virtual X server and the X
 # library for the real-window tests, ImageMagick for their screenshots.
 PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick)
+# What the web build and its browser test need: Debian's emscripten (its
+# tools need node-acorn), node and npm for the test, and the browser.
+PELKO_WEB_PACKAGES=(emscripten node-acorn nodejs chromium)
