@@ -54,3 +54,6 @@ PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libinih-d
 # the .deb tools and lintian.
 PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick clang
     desktop-file-utils appstream man-db dpkg-dev fakeroot lintian)
+# What the web build and its browser test need: Debian's emscripten (its
+# tools need node-acorn), node and npm for the test, and the browser.
+PELKO_WEB_PACKAGES=(emscripten node-acorn nodejs chromium)

@@ -1,0 +1,78 @@
+# The game for the web browser, built with emscripten (emcmake cmake): the
+# same game sources with the web backend, and the data files of a native
+# build packed with the page. Output: build-web/site/, plain static files.
+set(PELKO_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
+set(PELKO_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+file(MAKE_DIRECTORY ${PELKO_SITE_DIR})
+
+add_compile_options(-Wall -Wextra -Os)
+
+# The data files come from a native build's make-assets (web.sh makes one):
+# PELKO_WEB_ASSETS_DIR is the folder holding its Graph/ and Sound/.
+set(PELKO_WEB_ASSETS_DIR "" CACHE PATH "Folder with the generated Graph/ and Sound/ of a native build")
+if(NOT EXISTS "${PELKO_WEB_ASSETS_DIR}/Graph/font.tga")
+  message(FATAL_ERROR "PELKO_WEB_ASSETS_DIR must name a native build folder with Graph/ and Sound/ (run ./web.sh)")
+endif()
+set(PELKO_WEB_DATA_DIR ${PELKO_WEB_ASSETS_DIR})
+# The page's icon: the window icon of the desktop game.
+set(PELKO_WEB_ICON ${PELKO_WEB_ASSETS_DIR}/tools/make-assets/pelkodog-32.png)
+if(NOT EXISTS "${PELKO_WEB_ICON}")
+  message(FATAL_ERROR "${PELKO_WEB_ICON} is missing: build the native target pelkodog-icon first (./web.sh does)")
+endif()
+
+# Only the catalogue goes into the package: no high-score file, no previews.
+set(PELKO_WEB_GRAPH_FILES font.tga Antique.fnt dogLeft1.tga dogLeft2.tga dogUp1.tga dogUp2.tga
+  pelko1.tga pelko2.tga pelko3.tga pelko4.tga pelko5.tga back1.tga backdrop1.tga PANEL1.TGA
+  step.tga titel.tga speaker.tga exit.tga)
+set(PELKO_WEB_SOUND_FILES Bark.wav Click.wav Dogdie.wav)
+set(PELKO_WEB_PACKED_DIR ${CMAKE_BINARY_DIR}/packed)
+set(PELKO_WEB_DATA_STAMP ${CMAKE_BINARY_DIR}/data.stamp)
+set(PELKO_WEB_COPY_COMMANDS)
+set(PELKO_WEB_DATA_FILES)
+foreach(name ${PELKO_WEB_GRAPH_FILES})
+  list(APPEND PELKO_WEB_COPY_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy
+    ${PELKO_WEB_DATA_DIR}/Graph/${name} ${PELKO_WEB_PACKED_DIR}/Graph/${name})
+  list(APPEND PELKO_WEB_DATA_FILES ${PELKO_WEB_DATA_DIR}/Graph/${name})
+endforeach()
+foreach(name ${PELKO_WEB_SOUND_FILES})
+  list(APPEND PELKO_WEB_COPY_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy
+    ${PELKO_WEB_DATA_DIR}/Sound/${name} ${PELKO_WEB_PACKED_DIR}/Sound/${name})
+  list(APPEND PELKO_WEB_DATA_FILES ${PELKO_WEB_DATA_DIR}/Sound/${name})
+endforeach()
+add_custom_command(
+  OUTPUT ${PELKO_WEB_DATA_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${PELKO_WEB_PACKED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PELKO_WEB_PACKED_DIR}/Graph ${PELKO_WEB_PACKED_DIR}/Sound
+  ${PELKO_WEB_COPY_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PELKO_WEB_ICON} ${PELKO_SITE_DIR}/icon.png
+  COMMAND ${CMAKE_COMMAND} -E touch ${PELKO_WEB_DATA_STAMP}
+  DEPENDS ${PELKO_WEB_DATA_FILES} ${PELKO_WEB_ICON}
+  COMMENT "Gathering the data files for the web package"
+  VERBATIM)
+add_custom_target(pelkodog-web-data DEPENDS ${PELKO_WEB_DATA_STAMP})
+
+# The game: shell, pictures and text, gameplay, screens, the shared platform
+# services and the web backend; the runner's key-script reader for replays.
+file(GLOB PELKO_GAME_SOURCES CONFIGURE_DEPENDS
+  src/shell/*.cpp src/gfx/*.cpp src/game/*.cpp src/screens/*.cpp)
+file(GLOB PELKO_WEB_SOURCES CONFIGURE_DEPENDS ${PELKO_WEB_DIR}/*.cpp)
+add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES}
+  src/platform/common/files.cpp src/platform/common/random.cpp src/platform/common/wav_parse.cpp
+  tools/headless/key_script.cpp)
+target_include_directories(pelkodog-web PRIVATE src tools/headless)
+set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
+target_link_options(pelkodog-web PRIVATE
+  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16777216
+  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
+  "SHELL:--js-library ${PELKO_WEB_DIR}/web_library.js"
+  "SHELL:--preload-file ${PELKO_WEB_PACKED_DIR}/Graph@/pelkodog/Graph"
+  "SHELL:--preload-file ${PELKO_WEB_PACKED_DIR}/Sound@/pelkodog/Sound")
+set_property(TARGET pelkodog-web APPEND PROPERTY LINK_DEPENDS ${PELKO_WEB_DIR}/web_library.js ${PELKO_WEB_DATA_STAMP})
+add_dependencies(pelkodog-web pelkodog-web-data)
+
+# The page and its style beside the script.
+foreach(page index.html pelkodog.css pelkodog-page.js)
+  add_custom_command(TARGET pelkodog-web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page} VERBATIM)
+endforeach()

@@ -1,0 +1,113 @@
+// What the parts of the web backend share among themselves and with the
+// page's script (web_library.js). The game never includes this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// --- clock and pause (web_clock.cpp) ----------------------------------------
+
+// Live: the tick count follows performance.now() from a start between 100
+// and 1,100 seconds. Replay: a virtual clock that starts at startTick and
+// jumps to each frame's start, after real waiting unless fast.
+void WebStartClock(bool replay, uint32_t startTick, bool fast);
+
+// While paused no frame starts and the tick count stands still.
+void WebSetPausedState(bool paused);
+bool WebIsPaused();
+
+// The first tick count the game read (the seed of its random numbers).
+uint32_t WebFirstTick();
+
+// True once the browser has had a turn since the last call.
+bool WebTakeYielded();
+void WebNoteYield();
+
+// Set when another tab took the game over, or the page wants the game to end.
+void WebRequestStop();
+
+// --- window, messages and keys (web_window.cpp) -----------------------------
+
+// Installs the keyboard, visibility and gamepad handlers.
+void WebStartInput();
+
+// A handset key went down or up (keyboard, touch, gamepad); held in a queue
+// of our own until the next pump.
+void WebPushKey(int16_t code, bool down);
+
+// Called at every presentation: the next pump moves the waiting keys into
+// the window's queue.
+void WebNotePresentation();
+
+// Queues a message for the game's window, as the runner's script does.
+void WebPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// The game's window handle, and whether it exists with this class and title.
+PlatWindow WebOwnWindow();
+bool WebWindowMatches(const char* className, const char* title);
+
+// Forgets the window, its class and its queues, so the game can start again
+// in this page (after a take-over).
+void WebResetWindow();
+
+// --- display (web_display.cpp) ----------------------------------------------
+
+// Number of presentations since the game started; the count starts again
+// when the game does.
+int WebPresentations();
+void WebResetPresentations();
+
+// --- replay (web_replay.cpp) ------------------------------------------------
+
+// Reads a recording or key script; false with a message when it is not one.
+bool WebLoadReplay(const std::string& path, std::string& error);
+bool WebReplaying();
+uint32_t WebReplayStartTick();  // its "# start-tick T", or 100000
+bool WebReplayHasTable();
+const uint8_t* WebReplayTable();  // 200 bytes, when WebReplayHasTable()
+
+// After presentation number presentation (0: the black frame of start-up,
+// 1: the loading screen, 2 + k: frame k): notes frame k's hash and queues the
+// script's events for the frame that runs next.
+void WebReplayPresented(int presentation, const uint16_t* frame);
+
+// --- high scores (web_scores.cpp) -------------------------------------------
+
+// The game's own data folder in the page's file system.
+constexpr const char* kWebGameFolder = "/pelkodog";
+constexpr const char* kWebHighScorePath = "/pelkodog/Graph/highscore.dat";
+
+// Puts the table kept by the browser (or the replay's) into the file the game reads.
+void WebRestoreHighScores();
+
+// After each frame: a table the game wrote goes to the browser's storage.
+void WebKeepHighScores();
+
+// --- single instance (web_instance.cpp) -------------------------------------
+
+// Whether this tab holds the game's lock (set before the game starts).
+bool WebHoldsLock();
+
+// --- helpers -----------------------------------------------------------------
+
+uint32_t WebHashFrame(const uint16_t* frame);  // FNV-1a 32 of the frame's bytes
+
+// The functions of web_library.js.
+extern "C" {
+void web_present(const uint16_t* frame, int width, int height);
+void web_frame_shown(int frame, uint32_t hash, uint32_t tick);
+int web_lock_state();
+void web_show_other_tab();
+void web_show_stopped();
+void web_show_paused(int paused);
+void web_play_clip(int channels, int sampleRate, const float* samples, int frames);
+void web_stop_clip();
+int web_load_scores(uint8_t* buffer, int room);
+int web_save_scores(const uint8_t* bytes, int size);
+void web_toggle_fullscreen();
+void web_replay_checked(int frame, uint32_t expected, uint32_t got);
+void web_game_ended();
+}

@@ -1,0 +1,142 @@
+// The clock of the web page: a millisecond tick count from performance.now()
+// that stands still while the game is paused, and an idle wait that gives the
+// browser its turn (emscripten_sleep under ASYNCIFY) until the tick is due.
+// A replay runs on a virtual clock instead, 31 ms a frame like the runner's.
+#include <emscripten.h>
+
+#include <cmath>
+
+#include "platform/platform.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
+
+bool virtualClock = false;
+bool fastReplay = false;
+uint32_t virtualTick = 100000;
+double tickOffsetMs = 0;
+double pausedSinceMs = 0;  // performance.now() when the pause began
+double pausedTotalMs = 0;  // time spent paused, kept out of the tick count
+bool paused = false;
+bool firstTickTaken = false;
+uint32_t firstTick = 0;
+bool yielded = false;
+bool stopRequested = false;
+
+double LiveNowMs()
+{
+    return (paused ? pausedSinceMs : emscripten_get_now()) - pausedTotalMs;
+}
+
+uint32_t LiveTick()
+{
+    // Whole milliseconds, wrapping modulo 2^32 as the handset's count did.
+    const double ms = std::floor(tickOffsetMs + LiveNowMs());
+    return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+void Nap(int ms)
+{
+    yielded = true;
+    emscripten_sleep(static_cast<unsigned>(ms));
+}
+
+void WaitWhilePaused()
+{
+    while (paused && !stopRequested) Nap(kPausedNapMs);
+}
+
+}  // namespace
+
+void WebStartClock(bool replay, uint32_t startTick, bool fast)
+{
+    virtualClock = replay;
+    fastReplay = fast;
+    virtualTick = startTick;
+    // Like the desktop: somewhere between 100 and 1,100 seconds, so that the
+    // random numbers seeded from it differ from visit to visit.
+    tickOffsetMs = 100000.0 + std::floor(emscripten_random() * 1000000.0) - emscripten_get_now();
+}
+
+void WebSetPausedState(bool pause)
+{
+    if (pause == paused) return;
+    const double now = emscripten_get_now();
+    if (pause) {
+        pausedSinceMs = now;
+    } else {
+        pausedTotalMs += now - pausedSinceMs;
+    }
+    paused = pause;
+    web_show_paused(paused ? 1 : 0);
+}
+
+bool WebIsPaused()
+{
+    return paused;
+}
+
+uint32_t WebFirstTick()
+{
+    return firstTick;
+}
+
+bool WebTakeYielded()
+{
+    const bool was = yielded;
+    yielded = false;
+    return was;
+}
+
+void WebNoteYield()
+{
+    yielded = true;
+}
+
+void WebRequestStop()
+{
+    stopRequested = true;
+}
+
+uint32_t PlatGetTickCount()
+{
+    const uint32_t tick = virtualClock ? virtualTick : LiveTick();
+    if (!firstTickTaken) {
+        firstTickTaken = true;
+        firstTick = tick;
+    }
+    return tick;
+}
+
+void PlatIdleUntil(uint32_t target)
+{
+    // Key and visibility events reach the page only while it waits here, so
+    // a pause always begins between two frames.
+    if (virtualClock) {
+        const int32_t remaining = static_cast<int32_t>(target - virtualTick);
+        if (remaining <= 0) return;
+        Nap(fastReplay ? 0 : remaining);
+        WaitWhilePaused();
+        virtualTick = target;
+        return;
+    }
+    const int32_t remaining = static_cast<int32_t>(target - LiveTick());
+    if (remaining > 0) Nap(remaining);
+    WaitWhilePaused();
+}
+
+void PlatSleep(uint32_t ms)
+{
+    if (virtualClock) {
+        virtualTick += ms;
+        return;
+    }
+    Nap(static_cast<int>(ms));
+}
+
+bool PlatQuitPending()
+{
+    return stopRequested;
+}

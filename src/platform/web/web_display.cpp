@@ -1,0 +1,84 @@
+// The direct display in the web page: the game's frame goes into memory of
+// our own (176 x 220 RGB565, rows one after another) and from there, at each
+// presentation, onto the page's 176 x 220 canvas, which the page scales by a
+// whole number with CSS.
+#include <array>
+
+#include "platform/platform.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+constexpr int kDisplayWidth = 176;
+constexpr int kDisplayHeight = 220;
+constexpr int kDisplayRowBytes = kDisplayWidth * 2;
+
+std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
+bool displayOpen = false;
+int presentations = 0;
+
+// Presentation 0 is the black frame of start-up, 1 the loading screen, and
+// 2 + k main-loop frame k.
+constexpr int kFirstFramePresentation = 2;
+
+}  // namespace
+
+uint32_t WebHashFrame(const uint16_t* frame)
+{
+    uint32_t hash = 2166136261u;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
+    for (int i = 0; i < kDisplayWidth * kDisplayHeight * 2; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+int WebPresentations()
+{
+    return presentations;
+}
+
+void WebResetPresentations()
+{
+    presentations = 0;
+}
+
+int PlatOpenDisplay(PlatWindow, uint32_t)
+{
+    displayPixels.fill(0);
+    displayOpen = true;
+    return 1;
+}
+
+int PlatCloseDisplay()
+{
+    const bool wasOpen = displayOpen;
+    displayOpen = false;
+    return wasOpen ? 1 : 0;
+}
+
+PlatDisplayProperties PlatGetDisplayProperties()
+{
+    return PlatDisplayProperties{kDisplayWidth, kDisplayHeight, 2, kDisplayRowBytes, 16, 0};
+}
+
+void* PlatBeginDraw()
+{
+    return displayPixels.data();
+}
+
+int PlatEndDraw()
+{
+    const int presentation = presentations++;
+    WebNotePresentation();
+    if (!displayOpen) return 0;
+    web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
+    WebKeepHighScores();
+    if (presentation >= kFirstFramePresentation) {
+        const int frame = presentation - kFirstFramePresentation;
+        web_frame_shown(frame, WebHashFrame(displayPixels.data()), PlatGetTickCount());
+    }
+    if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
+    return 1;
+}

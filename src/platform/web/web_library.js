@@ -1,0 +1,49 @@
+// The bridge between the web backend's C++ and the page (pelkodog-page.js):
+// the frame onto the canvas, the clips into Web Audio, the high-score table
+// into the browser's storage, the lock and the messages under the canvas.
+// Each function hands its work to Module.pelkoPage, the page's own object.
+mergeInto(LibraryManager.library, {
+  web_present: function (frame, width, height) {
+    Module.pelkoPage.present(HEAPU16.subarray(frame >> 1, (frame >> 1) + width * height), width, height);
+  },
+  web_frame_shown: function (frame, hash, tick) {
+    Module.pelkoPage.frameShown(frame, hash >>> 0, tick >>> 0);
+  },
+  web_lock_state: function () {
+    return Module.pelkoPage.lockHeld ? 1 : 0;
+  },
+  web_show_other_tab: function () {
+    Module.pelkoPage.showOtherTab();
+  },
+  web_show_stopped: function () {
+    Module.pelkoPage.showStopped();
+  },
+  web_show_paused: function (paused) {
+    Module.pelkoPage.showPaused(paused !== 0);
+  },
+  web_game_ended: function () {
+    Module.pelkoPage.gameEnded();
+  },
+  web_play_clip: function (channels, sampleRate, samples, frames) {
+    Module.pelkoPage.playClip(channels, sampleRate, HEAPF32.subarray(samples >> 2, (samples >> 2) + channels * frames));
+  },
+  web_stop_clip: function () {
+    Module.pelkoPage.stopClip();
+  },
+  web_load_scores: function (buffer, room) {
+    var bytes = Module.pelkoPage.loadScores();
+    if (bytes === null) return 0;
+    var size = Math.min(bytes.length, room);
+    HEAPU8.set(bytes.subarray(0, size), buffer);
+    return size;
+  },
+  web_save_scores: function (bytes, size) {
+    return Module.pelkoPage.saveScores(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
+  },
+  web_toggle_fullscreen: function () {
+    Module.pelkoPage.toggleFullScreen();
+  },
+  web_replay_checked: function (frame, expected, got) {
+    Module.pelkoPage.replayChecked(frame, expected >>> 0, got >>> 0);
+  },
+});

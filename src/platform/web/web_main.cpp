@@ -1,0 +1,89 @@
+// The web program: reads the page's options, starts the clock and the input,
+// and runs the game's entry as the handset's system would. When another tab
+// holds the game, the entry ends at once and the page offers to take it over;
+// the game then starts here. A tab whose game was taken stops cleanly.
+//
+//   arguments (from the page's address): [--replay FILE [--fast]]
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web/web_backend.h"
+#include "shell/entry.h"
+
+namespace {
+
+constexpr int kShowNormal = 5;
+constexpr unsigned kTakeOverPollMs = 100;
+
+bool takeOverGranted = false;
+bool lockLost = false;
+
+}  // namespace
+
+// The page got the lock from the tab that held it.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebTakeOver()
+{
+    takeOverGranted = true;
+}
+
+// Another tab took the lock: the game ends at the next frame start.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebLockLost()
+{
+    lockLost = true;
+    WebRequestStop();
+}
+
+// The page's pause and resume controls.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebSetPaused(int paused)
+{
+    WebSetPausedState(paused != 0);
+}
+
+// The tick count the game first read: the seed of its random numbers.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
+{
+    return WebFirstTick();
+}
+
+int main(int argc, char** argv)
+{
+    std::string replayPath;
+    bool fast = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+            replayPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--fast") == 0) {
+            fast = true;
+        }
+    }
+    if (!replayPath.empty()) {
+        std::string error;
+        if (!WebLoadReplay(replayPath, error)) {
+            std::fprintf(stderr, "pelkodog: replay: %s\n", error.c_str());
+            web_game_ended();
+            return 2;
+        }
+    }
+    WebStartClock(WebReplaying(), WebReplayStartTick(), fast);
+    WebStartInput();
+    for (;;) {
+        WebRestoreHighScores();
+        WebResetPresentations();
+        GameEntry(kShowNormal);
+        if (lockLost) {
+            web_show_stopped();
+            break;
+        }
+        if (WebReplaying() || WebHoldsLock()) break;
+        // Another tab has the game: wait for the page's take-over button.
+        while (!takeOverGranted) emscripten_sleep(kTakeOverPollMs);
+        takeOverGranted = false;
+        WebResetWindow();
+    }
+    web_game_ended();
+    return 0;
+}
