@@ -253,6 +253,8 @@ TEST_F(HighScoreTableTest, SavedFileHasTheModeOfAPlainCreate)
     } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
     const mode_t oldMask = umask(022);
     for (const auto& c : cases) {
+        // A save keeps an existing file's mode: each case starts without one.
+        std::filesystem::remove(GraphFile());
         umask(c.mask);
         SaveHighScores();
         struct stat info {};
