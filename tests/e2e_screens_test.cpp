@@ -142,7 +142,8 @@ TEST_F(ScreensRunTest, ANewHighScoreIsTypedSavedAndShownAgain)
         }
     ASSERT_GT(gameOver, 0) << "no new high score in 9000 frames";
     const long finalScore = Field(probe.trace[gameOver], "score");
-    ASSERT_GT(finalScore, 10);
+    // One climb's 12 points: above the built-in table's last entry (10).
+    ASSERT_EQ(finalScore, 12);
     std::filesystem::remove(folder + "/Graph/highscore.dat");
 
     // The same game, and from its end the keys of the name keyboard.
@@ -188,27 +189,23 @@ TEST_F(ScreensRunTest, ANewHighScoreIsTypedSavedAndShownAgain)
     EXPECT_EQ(RawField(run.trace[confirmed], "sounds"), "[\"bark\"]");
     EXPECT_EQ(Field(run.trace[confirmed + 3], "showYourScore"), 1);
 
-    // The file: the built-in table with "Dog" in the first place whose
-    // score is lower, the records below moved down by one.
+    // The file: the built-in table's first nine records, then "Dog" with 12
+    // in the last place, where the built-in 10 was.
     std::string saved = runner::ReadFile(folder + "/Graph/highscore.dat");
     ASSERT_EQ(saved.size(), 200u);
-    int place = 0;
-    while (place < 10 && 100 - 10 * place >= finalScore) ++place;
+    const struct {
+        const char* name;
+        int32_t score;
+    } table[10] = {{"Pelko-Dog", 100}, {"Pelko-Dog", 90}, {"Pelko-Dog", 80}, {"Pelko-Dog", 70}, {"Pelko-Dog", 60},
+                   {"Pelko-Dog", 50},  {"Pelko-Dog", 40}, {"Pelko-Dog", 30}, {"Pelko-Dog", 20}, {"Dog", 12}};
     for (int entry = 0; entry < 10; ++entry) {
         SCOPED_TRACE(testing::Message() << "entry " << entry);
         const char* record = saved.data() + 20 * entry;
-        int32_t expectedScore;
         char expectedName[12] = {};
-        if (entry == place) {
-            expectedScore = static_cast<int32_t>(finalScore);
-            std::memcpy(expectedName, "Dog", 3);
-        } else {
-            expectedScore = 100 - 10 * (entry < place ? entry : entry - 1);
-            std::memcpy(expectedName, "Pelko-Dog", 9);
-        }
+        std::memcpy(expectedName, table[entry].name, std::strlen(table[entry].name));
         EXPECT_EQ(0, std::memcmp(record, expectedName, 12));
         const uint8_t* s = reinterpret_cast<const uint8_t*>(record + 12);
-        EXPECT_EQ(int32_t(s[0] | s[1] << 8 | s[2] << 16 | uint32_t(s[3]) << 24), expectedScore);
+        EXPECT_EQ(int32_t(s[0] | s[1] << 8 | s[2] << 16 | uint32_t(s[3]) << 24), table[entry].score);
         EXPECT_EQ(0, std::memcmp(record + 16, "\0\0\0\0", 4));
     }
 

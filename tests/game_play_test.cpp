@@ -171,8 +171,17 @@ TEST_F(PlayFrameTest, ASpiderIsDrawnOnItsThreadBeforeItMoves)
 
 TEST_F(PlayFrameTest, ASpiderBouncesAtTheFloorOfEveryStage)
 {
+    // The first number from seed 900 + stage, and the speed it gives at
+    // spider speed 7: -1 - r % 7.
+    const struct {
+        int16_t floor;
+        int number;
+        int16_t velocity;
+    } stages[] = {{184, 15659, -1}, {171, 32498, -5}, {158, 16568, -7}, {145, 638, -2},
+                  {132, 17477, -6}, {119, 1547, -1},  {106, 18385, -4}};
     for (int16_t s = 0; s <= 6; s++) {
-        int floor = 184 - 13 * s;
+        SCOPED_TRACE(testing::Message() << "stage " << s);
+        const int16_t floor = stages[s].floor;
         int i = s % kSpiderCount;
         stage = s;
         dogY = static_cast<int16_t>(185 - 13 * s);
@@ -180,21 +189,20 @@ TEST_F(PlayFrameTest, ASpiderBouncesAtTheFloorOfEveryStage)
         spiderY.fill(50);
         spiderVelocity.fill(0);
 
-        // Landing exactly on the floor is no bounce yet.
+        // Landing exactly on the floor is no bounce yet, and draws nothing.
         spiderY[i] = static_cast<int16_t>(floor - 4);
         spiderVelocity[i] = 4;
         PlatSeedRandom(900 + s);
         PlayFrame();
-        EXPECT_EQ(spiderY[i], floor) << "stage " << s;
-        EXPECT_EQ(spiderVelocity[i], 4) << "stage " << s;
-        PlatSeedRandom(900 + s);
-        int untouched = PlatRandom();
+        EXPECT_EQ(spiderY[i], floor);
+        EXPECT_EQ(spiderVelocity[i], 4);
+        EXPECT_EQ(PlatRandom(), stages[s].number);
 
         // A move past it stops on it and turns the spider upwards.
         PlatSeedRandom(900 + s);
         PlayFrame();
-        EXPECT_EQ(spiderY[i], floor) << "stage " << s;
-        EXPECT_EQ(spiderVelocity[i], -1 - untouched % 7) << "stage " << s;
+        EXPECT_EQ(spiderY[i], floor);
+        EXPECT_EQ(spiderVelocity[i], stages[s].velocity);
     }
 }
 
@@ -209,12 +217,10 @@ TEST_F(PlayFrameTest, ASpiderBouncesAtTheTop)
     EXPECT_EQ(spiderVelocity[5], -4) << "row 0 itself is no bounce";
 
     spiderVelocity[5] = -3;
-    PlatSeedRandom(31);
-    int r = PlatRandom();
-    PlatSeedRandom(31);
+    PlatSeedRandom(31);  // first number 30467: 1 + 30467 % 5 = 3
     PlayFrame();
     EXPECT_EQ(spiderY[5], 0);
-    EXPECT_EQ(spiderVelocity[5], 1 + r % 5);
+    EXPECT_EQ(spiderVelocity[5], 3);
     EXPECT_EQ(Pixel(152, 0), kSpiderColour) << "a spider at row 0 has no thread";
 }
 
@@ -276,15 +282,12 @@ TEST_F(PlayFrameTest, AtTheTopTheDogIsPutBackAndWalksOnInTheSameFrame)
     rowStartTick = 1234;
     CarryDog(4, 5);
     rightHeld = 1;
-    PlatSeedRandom(8);
-    int r = PlatRandom();
-    int next = PlatRandom();
-    PlatSeedRandom(8);
+    PlatSeedRandom(8);  // numbers 3634 (1 + 3634 % 3 = 2) and 26864
     PlayFrame();
 
     EXPECT_EQ(dogCaught, 0);
     EXPECT_EQ(spiderY[4], 0);
-    EXPECT_EQ(spiderVelocity[4], 1 + r % 3);
+    EXPECT_EQ(spiderVelocity[4], 2);
     EXPECT_EQ(dogX, 162);
     EXPECT_EQ(dogY, 120);
     EXPECT_EQ(dogRow, 5);
@@ -296,7 +299,7 @@ TEST_F(PlayFrameTest, AtTheTopTheDogIsPutBackAndWalksOnInTheSameFrame)
     EXPECT_EQ(stage, 1);
     EXPECT_EQ(lives, 1);
     EXPECT_EQ(rowStartTick, 1234u);
-    EXPECT_EQ(PlatRandom(), next) << "a dog put back draws no image number";
+    EXPECT_EQ(PlatRandom(), 26864) << "a dog put back draws no image number";
 }
 
 // The dog comes back at the start end of its row, 13 rows higher per row,

@@ -79,19 +79,22 @@ TEST_F(NewGameTest, PutsEveryVariableInTheStateOfAFreshGame)
     EXPECT_EQ(nameBuffer[0], 'x');
 }
 
+// Each spider's speed is 2 + r % 3 for the next number r, spider 0 first.
 TEST_F(NewGameTest, DrawsExactlySixNumbersInSpiderOrder)
 {
-    for (uint32_t seed : {1u, 42u, 20240601u}) {
-        PlatSeedRandom(seed);
+    const struct {
+        uint32_t seed;
+        std::array<int16_t, kSpiderCount> velocities;
+        int seventhNumber;
+    } cases[] = {
+        {1, {4, 3, 2, 3, 3, 4}, 23010},  // numbers 16838, 5758, 10113, 17515, 31051, 5627
+        {7, {3, 4, 4, 2, 4, 4}, 32034},  // numbers 19564, 9806, 10868, 22674, 32531, 3365
+    };
+    for (const auto& c : cases) {
+        PlatSeedRandom(c.seed);
         NewGame();
-        std::array<int16_t, kSpiderCount> velocities = spiderVelocity;
-        int nextAfterGame = PlatRandom();
-
-        PlatSeedRandom(seed);
-        for (int i = 0; i < kSpiderCount; i++) {
-            EXPECT_EQ(velocities[i], 2 + PlatRandom() % 3) << "seed " << seed << ", spider " << i;
-        }
-        EXPECT_EQ(nextAfterGame, PlatRandom()) << "seed " << seed << ": a seventh number was drawn";
+        EXPECT_EQ(spiderVelocity, c.velocities) << "seed " << c.seed;
+        EXPECT_EQ(PlatRandom(), c.seventhNumber) << "seed " << c.seed << ": a seventh number was drawn";
     }
 }
 

@@ -1,7 +1,7 @@
 # Shared by the desktop tests (sourced, so not a test itself): a private Xvfb, the x_window tool
 # built into a temporary folder, a private runtime folder for the game's
-# lock, waits on the game's own frame log, and clean-up of everything
-# started. Sets DISPLAY, WORK, X_WINDOW.
+# lock, the player's folders inside it, waits on the game's own frame log,
+# and clean-up of everything started. Sets DISPLAY, WORK, X_WINDOW.
 
 DesktopSkip() {
     echo "skipped: $*"
@@ -10,6 +10,13 @@ DesktopSkip() {
 
 DesktopFail() {
     echo "FAIL: $*" >&2
+    # What the copies of the game wrote (a sanitizer's report, for one).
+    local log
+    for log in "${WORK:-/nonexistent}"/*.err; do
+        [ -s "$log" ] || continue
+        echo "--- $(basename "$log"):" >&2
+        tail -n 40 "$log" >&2
+    done
     exit 1
 }
 
@@ -51,6 +58,8 @@ DesktopStart() {
     # The game's lock and socket go here, away from any copy the user runs.
     mkdir -m 0700 "$WORK/run"
     export XDG_RUNTIME_DIR=$WORK/run
+    # The player's own high-score file stays out of the tests.
+    export HOME=$WORK/home XDG_DATA_HOME=$WORK/data
 }
 
 # Starts the game in the background: GAME_PID; its stderr goes to file $1
