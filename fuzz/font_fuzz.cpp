@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(bitmapFont.data(), data + imageLength, std::min(body - imageLength, bitmapFont.size()));
 
     ClearFrame(0);
-    nextCode = 1;
+    // Each input starts the run of codes elsewhere, so that every code is drawn at every place.
+    nextCode = 1 + static_cast<int>(size % 255);
     for (const TextPlace& place : kPlaces) DrawPlace(place);
     // The name keyboard's keys, each one-bit glyph in turn.
     for (int r = 0; r < 4; ++r)
