@@ -3,7 +3,7 @@
 // of the game's variables after every frame.
 //
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
-//                     [--shot FRAME:FILE.png]... [--shot-scale N] [--trace FILE]
+//                     [--shot FRAME:FILE.png]... [--trace FILE]
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +41,6 @@ struct RunnerSettings {
     long frameLimit = -1;
     uint32_t startTick = 100000;
     std::vector<Shot> shots;
-    int shotScale = 1;
     std::string tracePath;
 };
 
@@ -144,7 +143,7 @@ void TakeShots(long frame, const uint16_t* presented)
 {
     for (const Shot& shot : settings.shots) {
         if (shot.frame != frame) continue;
-        if (!WriteRgb565Png(shot.path, kFrameWidth, kFrameHeight, presented, settings.shotScale)) {
+        if (!WriteRgb565Png(shot.path, kFrameWidth, kFrameHeight, presented)) {
             std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", shot.path.c_str());
             shotFailed = true;
         }
@@ -173,7 +172,7 @@ int Usage(const std::string& problem)
     std::fprintf(stderr,
                  "pelkodog-headless: %s\n"
                  "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
-                 "                         [--shot FRAME:FILE.png]... [--shot-scale N] [--trace FILE]\n",
+                 "                         [--shot FRAME:FILE.png]... [--trace FILE]\n",
                  problem.c_str());
     return 2;
 }
@@ -223,9 +222,6 @@ int main(int argc, char** argv)
                 colon + 1 == value.size())
                 return Usage("--shot takes FRAME:FILE.png with FRAME -1 or more");
             settings.shots.push_back(Shot{static_cast<long>(number), value.substr(colon + 1)});
-        } else if (option == "--shot-scale") {
-            if (!ParseNumber(value, 1, 8, number)) return Usage("--shot-scale takes 1 to 8");
-            settings.shotScale = static_cast<int>(number);
         } else if (option == "--trace") {
             settings.tracePath = value;
         } else {
