@@ -8,7 +8,7 @@
 EnsurePackages() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
         echo "No dpkg here: skipping the package step. Install by hand: a C++17 compiler, CMake 3.16 or later," \
-            "pkg-config, SDL2 and libpng with their headers (and for the tests GoogleTest, Xvfb, libX11," \
+            "pkg-config, SDL2, libpng and inih with their headers (and for the tests GoogleTest, Xvfb, libX11," \
             "ImageMagick); see the README for the package names." >&2
         return 0
     fi

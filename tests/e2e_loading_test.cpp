@@ -46,40 +46,6 @@ TEST_F(LoadingRunTest, TheBuiltFontShowsLoadingThenTheMenu)
     EXPECT_EQ(Field(run.trace[0], "chasePosition"), 2);
 }
 
-TEST_F(LoadingRunTest, ScaledShotIsTheFrameInWholePixelSquares)
-{
-    folder = runner::MakeDataFolder();
-    runner::Run run = runner::RunGame(
-        folder, "", "--frames 2 --shot 1:" + folder + "/one.png --shot-scale 3 --shot 1:" + folder + "/three.png");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    // The scale holds for every shot of the run, also those named before it.
-    std::string one = runner::ReadFile(folder + "/one.png");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, one.data(), one.size()));
-    EXPECT_EQ(image.width, 528u);
-    png_image_free(&image);
-
-    std::string three = runner::ReadFile(folder + "/three.png");
-    image = png_image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, three.data(), three.size()));
-    ASSERT_EQ(image.width, 528u);
-    ASSERT_EQ(image.height, 660u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> big(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, big.data(), 0, nullptr));
-
-    runner::Run plain = runner::RunGame(folder, "", "--frames 2 --shot 1:" + folder + "/plain.png");
-    ASSERT_EQ(plain.exitCode, 0) << plain.output;
-    std::vector<uint8_t> small = runner::ReadRunnerPng(folder + "/plain.png");
-    ASSERT_EQ(small.size(), 176u * 220 * 3);
-    for (int y = 0; y < 660; ++y)
-        for (int x = 0; x < 528; ++x)
-            for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(big[(y * 528 + x) * 3 + c], small[((y / 3) * 176 + x / 3) * 3 + c]) << x << "," << y;
-}
-
 TEST_F(LoadingRunTest, MissingGraphFolderStillReachesTheMenuAndCreatesNothing)
 {
     folder = runner::MakeDataFolder(false, true);
@@ -145,8 +111,6 @@ TEST_F(LoadingRunTest, BadArgumentsAndScriptsExitTwoAndRunNothing)
         {"", "--frames", "missing value"},
         {"", "--shot 3", "--shot"},
         {"", "--start-tick 99999999999", "--start-tick"},
-        {"", "--shot-scale 0", "--shot-scale"},
-        {"", "--shot-scale 9", "--shot-scale"},
         {"", "--colour red", "unknown option"},
         {"", "--frames 5 --bogus", "unknown option --bogus"},
         {"", "--keys /", "--keys names a folder"},

@@ -28,28 +28,37 @@ runs = 0
 SCALE = 2
 
 
-def run(keys, frames, shots=(), folder=None, scale=SCALE):
+def run(keys, frames, shots=(), scale=SCALE):
+    """Runs the runner on a copy of the data with the key script `keys` for
+    `frames` frames and returns its trace. Each (frame, name) of `shots` is
+    written to docs/name, enlarged `scale` times by the data tool, or, when
+    name is an absolute path, there as the runner writes it."""
     global runs
-    if folder is None:
-        runs += 1
-        folder = os.path.join(work, "run-%d" % runs)
-        os.makedirs(folder)
+    runs += 1
+    folder = os.path.join(work, "run-%d" % runs)
+    os.makedirs(folder)
     for sub in ("Graph", "Sound"):
-        if not os.path.exists(os.path.join(folder, sub)):
-            shutil.copytree(os.path.join(data, sub), os.path.join(folder, sub))
+        shutil.copytree(os.path.join(data, sub), os.path.join(folder, sub))
     with open(os.path.join(folder, "keys.txt"), "w") as f:
         f.write(keys)
     args = [runner, "--data", folder, "--keys", os.path.join(folder, "keys.txt"), "--frames", str(frames),
             "--trace", os.path.join(folder, "trace.jsonl")]
+    enlarge = []
     for frame, name in shots:
-        args += ["--shot", "%d:%s" % (frame, name if os.path.isabs(name) else os.path.join(out, name))]
-    args += ["--shot-scale", str(scale)]
+        if os.path.isabs(name):
+            args += ["--shot", "%d:%s" % (frame, name)]
+        else:
+            small = os.path.join(folder, "shot-%d.png" % len(enlarge))
+            args += ["--shot", "%d:%s" % (frame, small)]
+            enlarge.append((small, os.path.join(out, name)))
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "user-data"))
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, env=env)
+    for small, name in enlarge:
+        subprocess.run([make_assets, "--enlarge", str(scale), small, name], check=True)
     with open(os.path.join(folder, "trace.jsonl")) as f:
         trace = [json.loads(line) for line in f]
     shutil.rmtree(folder)
-    return trace, folder
+    return trace
 
 
 def press(frame, key):
@@ -101,7 +110,7 @@ dodges = set()  # plan frames that turn the dog back on purpose
 checked = 1
 goal_frame = None
 for attempt in range(400):
-    trace, _ = run(script_for(plan), 9000)
+    trace = run(script_for(plan), 9000)
     if any(line["stage"] >= 1 for line in trace):
         goal_frame = next(line["frame"] for line in trace if line["stage"] >= 1)
         if first_problem(trace, plan, checked) is None or first_problem(trace, plan, checked)[1] > goal_frame + 40:
@@ -125,7 +134,7 @@ for attempt in range(400):
         trial = {f: k for f, k in plan.items() if f < turn}
         trial[turn] = opposite(current)
         trial[turn + lead + back] = current
-        probe, _ = run(script_for(trial), frame + 80)
+        probe = run(script_for(trial), frame + 80)
         if not any(line["dogCaught"] for line in probe[turn:]):
             plan = trial
             dodges.add(turn)
@@ -136,7 +145,7 @@ for attempt in range(400):
         checked = next((line["frame"] for line in trace[frame:] if not line["dogCaught"]), len(trace))
     plan = {f: k for f, k in plan.items()}
 
-trace, _ = run(script_for(plan), 9000)
+trace = run(script_for(plan), 9000)
 carried = [line["frame"] for line in trace if line["dogCaught"] == 1]
 stage_frames = [line["frame"] for line in trace if line["stage"] >= 1 and line["screen"] == 0]
 shots = []
@@ -164,7 +173,7 @@ pace = press(0, "start") + "1 down right\n85 up right\n"
 for frame in range(100, 9000, 40):
     left = (frame // 40) % 2 == 0
     pace += "%d up %s\n%d down %s\n" % (frame, "right" if left else "left", frame, "left" if left else "right")
-trace, _ = run(pace, 9000)
+trace = run(pace, 9000)
 over = next(line["frame"] for line in trace if line["screen"] == 3)
 keys = "".join(l + "\n" for l in pace.splitlines() if int(l.split()[0]) <= over)
 keys += "%d up left\n%d up right\n" % (over + 1, over + 1)

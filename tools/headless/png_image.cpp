@@ -1,5 +1,5 @@
-// Writing RGB565 frames as PNG files, through the PNG writer of the data
-// tool, optionally enlarged by whole pixels.
+// Writing RGB565 frames as PNG files, through the PNG encoder of the data
+// tool.
 #include "png_image.h"
 
 #include <vector>
@@ -16,17 +16,12 @@ uint32_t Widen(uint32_t value, int bits)
 
 }  // namespace
 
-bool WriteRgb565Png(const std::string& path, int width, int height, const uint16_t* pixels, int scale)
+bool WriteRgb565Png(const std::string& path, int width, int height, const uint16_t* pixels)
 {
-    if (scale < 1) return false;
-    const int outWidth = width * scale;
-    std::vector<uint32_t> argb(static_cast<size_t>(outWidth) * height * scale);
-    for (int y = 0; y < height * scale; ++y) {
-        for (int x = 0; x < outWidth; ++x) {
-            uint32_t p = pixels[static_cast<size_t>(y / scale) * width + x / scale];
-            argb[static_cast<size_t>(y) * outWidth + x] =
-                0xFF000000u | Widen(p >> 11, 5) << 16 | Widen((p >> 5) & 0x3F, 6) << 8 | Widen(p & 0x1F, 5);
-        }
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        uint32_t p = pixels[i];
+        argb[i] = 0xFF000000u | Widen(p >> 11, 5) << 16 | Widen((p >> 5) & 0x3F, 6) << 8 | Widen(p & 0x1F, 5);
     }
-    return WritePng(path, outWidth, height * scale, argb.data());
+    return WritePng(path, width, height, argb.data());
 }

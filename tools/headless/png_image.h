@@ -5,6 +5,5 @@
 #include <string>
 
 // Writes width x height RGB565 pixels (row-major, top row first) as an
-// 8-bit RGB PNG, each pixel a scale x scale square; false when the file
-// cannot be written.
-bool WriteRgb565Png(const std::string& path, int width, int height, const uint16_t* pixels, int scale = 1);
+// 8-bit RGB PNG; false when the file cannot be written.
+bool WriteRgb565Png(const std::string& path, int width, int height, const uint16_t* pixels);

@@ -10,7 +10,7 @@
 
 const char kRunnerUsage[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
-    "                         [--shot FRAME:FILE.png]... [--shot-scale N] [--trace FILE]\n";
+    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n";
 
 namespace {
 
@@ -31,7 +31,7 @@ bool IsFolder(const std::string& path)
 
 bool KnownOption(const std::string& option)
 {
-    static const char* const kOptions[] = {"--data", "--keys", "--frames", "--start-tick", "--shot", "--shot-scale", "--trace"};
+    static const char* const kOptions[] = {"--data", "--keys", "--frames", "--start-tick", "--shot", "--trace"};
     for (const char* known : kOptions)
         if (option == known) return true;
     return false;
@@ -84,12 +84,6 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
                 return false;
             }
             settings.startTick = static_cast<uint32_t>(number);
-        } else if (option == "--shot-scale") {
-            if (!ParseNumber(value, 1, 8, number)) {
-                problem = "--shot-scale takes 1 to 8";
-                return false;
-            }
-            settings.shotScale = static_cast<int>(number);
         } else {  // --shot
             const size_t colon = value.find(':');
             if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), -1, 1000000000LL, number) ||

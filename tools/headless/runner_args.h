@@ -17,7 +17,6 @@ struct RunnerSettings {
     long frameLimit = -1;
     uint32_t startTick = 100000;
     std::vector<Shot> shots;
-    int shotScale = 1;  // each frame pixel as an N x N block in the shots
     std::string tracePath;
 };
 

@@ -3,7 +3,7 @@
 // of the game's variables after every frame.
 //
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
-//                     [--shot FRAME:FILE.png]... [--shot-scale N] [--trace FILE]
+//                     [--shot FRAME:FILE.png]... [--trace FILE]
 #include <unistd.h>
 
 #include <chrono>
@@ -129,7 +129,7 @@ void TakeShots(long frame, const uint16_t* presented)
 {
     for (const Shot& shot : settings.shots) {
         if (shot.frame != frame) continue;
-        if (!WriteRgb565Png(shot.path, kFrameWidth, kFrameHeight, presented, settings.shotScale)) {
+        if (!WriteRgb565Png(shot.path, kFrameWidth, kFrameHeight, presented)) {
             std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", shot.path.c_str());
             shotFailed = true;
         }

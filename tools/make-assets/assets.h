@@ -58,5 +58,9 @@ std::vector<uint8_t> MakeBarkSound();
 std::vector<uint8_t> MakeClickSound();
 std::vector<uint8_t> MakeDogDieSound();
 
+// Writes the PNG at inPath scale times as large (whole pixels) to outPath;
+// false, with the reason in error, when it cannot.
+bool EnlargePng(const std::string& inPath, const std::string& outPath, int scale, std::string& error);
+
 // PNG previews of everything, at 3x, for checking the art by eye.
 bool WritePreviews(const std::string& folder, const std::string& sourceDir, const ArtSources& sources);

@@ -2,14 +2,18 @@
 // the art and font sources in this folder, the same bytes on every run.
 //
 //   make-assets [--source DIR] [--icon-cpp FILE] [--preview DIR] [OUTDIR]
+//   make-assets --enlarge N IN.png OUT.png
 //
 // OUTDIR receives Graph/ and Sound/; --icon-cpp writes the window icon as a
 // C++ source (alone, when no OUTDIR is given) and beside it the launcher
 // icons pelkodog-16.png to pelkodog-256.png; --preview writes PNG previews.
+// --enlarge writes a PNG N times as large, in whole pixels (the docs
+// pictures).
 #include "assets.h"
 #include "png_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,7 +40,9 @@ bool TakeArt(const std::vector<ArtPicture>& set, const char* name, Canvas& canva
 
 int PrintUsage()
 {
-    std::fprintf(stderr, "usage: make-assets [--source DIR] [--icon-cpp FILE] [--preview DIR] [OUTDIR]\n");
+    std::fprintf(stderr,
+                 "usage: make-assets [--source DIR] [--icon-cpp FILE] [--preview DIR] [OUTDIR]\n"
+                 "       make-assets --enlarge N IN.png OUT.png   (N from 1 to 16)\n");
     return 2;
 }
 
@@ -44,6 +50,19 @@ int PrintUsage()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--enlarge") == 0) {
+        char* end = nullptr;
+        long scale = argc == 5 ? std::strtol(argv[2], &end, 10) : 0;
+        if (argc != 5 || *end != '\0' || scale < 1 || scale > 16) {
+            return PrintUsage();
+        }
+        std::string error;
+        if (!EnlargePng(argv[3], argv[4], static_cast<int>(scale), error)) {
+            std::fprintf(stderr, "make-assets: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::string sourceDir = MAKE_ASSETS_SOURCE_DIR;
     std::string iconPath;
     std::string previewDir;

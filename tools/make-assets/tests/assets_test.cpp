@@ -632,6 +632,37 @@ TEST(AssetsIcon, LauncherIconsAreTheWindowIconInWholePixels)
     fs::remove_all(folder, ignored);
 }
 
+TEST(AssetsPng, EnlargeWritesWholePixelSquares)
+{
+    fs::path folder = MakeTempFolder("enlarge");
+    const uint32_t pixels[] = {0xFF102030u, 0x80FFFFFFu, 0x00000000u, 0xFF00FF00u, 0xFFF80000u, 0xFF0000F8u};
+    ASSERT_TRUE(WritePng((folder / "small.png").string(), 3, 2, pixels));
+    ASSERT_EQ(RunTool("--enlarge 3 " + QuotePath(folder / "small.png") + " " + QuotePath(folder / "big.png")), 0);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> big = DecodePng(ReadBytes(folder / "big.png"), width, height);
+    ASSERT_EQ(width, 9);
+    ASSERT_EQ(height, 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            EXPECT_EQ(big[y * 9 + x], pixels[(y / 3) * 3 + x / 3]) << x << "," << y;
+        }
+    }
+    // A bad scale, a missing picture or a missing argument writes nothing.
+    const std::string small = QuotePath(folder / "small.png");
+    const std::string out = QuotePath(folder / "bad.png");
+    const std::string bad[] = {"--enlarge 0 " + small + " " + out, "--enlarge 17 " + small + " " + out,
+                               "--enlarge x " + small + " " + out, "--enlarge 2 " + out,
+                               "--enlarge 2 " + QuotePath(folder / "none.png") + " " + out};
+    for (const std::string& arguments : bad) {
+        SCOPED_TRACE(arguments);
+        EXPECT_NE(RunTool(arguments), 0);
+        EXPECT_FALSE(fs::exists(folder / "bad.png"));
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 TEST(AssetsPng, RefusesWhatCannotBeWritten)
 {
     const uint32_t pixel = 0xFF102030u;
