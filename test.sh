@@ -17,3 +17,7 @@ echo "== Sanitizer build and tests (ASan + UBSan)"
 BuildInto build-sanitize Debug -DPELKO_SANITIZE=ON -DPELKO_BUILD_GAME=OFF -DPELKO_BUILD_TESTS=ON
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --parallel "$jobs")
+
+echo "== Web build and browser test (headless Chromium)"
+PELKO_WEB_ASSETS=build ./web.sh --build
+tests/web/run.sh build/pelkodog-headless build
