@@ -13,15 +13,14 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const childProcess = require('child_process');
-const puppeteer = require('puppeteer-core');
 const { Serve } = require('./static_server');
+const { LaunchChromium, kPhone } = require('./chromium');
 
 const [site, runnerPath, dataFolder, ...replayFolders] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
   console.error('usage: node tests/web/browser_test.js SITE RUNNER DATA [REPLAY_FOLDER...]');
   process.exit(2);
 }
-const kChromium = process.env.PELKO_CHROMIUM || '/usr/bin/chromium';
 const kWait = 60000;  // generous: a busy two-core machine
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkodog-web-'));
 const replayRoot = path.join(scratch, 'replays');
@@ -268,9 +267,7 @@ const cases = {
   },
 
   async 'on a phone the on-screen Start and direction pad work as the keys do'(context) {
-    const phone = { viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-      userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' };
-    const page = await OpenPage(context, { emulate: phone });
+    const page = await OpenPage(context, { emulate: kPhone });
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
     const boxes = await page.evaluate(() => {
       const box = (selector) => { const r = document.querySelector(selector).getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
@@ -288,7 +285,6 @@ const cases = {
     await WaitFor(page, 'window.pelko.frame >= 10', 'a few frames');
     await page.touchscreen.tap(...centre(boxes.start));
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
-    await page.screenshot({ path: path.join(scratch, 'web-phone.png') });
     NoProblems(page);
   },
 
@@ -311,6 +307,48 @@ const cases = {
     if ((await Status(first, 'frame')) !== frame) throw new Error('the first tab still runs frames');
     NoProblems(first);
     NoProblems(second);
+  },
+
+  async 'a game controller\'s d-pad and Start work as the keys do'(context) {
+    const page = await context.newPage();
+    page.problems = [];
+    page.on('pageerror', (error) => page.problems.push('page error: ' + error.message));
+    // A pad with the standard mapping, its buttons set from the test.
+    await page.evaluateOnNewDocument(() => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
+      window.testPad = (button, down) => { buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 }; pad.timestamp++; };
+      navigator.getGamepads = () => [pad, null, null, null];
+    });
+    await page.setViewport({ width: 1024, height: 800 });
+    await page.goto(baseUrl + 'index.html', { waitUntil: 'load' });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const press = async (button) => {
+      await page.evaluate((b) => window.testPad(b, true), button);
+      await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'the pad held');
+      await page.evaluate((b) => window.testPad(b, false), button);
+      await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'the pad let go');
+    };
+    await press(13);  // d-pad down
+    await press(9);   // Start
+    await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'a hidden tab pauses, and stays paused until P'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const other = await context.newPage();  // a tab of its own in front hides the game's
+    await WaitFor(page, 'document.hidden && window.pelko.paused', 'the pause of the hidden tab');
+    await other.close();
+    await page.bringToFront();
+    await WaitFor(page, '!document.hidden', 'the tab in front again');
+    const frame = await Status(page, 'frame');
+    await AnimationFrames(page, 20);
+    if (!(await Status(page, 'paused')) || (await Status(page, 'frame')) !== frame) throw new Error('the game went on by itself');
+    await Tap(page, 'p');
+    await WaitFor(page, `window.pelko.frame > ${frame}`, 'the game to go on after P');
+    NoProblems(page);
   },
 
   async 'audio starts at the first key, and Mute silences it'(context) {
@@ -434,11 +472,7 @@ function SiteBytes() {
 (async () => {
   const server = await Serve({ '/': site, '/replays/': replayRoot }, 0);
   baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--mute-audio', '--autoplay-policy=user-gesture-required',
-    '--user-data-dir=' + path.join(scratch, 'profile')];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: kChromium, headless: true, args, protocolTimeout: 240000 });
+  browser = await LaunchChromium(path.join(scratch, 'profile'));
   let failed = 0;
   const only = process.env.PELKO_WEB_CASE || '';
   for (const [name, run] of Object.entries(cases)) {
