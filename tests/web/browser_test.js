@@ -209,11 +209,14 @@ const cases = {
     // The tick count took up where it stood: the first frame after is due 31 ms on.
     const after = await page.evaluate(`window.pelko.frame === ${frame + 1} ? window.pelko.tick : null`);
     if (after !== null && after - tick > 200) throw new Error(`the tick count ran on while paused (${tick} -> ${after})`);
-    const scrolled = await page.evaluate('window.scrollY');
-    await Tap(page, 'ArrowDown');
-    await Tap(page, 'Space');
-    await AnimationFrames(page, 3);
-    if ((await page.evaluate('window.scrollY')) !== scrolled) throw new Error('a game key scrolled the page');
+    // Keys the game uses never reach the browser's own handling (scrolling).
+    await page.evaluate(() => {
+      window.keptFromBrowser = [];
+      window.addEventListener('keydown', (event) => window.keptFromBrowser.push(event.key + ':' + event.defaultPrevented));
+    });
+    for (const key of ['ArrowDown', 'ArrowUp', 'Space', 'PageDown']) await Tap(page, key);
+    const kept = await page.evaluate('window.keptFromBrowser.join(" ")');
+    if (kept !== 'ArrowDown:true ArrowUp:true  :true PageDown:false') throw new Error('keys kept from the browser: ' + kept);
     NoProblems(page);
   },
 
@@ -262,6 +265,20 @@ const cases = {
     await Tap(page, 'ArrowDown');
     await WaitFor(page, 'window.pelko.frame >= 10', 'a few frames');
     await Tap(page, 'Enter');
+    await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'a key pressed and let go between two frames still counts as one press'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // Down and up in one task of the page: both reach the same pump.
+    const tap = (key) => page.evaluate((k) => {
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key: k, bubbles: true, cancelable: true }));
+    }, key);
+    await tap('ArrowDown');
+    await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
+    await tap('Enter');
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
     NoProblems(page);
   },
