@@ -196,6 +196,7 @@ const cases = {
     await WaitFor(page, 'window.pelko.paused', 'the pause');
     const frame = await Status(page, 'frame');
     const tick = await Status(page, 'tick');
+    const runningMs = (await Status(page, 'pausedAt')) - (await Status(page, 'shownAt'));
     const startTick = await Status(page, 'firstTick');
     const run = RunRunner({ startTick, frames: frame + 1, shots: [frame] });
     const compared = await CompareCanvas(page, run.pictures[frame]);
@@ -206,9 +207,12 @@ const cases = {
     if ((await Status(page, 'frame')) !== frame) throw new Error('a frame started while paused');
     await Tap(page, 'p');
     await WaitFor(page, `window.pelko.frame > ${frame}`, 'the game to go on');
-    // The tick count took up where it stood: the first frame after is due 31 ms on.
+    // The tick count took up where it stood: the next frame came 31 ms (of
+    // the tick count) after the pause began, or at once if that was due
+    // already (the first key may hold the page up while it starts the sound).
     const after = await page.evaluate(`window.pelko.frame === ${frame + 1} ? window.pelko.tick : null`);
-    if (after !== null && after - tick > 200) throw new Error(`the tick count ran on while paused (${tick} -> ${after})`);
+    if (after !== null && after - tick > Math.max(runningMs, 31) + 100)
+      throw new Error(`the tick count ran on while paused (${tick} -> ${after}, ${Math.round(runningMs)} ms running before the pause)`);
     // Keys the game uses never reach the browser's own handling (scrolling).
     await page.evaluate(() => {
       window.keptFromBrowser = [];
@@ -302,6 +306,31 @@ const cases = {
     await WaitFor(page, 'window.pelko.frame >= 10', 'a few frames');
     await page.touchscreen.tap(...centre(boxes.start));
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'on a phone two fingers at once: Start taken while the pad is held'(context) {
+    const page = await OpenPage(context, { emulate: kPhone });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const centreOf = (selector) => page.$eval(selector, (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    const down = await centreOf('.key.down');
+    const start = await centreOf('.key.start');
+    const cdp = await page.target().createCDPSession();
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const later = async (frames) => WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + frames}`, 'a few frames');
+    await touch('touchStart', [{ x: down.x, y: down.y, id: 1 }]);
+    await later(3);
+    await touch('touchStart', [{ x: down.x, y: down.y, id: 1 }, { x: start.x, y: start.y, id: 2 }]);
+    await later(3);
+    if (!(await page.$eval('.key.down', (e) => e.classList.contains('held')))) throw new Error('the pad let go of Down');
+    await touch('touchEnd', []);
+    // Down was never released on the menu, so Start chose PLAY GAME: the
+    // panel of a new game.
+    const run = RunRunner({ keys: '0 down start\n1 up start\n', frames: 6, shots: [4] });
+    await WaitForPicture(page, run.pictures[4], 'the panel of a new game', 197, 220);
     NoProblems(page);
   },
 
