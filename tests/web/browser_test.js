@@ -287,6 +287,21 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'a key held when the page loses the focus is let go'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    await page.keyboard.down('ArrowDown');
+    await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
+    // Its key-up goes elsewhere; the blur lets it go (the menu moves on a release).
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
+    await Tap(page, 'Enter');
+    await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    await page.keyboard.up('ArrowDown');  // a key-up with no key-down behind it does nothing
+    await AnimationFrames(page, 5);
+    NoProblems(page);
+  },
+
   async 'on a phone the on-screen Start and direction pad work as the keys do'(context) {
     const page = await OpenPage(context, { emulate: kPhone });
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
@@ -353,6 +368,13 @@ const cases = {
     if ((await Status(first, 'frame')) !== frame) throw new Error('the first tab still runs frames');
     NoProblems(first);
     NoProblems(second);
+    // A third tab waits, and gets the game by itself once the second one closes.
+    const third = await OpenPage(context);
+    await WaitFor(third, 'window.pelko.lock === "busy"', 'the third tab to find the game open');
+    await second.close();
+    await WaitFor(third, 'window.pelko.lock === "held" && window.pelko.frame >= 5', 'the game in the third tab');
+    if (!(await third.$eval('#message', (e) => e.hidden))) throw new Error('the third tab still shows its message');
+    NoProblems(third);
   },
 
   async 'a game controller\'s d-pad and Start work as the keys do'(context) {

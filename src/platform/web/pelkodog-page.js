@@ -104,12 +104,26 @@
     }
     return new Promise(function (resolve) {
       navigator.locks.request(LOCK_NAME, { ifAvailable: true }, function (lock) {
-        if (!lock) status.lock = 'busy';
+        if (!lock) {
+          status.lock = 'busy';
+          WaitForLock();
+        }
         var holding = HoldLock(lock);
         resolve();
         return holding;
       }).catch(LockTaken);
     });
+  }
+
+  // When the other tab closes, the game comes here by itself.
+  function WaitForLock() {
+    navigator.locks.request(LOCK_NAME, function (lock) {
+      if (page.lockHeld) return undefined;  // taken over already
+      var holding = HoldLock(lock);
+      $('message').hidden = true;
+      Module._WebTakeOver();
+      return holding;
+    }).catch(LockTaken);
   }
 
   function TakeOver() {
