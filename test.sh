@@ -32,3 +32,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
     -DPELKO_FUZZ=ON -DPELKO_BUILD_TESTS=OFF -DPELKO_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz --target fuzz-all --parallel "$jobs"
 fuzz/run-fuzz.sh build-fuzz 4
+
+echo "== Web build and browser test (headless Chromium)"
+PELKO_WEB_ASSETS=build ./web.sh --build
+tests/web/run.sh build/pelkodog-headless build

@@ -26,6 +26,8 @@
     mismatch: null,       // the first of them that differed
     ended: false,
     paused: false,
+    shownAt: 0,           // performance.now() when the last frame was shown
+    pausedAt: 0,          // and when the last pause began
     lock: replayName ? 'replay' : 'asking',
     audio: { state: 'none', clips: 0, audible: 0, muted: false, peak: 0 },
     storageRefused: false,
@@ -49,7 +51,9 @@
     var width = window.innerWidth;
     var height = window.innerHeight - $('bar').offsetHeight - ($('notice').hidden ? 0 : $('notice').offsetHeight);
     if (touch && portrait) height -= $('pad-right').offsetHeight + 12;
-    if (touch && !portrait) width -= $('pad-left').offsetWidth + $('pad-right').offsetWidth;
+    // Beside the picture the keys need their own width (the groups themselves
+    // stretch to fill what is left).
+    if (touch && !portrait) width -= $('pad-left').firstElementChild.offsetWidth + $('pad-right').firstElementChild.offsetWidth + 48;
     var scale = Math.floor(Math.min(width * ratio / 176, height * ratio / 220));
     if (scale < 1) scale = 1;
     canvas.style.width = (176 * scale / ratio) + 'px';
@@ -100,12 +104,26 @@
     }
     return new Promise(function (resolve) {
       navigator.locks.request(LOCK_NAME, { ifAvailable: true }, function (lock) {
-        if (!lock) status.lock = 'busy';
+        if (!lock) {
+          status.lock = 'busy';
+          WaitForLock();
+        }
         var holding = HoldLock(lock);
         resolve();
         return holding;
       }).catch(LockTaken);
     });
+  }
+
+  // When the other tab closes, the game comes here by itself.
+  function WaitForLock() {
+    navigator.locks.request(LOCK_NAME, function (lock) {
+      if (page.lockHeld) return undefined;  // taken over already
+      var holding = HoldLock(lock);
+      $('message').hidden = true;
+      Module._WebTakeOver();
+      return holding;
+    }).catch(LockTaken);
   }
 
   function TakeOver() {
@@ -244,6 +262,7 @@
       status.frame = frame;
       status.hash = hash;
       status.tick = tick;
+      status.shownAt = performance.now();
       if (status.hashes) status.hashes.push(hash);
     },
     showOtherTab: function () {
@@ -254,6 +273,7 @@
     },
     showPaused: function (paused) {
       status.paused = paused;
+      if (paused) status.pausedAt = performance.now();
       $('paused').hidden = !paused;
       canvas.classList.toggle('dimmed', paused);
       $('pause-button').textContent = paused ? 'Go on' : 'Pause';

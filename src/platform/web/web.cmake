@@ -71,8 +71,12 @@ target_link_options(pelkodog-web PRIVATE
 set_property(TARGET pelkodog-web APPEND PROPERTY LINK_DEPENDS ${PELKO_WEB_DIR}/web_library.js ${PELKO_WEB_DATA_STAMP})
 add_dependencies(pelkodog-web pelkodog-web-data)
 
-# The page and its style beside the script.
+# The page, its style and its script beside the game's.
+set(PELKO_WEB_PAGE_FILES)
 foreach(page index.html pelkodog.css pelkodog-page.js)
-  add_custom_command(TARGET pelkodog-web POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page} VERBATIM)
+  add_custom_command(OUTPUT ${PELKO_SITE_DIR}/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page}
+    DEPENDS ${PELKO_WEB_DIR}/${page} VERBATIM)
+  list(APPEND PELKO_WEB_PAGE_FILES ${PELKO_SITE_DIR}/${page})
 endforeach()
+add_custom_target(pelkodog-web-page ALL DEPENDS ${PELKO_WEB_PAGE_FILES})

@@ -98,6 +98,9 @@ void WebNoteYield()
 void WebRequestStop()
 {
     stopRequested = true;
+    // The clock runs again, so that the frame loop reaches its next start
+    // and sees the request.
+    WebSetPausedState(false);
 }
 
 uint32_t PlatGetTickCount()

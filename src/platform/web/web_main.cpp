@@ -5,6 +5,7 @@
 //
 //   arguments (from the page's address): [--replay FILE [--fast]]
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // The page's C library starts with a mask of 0777 (nothing it creates
+    // itself uses one); the shared file code gives a new file the mode a
+    // create would under the process's mask, so give it a desktop's.
+    umask(022);
     WebStartClock(WebReplaying(), WebReplayStartTick(), fast);
     WebStartInput();
     for (;;) {

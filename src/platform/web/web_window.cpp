@@ -74,6 +74,30 @@ constexpr std::array<KeyBinding, 13> kKeyBindings = {{
     {" ", kKeyCodeStart},
 }};
 
+// Which handset keys the keyboard holds down.
+constexpr std::array<int16_t, 8> kKeyboardCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
+                                                   kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+std::array<bool, 8> keyboardHeld{};
+
+int KeyboardSlot(int16_t code)
+{
+    for (size_t i = 0; i < kKeyboardCodes.size(); ++i)
+        if (kKeyboardCodes[i] == code) return static_cast<int>(i);
+    return -1;
+}
+
+bool IsKeyboardHeld(int16_t code)
+{
+    const int slot = KeyboardSlot(code);
+    return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
+}
+
+void SetKeyboardHeld(int16_t code, bool held)
+{
+    const int slot = KeyboardSlot(code);
+    if (slot >= 0) keyboardHeld[static_cast<size_t>(slot)] = held;
+}
+
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (queueCount == kQueueSize) return;
@@ -94,7 +118,9 @@ void PostKey(bool down, int16_t code)
 EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
 {
     const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
-    if (event->ctrlKey || event->metaKey || event->altKey) return EM_FALSE;  // the browser's own shortcuts
+    // The browser's own shortcuts stay the browser's; a key let go while one
+    // is held still counts as let go.
+    if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
     if (std::strcmp(event->key, "F11") == 0) {
         if (down && !event->repeat) web_toggle_fullscreen();
         return EM_TRUE;
@@ -108,10 +134,22 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     for (const KeyBinding& binding : kKeyBindings) {
         if (std::strcmp(binding.key, event->key) != 0) continue;
         // Repeats become further key-downs, as on the handset.
+        if (!down && !IsKeyboardHeld(binding.code)) continue;  // its key-down went to the window that had focus
+        SetKeyboardHeld(binding.code, down);
         WebPushKey(binding.code, down);
         used = true;
     }
     return used ? EM_TRUE : EM_FALSE;  // a key the game uses never scrolls the page
+}
+
+// A page that loses the focus never hears of the keys let go meanwhile: let
+// go of every key the keyboard holds.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*)
+{
+    for (size_t i = 0; i < kKeyboardCodes.size(); ++i)
+        if (keyboardHeld[i]) WebPushKey(kKeyboardCodes[i], false);
+    keyboardHeld.fill(false);
+    return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
@@ -239,6 +277,7 @@ void WebStartInput()
     const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(target, nullptr, EM_FALSE, OnKeyboard);
     emscripten_set_keyup_callback(target, nullptr, EM_FALSE, OnKeyboard);
+    emscripten_set_blur_callback(target, nullptr, EM_FALSE, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
 }
 
@@ -265,6 +304,7 @@ void WebResetWindow()
     queueHead = queueCount = 0;
     pendingCount = 0;
     padMasks.fill(0);
+    keyboardHeld.fill(false);
 }
 
 // A handset key from the page's on-screen controls.
