@@ -38,6 +38,6 @@ BuildInto() {
 
 # What building and playing needs.
 PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libinih-dev)
-# What the tests need on top: GoogleTest, a virtual X server and the X
-# library for the real-window tests, ImageMagick for their screenshots.
-PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick)
+# What the tests need on top: GoogleTest, a virtual X server, the X library
+# and xdotool for the real-window tests, ImageMagick for their screenshots.
+PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick)

@@ -8,6 +8,10 @@
 //   x_window close TITLE      sends it WM_DELETE_WINDOW; exit 1 when none
 //   x_window key TITLE KEYSYM sends it a press and a release of that key
 //                             (an X keysym name such as Return or Down)
+//   x_window unfocus TITLE    takes the keyboard focus from it (to the root
+//                             window), as clicking another window would
+//   x_window minsize TITLE    prints the smallest size it asks the window
+//                             manager for, as WIDTHxHEIGHT (0x0: none)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -99,6 +103,17 @@ int main(int argc, char** argv)
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, windows[0], False, NoEventMask, &event);
         XFlush(display);
+    } else if (command == "unfocus") {
+        XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    } else if (command == "minsize") {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display, windows[0], &hints, &supplied) && (hints.flags & PMinSize) != 0) {
+            std::printf("%dx%d\n", hints.min_width, hints.min_height);
+        } else {
+            std::printf("0x0\n");
+        }
     } else if (command == "key" && argc > 3) {
         const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[3]));
         if (keycode == 0) {
