@@ -14,10 +14,12 @@ DESKTOP_NEEDS_XDOTOOL=1
 # game too when $1 is "both"; EXIT_CODE is the game's.
 RunAndLoseDisplay() {
     DesktopStart
+    export PELKODOG_PUMP_LOG=$WORK/pump.log
     DesktopStartGame "$WORK/game.err"
-    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window"
+    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window: $(cat "$WORK/game.err")"
     local xvfb=${DESKTOP_PIDS##* }  # started first, so listed last
     if [ "$1" = both ]; then
+        DesktopWaitLines "$WORK/pump.log" 5 10  # frames run: the window is the final one
         DesktopFocusGame
         xdotool key p
         DesktopWaitTitle "Pelko-Dog (paused)" 5

@@ -24,6 +24,14 @@
 
 namespace {
 
+// A window can go away between listing it and asking for its name (SDL makes
+// its window anew when the renderer needs another kind): such a request's
+// error is no failure of the tool.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 void FindTitled(Display* display, Window window, const char* title, std::vector<Window>* found)
 {
     char* name = nullptr;
@@ -62,6 +70,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "x_window: cannot open the display\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreXError);
     int result = 0;
     std::vector<Window> windows = Titled(display, title);
     if (command == "count") {
