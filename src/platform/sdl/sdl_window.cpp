@@ -5,12 +5,12 @@
 // (pause, mute, screenshot, full screen) are handled here and never reach
 // the game. While paused, the message pump holds the main loop: no frame
 // starts until the player resumes, closes the window or a signal arrives.
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -282,7 +282,8 @@ void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
 {
     PadSlot* slot = PadOf(axis.which);
     if (slot == nullptr) return;
-    SetPadMasks(slot, slot->buttonMask, StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
+    SetPadMasks(slot, slot->buttonMask,
+                StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
 }
 
 void HandleEvent(const SDL_Event& event)
