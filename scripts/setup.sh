@@ -47,12 +47,12 @@ BuildInto() {
 
 # What building and playing needs.
 PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libinih-dev)
-# What the tests need on top: GoogleTest, a virtual X server and the X
-# library for the real-window tests, ImageMagick for their screenshots, clang
+# What the tests need on top: GoogleTest, a virtual X server, the X library
+# and xdotool for the real-window tests, ImageMagick for their screenshots, clang
 # (with its libFuzzer) for the fuzz build, and for the install and package
 # checks the validators of desktop entries, AppStream files and manual pages,
 # the .deb tools and lintian.
-PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick clang
+PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang
     desktop-file-utils appstream man-db dpkg-dev fakeroot lintian)
 # What the web build and its browser test need: Debian's emscripten (its
 # tools need node-acorn), node and npm for the test, and the browser.

@@ -35,6 +35,8 @@ DesktopCleanup() {
 DesktopStart() {
     command -v Xvfb >/dev/null 2>&1 || DesktopSkip "Xvfb is not installed (Debian package xvfb)"
     command -v g++ >/dev/null 2>&1 || DesktopSkip "g++ is not installed"
+    [ -z "${DESKTOP_NEEDS_XDOTOOL:-}" ] || command -v xdotool >/dev/null 2>&1 ||
+        DesktopSkip "xdotool is not installed (Debian package xdotool)"
     WORK=$(mktemp -d /tmp/pelko-desktop-XXXXXX)
     trap DesktopCleanup EXIT
     if ! g++ -O1 -o "$WORK/x_window" "$(dirname "${BASH_SOURCE[0]}")/x_window.cpp" -lX11 2>"$WORK/gxx.log"; then
@@ -112,4 +114,45 @@ DesktopWaitExit() {
     done
     wait "$pid"
     EXIT_CODE=$?
+}
+
+# The X window id of the game's window titled $1 (default Pelko-Dog).
+DesktopWindowId() {
+    local title
+    title=$(printf '%s' "${1:-Pelko-Dog}" | sed 's/[][()^$.*+?|\\]/\\&/g')
+    xdotool search --name "^$title\$" 2>/dev/null | head -n 1
+}
+
+# Gives the game's window the keyboard focus, as a click on it would.
+DesktopFocusGame() {
+    local id
+    id=$(DesktopWindowId "${1:-Pelko-Dog}")
+    [ -n "$id" ] || DesktopFail "no game window to focus"
+    xdotool windowfocus --sync "$id" || DesktopFail "could not focus the game's window"
+}
+
+# Takes the keyboard focus from the game's window titled $1.
+DesktopFocusElsewhere() {
+    "$X_WINDOW" unfocus "${1:-Pelko-Dog}" || DesktopFail "could not take the focus away"
+}
+
+# Waits up to $2 seconds for the game's window to carry title $1.
+DesktopWaitTitle() {
+    "$X_WINDOW" wait "$1" "$2" || DesktopFail "the window's title did not become '$1' within $2 s"
+}
+
+# The CPU time process $1 has used so far, in microseconds (from its
+# scheduler statistics, which count nanoseconds).
+DesktopCpuMicros() {
+    awk '{ printf "%d\n", $1 / 1000 }' "/proc/$1/schedstat"
+}
+
+# Waits up to $3 seconds until file $1 has more than $2 lines.
+DesktopWaitLines() {
+    local file=$1 count=$2 limit=$3 waited=0
+    while [ "$(wc -l <"$file" 2>/dev/null || echo 0)" -le "$count" ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+        [ $waited -lt $((limit * 20)) ] || DesktopFail "$file did not grow past $count lines within $limit s"
+    done
 }

@@ -14,6 +14,10 @@
 //                                  release itself, a frame or more apart)
 // A window that goes away while the tool looks at it counts as not there,
 // and the display is retried for a few seconds before the tool gives up.
+//   x_window unfocus TITLE    takes the keyboard focus from it (to the root
+//                             window), as clicking another window would
+//   x_window minsize TITLE    prints the smallest size it asks the window
+//                             manager for, as WIDTHxHEIGHT (0x0: none)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -78,7 +82,7 @@ std::vector<Window> Titled(Display* display, const char* title)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release TITLE [SECS|KEYSYM]\n");
+        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize TITLE [SECS|KEYSYM]\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -133,6 +137,17 @@ int main(int argc, char** argv)
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, windows[0], False, NoEventMask, &event);
         XSync(display, False);
+    } else if (command == "unfocus") {
+        XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    } else if (command == "minsize") {
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(display, windows[0], &hints, &supplied) && (hints.flags & PMinSize) != 0) {
+            std::printf("%dx%d\n", hints.min_width, hints.min_height);
+        } else {
+            std::printf("0x0\n");
+        }
     } else if ((command == "press" || command == "release" || command == "key") && argc > 3) {
         const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[3]));
         if (keycode == 0) {

@@ -57,7 +57,8 @@ TEST(DesktopKeymap, EveryDefaultKeyAndCommand)
     const KeyBindingTable table = DefaultKeyBindings();
     for (const KeyCase& c : cases) {
         bool altEnterHeld = false;
-        const KeyMapOutcome outcome = MapKeyEvent(table, KeyEventIn{c.down, c.repeat, c.key, c.modifiers}, &altEnterHeld);
+        const KeyMapOutcome outcome =
+            MapKeyEvent(table, KeyEventIn{c.down, c.repeat, c.key, c.modifiers}, &altEnterHeld);
         EXPECT_EQ(outcome.command, c.command) << c.what;
         EXPECT_EQ(CodesOf(outcome), c.codes) << c.what;
         if (!c.codes.empty()) {
@@ -105,12 +106,18 @@ TEST(DesktopKeymap, GamepadButtons)
         SDL_GameControllerButton button;
         int handsetKey;
     } cases[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, kHandsetUp},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kHandsetDown},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kHandsetLeft},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kHandsetRight},
-        {SDL_CONTROLLER_BUTTON_A, kHandsetA},              {SDL_CONTROLLER_BUTTON_B, kHandsetB},
-        {SDL_CONTROLLER_BUTTON_X, kHandsetC},              {SDL_CONTROLLER_BUTTON_BACK, kHandsetC},
-        {SDL_CONTROLLER_BUTTON_START, kHandsetStart},      {SDL_CONTROLLER_BUTTON_Y, -1},
-        {SDL_CONTROLLER_BUTTON_GUIDE, -1},                 {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, kHandsetUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kHandsetDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kHandsetLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kHandsetRight},
+        {SDL_CONTROLLER_BUTTON_A, kHandsetA},
+        {SDL_CONTROLLER_BUTTON_B, kHandsetB},
+        {SDL_CONTROLLER_BUTTON_X, kHandsetC},
+        {SDL_CONTROLLER_BUTTON_BACK, kHandsetC},
+        {SDL_CONTROLLER_BUTTON_START, kHandsetStart},
+        {SDL_CONTROLLER_BUTTON_Y, -1},
+        {SDL_CONTROLLER_BUTTON_GUIDE, -1},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(HandsetKeyOfButton(static_cast<uint8_t>(c.button)), c.handsetKey) << c.button;
     EXPECT_EQ(HandsetKeyCode(kHandsetA), kKeyCodeA);
@@ -136,13 +143,13 @@ TEST(DesktopKeymap, StickDeadZone)
         {SDL_CONTROLLER_AXIS_LEFTX, 12000, 12000, 0, 0},
         {SDL_CONTROLLER_AXIS_LEFTX, 12001, 12000, 0, kRight},
         {SDL_CONTROLLER_AXIS_LEFTX, 32767, 12000, kLeft, kRight},
-        {SDL_CONTROLLER_AXIS_LEFTX, -32768, 12000, kUp, kUp | kLeft},  // the other axis keeps its key
+        {SDL_CONTROLLER_AXIS_LEFTX, -32768, 12000, kUp, kUp | kLeft},   // the other axis keeps its key
         {SDL_CONTROLLER_AXIS_LEFTX, 100, 12000, kLeft | kDown, kDown},  // back to rest lets go
         {SDL_CONTROLLER_AXIS_LEFTY, -20000, 12000, 0, kUp},
         {SDL_CONTROLLER_AXIS_LEFTY, 20000, 12000, kUp | kRight, kDown | kRight},
-        {SDL_CONTROLLER_AXIS_LEFTY, 1, 0, 0, kDown},                // no dead zone
-        {SDL_CONTROLLER_AXIS_LEFTY, 32767, 32767, 0, 0},            // the widest never holds
-        {SDL_CONTROLLER_AXIS_RIGHTX, -32768, 12000, kUp, kUp},      // other axes change nothing
+        {SDL_CONTROLLER_AXIS_LEFTY, 1, 0, 0, kDown},            // no dead zone
+        {SDL_CONTROLLER_AXIS_LEFTY, 32767, 32767, 0, 0},        // the widest never holds
+        {SDL_CONTROLLER_AXIS_RIGHTX, -32768, 12000, kUp, kUp},  // other axes change nothing
         {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, 12000, 0, 0},
     };
     for (const auto& c : cases)

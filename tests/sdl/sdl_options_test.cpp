@@ -72,9 +72,9 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
 TEST(DesktopCommandLine, UsageNamesEveryOptionAndTheSettingsFile)
 {
     const std::string usage = UsageText("/home/p/.config/pelkodog/pelkodog.conf");
-    for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--mute",
-                               "--no-pause-on-focus-loss", "--data DIR", "--record FILE", "--replay FILE", "F12",
-                               "P, Pause", "/home/p/.config/pelkodog/pelkodog.conf"})
+    for (const char* option :
+         {"--help", "--version", "--fullscreen", "--window", "--scale N", "--mute", "--no-pause-on-focus-loss",
+          "--data DIR", "--record FILE", "--replay FILE", "F12", "P, Pause", "/home/p/.config/pelkodog/pelkodog.conf"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -47,8 +47,8 @@ TEST(DesktopScreenshot, NamesNeverRepeat)
 TEST(DesktopScreenshot, EachFramePixelBecomesAScaleSquare)
 {
     std::vector<uint16_t> frame(176 * 220, 0x0000);
-    frame[0] = 0xFFFF;            // white
-    frame[1] = 0xF800;            // red
+    frame[0] = 0xFFFF;                // white
+    frame[1] = 0xF800;                // red
     frame[176 * 219 + 175] = 0x07E0;  // green, the last pixel
     const std::vector<uint32_t> shot = ScaleFrameToArgb(frame.data(), 3);
     ASSERT_EQ(shot.size(), 528u * 660u);

@@ -62,11 +62,11 @@ struct KeyEventIn {
 };
 
 struct KeyMapOutcome {
-    DesktopCommand command;               // kCommandNone, or the command to run
-    int codeCount;                        // handset key messages to send...
-    int16_t codes[kHandsetKeyCount];      // ...for these key codes,
-    bool down;                            // all key-downs or all key-ups,
-    bool repeat;                          // key-downs repeated by the keyboard
+    DesktopCommand command;           // kCommandNone, or the command to run
+    int codeCount;                    // handset key messages to send...
+    int16_t codes[kHandsetKeyCount];  // ...for these key codes,
+    bool down;                        // all key-downs or all key-ups,
+    bool repeat;                      // key-downs repeated by the keyboard
 };
 
 // What one keyboard event means. A command runs on its key's first key-down;

@@ -82,8 +82,8 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptScale:
             result.scale = ParseScale(optarg);
             if (result.scale == 0)
-                return Bad("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" +
-                           optarg + "'");
+                return Bad("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" + optarg +
+                           "'");
             break;
         case kOptMute: result.mute = true; break;
         case kOptNoPause: result.noPauseOnFocusLoss = true; break;

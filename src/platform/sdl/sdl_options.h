@@ -33,7 +33,7 @@ enum CommandLineAction { kRunGame, kShowHelp, kShowVersion, kBadCommandLine };
 // it can override the settings file.
 struct CommandLine {
     CommandLineAction action = kRunGame;
-    std::string error;   // for kBadCommandLine: the one line to print
+    std::string error;    // for kBadCommandLine: the one line to print
     int fullScreen = -1;  // -1: not given; 0: --window; 1: --fullscreen
     int scale = 0;        // 0: not given
     bool mute = false;

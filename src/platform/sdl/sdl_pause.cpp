@@ -72,8 +72,8 @@ void DrawPauseOverlay(const uint16_t* frame, uint16_t* overlay)
         const bool band = y >= kBandTop && y < kBandBottom;
         for (int x = 0; x < kOverlayWidth; ++x) {
             const uint16_t p = frame[y * kOverlayWidth + x];
-            overlay[y * kOverlayWidth + x] = band ? static_cast<uint16_t>((p >> 2) & 0x39E7)
-                                                  : static_cast<uint16_t>((p >> 1) & 0x7BEF);
+            overlay[y * kOverlayWidth + x] =
+                band ? static_cast<uint16_t>((p >> 2) & 0x39E7) : static_cast<uint16_t>((p >> 1) & 0x7BEF);
         }
     }
     DrawCentred(overlay, "PAUSED", kBandTop + 6, 2, kYellow);

@@ -15,11 +15,11 @@
 //   dead_zone = 12000
 #include <ini.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <string>
 #include <vector>

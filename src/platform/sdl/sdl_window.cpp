@@ -5,8 +5,11 @@
 // (pause, mute, screenshot, full screen) are handled here and never reach
 // the game. While paused, the message pump holds the main loop: no frame
 // starts until the player resumes, closes the window or a signal arrives.
+#include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -85,7 +88,31 @@ std::array<PlatMessage, kHeldBackSize> heldBack;
 size_t heldBackCount = 0;
 std::array<int16_t, kHeldBackSize> downsThisPump;  // codes pressed in this pump
 size_t downsThisPumpCount = 0;
-bool pumpOver = false;  // the last look at the queue found it empty
+bool pumpOver = true;  // the last look at the queue found it empty (or none was made)
+
+// PELKODOG_PUMP_LOG=FILE: one line at the start of each pump of the game's
+// messages, "tick T hash H": the tick count, and the FNV-1a 32 hash of the
+// frame last presented as the headless runner's trace gives it.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+std::unique_ptr<std::FILE, FileCloser> pumpLog;
+bool pumpLogChecked = false;
+
+void LogPump()
+{
+    if (!pumpLogChecked) {
+        pumpLogChecked = true;
+        const char* path = std::getenv("PELKODOG_PUMP_LOG");
+        if (path != nullptr && path[0] != '\0') pumpLog.reset(std::fopen(path, "w"));
+    }
+    if (!pumpLog) return;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(SdlGameFramePixels());
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < kFrameWidth * kFrameHeight * 2; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    std::fprintf(pumpLog.get(), "tick %u hash %u\n", PlatGetTickCount(), hash);
+    std::fflush(pumpLog.get());  // the tests read it while the game runs
+}
 
 // The handset keys that are down as far as the game knows (by code index).
 std::array<bool, kPadCodes.size()> gameHolds{};
@@ -136,6 +163,7 @@ void QueueKeyMessage(const PlatMessage& message)
 // that a press and release held back together still come one pump apart.
 void StartPump()
 {
+    LogPump();
     pumpOver = false;
     downsThisPumpCount = 0;
     const std::array<PlatMessage, kHeldBackSize> waiting = heldBack;
@@ -254,7 +282,8 @@ void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
 {
     PadSlot* slot = PadOf(axis.which);
     if (slot == nullptr) return;
-    SetPadMasks(slot, slot->buttonMask, StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
+    SetPadMasks(slot, slot->buttonMask,
+                StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
 }
 
 void HandleEvent(const SDL_Event& event)
@@ -330,6 +359,18 @@ int WindowScale()
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
     const int scale = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
     return scale < 1 ? 1 : scale;
+}
+
+// A process that exits while the window still exists did not come through
+// the game's shutdown: the X library ends the program this way when the
+// display goes away. The static destructors would then ask the dead display
+// to destroy the window and wait for its answer for ever, so the process
+// ends here, with the X library's exit code.
+void ExitWithoutDisplay()
+{
+    if (!ownWindow.exists) return;
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 void SetIcon(SDL_Window* window)
@@ -415,6 +456,8 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     if (window == nullptr) return 0;
     if (slot->windowClass.iconResource == 101) SetIcon(window);
 
+    static const bool exitGuarded = std::atexit(ExitWithoutDisplay) == 0;
+    (void)exitGuarded;
     ownWindow.sdlWindow.reset(window);
     ownWindow.windowProc = slot->windowClass.windowProc;
     ownWindow.className = slot->name;
