@@ -1,43 +1,86 @@
 #!/usr/bin/env bash
-# The display going away under the game ends it at once, rather than leaving
-# a process that waits on the dead display for ever: the X server ends alone
-# (exit code 1, the X library's), and together with a SIGTERM to the game
-# paused by P (exit code 0 or 1, whichever comes first), five times over,
-# because the two race.
+# Losing the display: the real game under Xvfb, its window killed from
+# outside (xdotool windowkill) and, separately, its X server killed. Each
+# time the game must be gone within 2 s, having touched the dead connection
+# no more (no hang at 100% of a core), with the lock released so that a new
+# copy starts at once. PELKO_DISPLAY_ROUNDS rounds of each (default 3).
 # Usage: display_loss.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
-DESKTOP_NEEDS_XDOTOOL=1
 . "$(dirname "$0")/desktop_lib.bash"
+command -v xdotool >/dev/null 2>&1 || DesktopSkip "xdotool is not installed"
+DesktopStart
+rounds=${PELKO_DISPLAY_ROUNDS:-3}
 
-# Starts a private X server and the game on it; ends the server, and the
-# game too when $1 is "both"; EXIT_CODE is the game's.
-RunAndLoseDisplay() {
-    DesktopStart
-    export PELKODOG_PUMP_LOG=$WORK/pump.log
-    DesktopStartGame "$WORK/game.err"
-    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window: $(cat "$WORK/game.err")"
-    local xvfb=${DESKTOP_PIDS##* }  # started first, so listed last
-    if [ "$1" = both ]; then
-        DesktopWaitLines "$WORK/pump.log" 5 10  # frames run: the window is the final one
-        DesktopFocusGame
-        xdotool key p
-        DesktopWaitTitle "Pelko-Dog (paused)" 5
-        kill "$GAME_PID" "$xvfb"
-    else
-        kill "$xvfb"
-    fi
-    DesktopWaitExit "$GAME_PID" 10
-    DesktopCleanup
-    DESKTOP_PIDS=
+# Starts an Xvfb of its own: XVFB_PID, and its display in XVFB_DISPLAY.
+StartOwnXvfb() {
+    rm -f "$WORK/own-display"
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/own-display" 2>>"$WORK/own-xvfb.log" &
+    XVFB_PID=$!
+    DESKTOP_PIDS="$XVFB_PID $DESKTOP_PIDS"
+    local waited=0
+    while [ ! -s "$WORK/own-display" ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+        [ $waited -lt 200 ] || DesktopFail "an Xvfb of our own did not start"
+    done
+    XVFB_DISPLAY=":$(head -n 1 "$WORK/own-display")"
 }
 
-RunAndLoseDisplay alone
-echo "the X server ended: exit code $EXIT_CODE"
-[ "$EXIT_CODE" = 1 ] || DesktopFail "exit code $EXIT_CODE when the display went away"
-for try in 1 2 3 4 5; do
-    RunAndLoseDisplay both
-    echo "the X server and the game ended together ($try): exit code $EXIT_CODE"
-    [ "$EXIT_CODE" = 0 ] || [ "$EXIT_CODE" = 1 ] || DesktopFail "exit code $EXIT_CODE (try $try)"
+# Waits up to $2 seconds for process $1 to end; the milliseconds it took in
+# GONE_MS, or "timeout" (and the process is killed).
+WaitGone() {
+    local pid=$1 limit=$2 started
+    started=$(date +%s%N)
+    DesktopWaitExit "$pid" "$limit"
+    GONE_MS=$((($(date +%s%N) - started) / 1000000))
+    [ "$EXIT_CODE" = timeout ] && GONE_MS=timeout
+}
+
+# A new copy starts at once (the lock was released): its window appears.
+CheckNextCopyStarts() {
+    DesktopStartGame "$WORK/next.err"
+    local next=$GAME_PID
+    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "$1: the next copy opened no window: $(cat "$WORK/next.err")"
+    grep -q "another copy" "$WORK/next.err" && DesktopFail "$1: the next copy found the lock still held"
+    "$X_WINDOW" close Pelko-Dog
+    DesktopWaitExit "$next" 10
+    [ "$EXIT_CODE" = 0 ] || DesktopFail "$1: the next copy ended with $EXIT_CODE"
+}
+
+worstKill=0
+for round in $(seq "$rounds"); do
+    DesktopStartGame "$WORK/game.err"
+    game=$GAME_PID
+    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "window kill $round: no window"
+    sleep 0.3  # into the frame loop
+    xdotool search --name '^Pelko-Dog$' windowkill >/dev/null 2>&1 ||
+        DesktopFail "window kill $round: xdotool found no window"
+    WaitGone "$game" 2
+    [ "$GONE_MS" = timeout ] && DesktopFail "window kill $round: still running 2 s after its window was killed"
+    [ "$EXIT_CODE" != 0 ] || DesktopFail "window kill $round: exit code 0 after losing the display"
+    grep -q "^pelkodog: lost the connection to the display" "$WORK/game.err" ||
+        DesktopFail "window kill $round: no line on stderr: $(cat "$WORK/game.err")"
+    [ "$GONE_MS" -gt "$worstKill" ] && worstKill=$GONE_MS
+    CheckNextCopyStarts "window kill $round"
 done
+echo "window killed: $rounds rounds, gone within $worstKill ms at worst"
+
+worstServer=0
+mainDisplay=$DISPLAY
+for round in $(seq "$rounds"); do
+    StartOwnXvfb
+    DISPLAY=$XVFB_DISPLAY DesktopStartGame "$WORK/game.err"
+    game=$GAME_PID
+    DISPLAY=$XVFB_DISPLAY "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "server kill $round: no window"
+    sleep 0.3
+    kill -9 "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    WaitGone "$game" 2
+    [ "$GONE_MS" = timeout ] && DesktopFail "server kill $round: still running 2 s after its X server died"
+    [ "$EXIT_CODE" != 0 ] || DesktopFail "server kill $round: exit code 0 after losing the display"
+    [ "$GONE_MS" -gt "$worstServer" ] && worstServer=$GONE_MS
+    DISPLAY=$mainDisplay CheckNextCopyStarts "server kill $round"
+done
+echo "X server killed: $rounds rounds, gone within $worstServer ms at worst"
 echo "display_loss: ok"

@@ -77,6 +77,13 @@ std::vector<Window> Titled(Display* display, const char* title)
     return found;
 }
 
+// A window that goes away while the tree is walked (SDL makes and drops a
+// probe window at start-up) answers with BadWindow: not a reason to end.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +100,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "x_window: cannot open the display\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreXError);
     int result = 0;
     std::vector<Window> windows = Titled(display, title);
     if (command == "count") {

@@ -105,13 +105,13 @@ bool IsFolder(const std::string& path)
 // Names what could not be read: the file, or its folder when that is missing.
 void ReportUnreadable(const std::string& path, int error)
 {
-    if (error == ENOENT && !IsFolder(FolderOf(path))) {
+    if ((error == ENOENT || error == ENOTDIR) && !IsFolder(FolderOf(path))) {
         const std::string executable = PlatGetExecutablePath();
         PlatReportOnce("data folder " + FolderOf(path) + "/ not found (looked for beside " +
                        (executable.empty() ? std::string("the program") : executable) + ")");
         return;
     }
-    PlatReportOnce("cannot read " + path + ": " + std::strerror(error));
+    PlatReportOnce("cannot read " + path + ": " + (error == EISDIR ? "not a regular file" : std::strerror(error)));
 }
 
 // Once per file and reason: the caller says each time that a save was lost.

@@ -251,17 +251,20 @@ bool SendRequest(const std::string& path, const char* request, char* answer, siz
     do {
         connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     } while (connected != 0 && errno == EINTR);
-    // A full queue of connections nobody takes: the listener is not serving.
-    if (connected != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (silent != nullptr) *silent = true;
+    if (connected != 0) {
+        // A full queue of connections nobody takes: the listener is not serving.
+        const int error = errno;
+        if (silent != nullptr && (error == EAGAIN || error == EWOULDBLOCK)) *silent = true;
         close(fd);
+        errno = error;  // ECONNREFUSED or ENOENT: nobody listens there
         return false;
     }
     bool timedOut = false;
-    const bool ok = connected == 0 && PeerIsThisUser(fd) && SendLine(fd, request, deadlineMs) &&
+    const bool ok = PeerIsThisUser(fd) && SendLine(fd, request, deadlineMs) &&
                     ReadLine(fd, answer, answerSize, deadlineMs, &timedOut);
-    if (silent != nullptr && connected == 0 && timedOut) *silent = true;
+    if (silent != nullptr && timedOut) *silent = true;
     close(fd);
+    errno = 0;
     return ok;
 }
 

@@ -36,7 +36,8 @@ int ListenForRequests(const std::string& path);
 // (zero-terminated, without its newline). No step blocks: connecting, sending
 // and reading together take at most about timeoutMs. False when nobody
 // answered; *silent (when given) is set when a listener was there but did not
-// take the request or answer it in time (a copy stopped or hung).
+// take the request or answer it in time (a copy stopped or hung); when
+// nobody listens at path, errno is ECONNREFUSED or ENOENT on return.
 bool SendRequest(const std::string& path, const char* request, char* answer, size_t answerSize, int timeoutMs,
                  bool* silent = nullptr);
 

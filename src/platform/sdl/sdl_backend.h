@@ -86,6 +86,11 @@ void SdlRaiseWindow();
 void SdlServeInstanceRequests();
 void SdlCloseInstance();  // a second copy that could not raise the first says so here
 
+// Milliseconds spent waiting for another copy's answers since the last
+// call: PlatSleep takes them out of its pause, so that a second copy's whole
+// search stays within the game's own pauses (5 x 500 ms).
+uint32_t SdlTakeAnswerWaitMs();
+
 // True when no single-instance lock could be had at all (the line saying
 // why is on stderr): the program then ends with status 1.
 bool SdlLockRefused();

@@ -32,6 +32,7 @@ void SleepUntilMs(uint64_t atMs)
     timespec at{};
     at.tv_sec = static_cast<time_t>(atMs / 1000u);
     at.tv_nsec = static_cast<long>(atMs % 1000u) * 1000000L;
+    if (quitSignalled) return;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         if (quitSignalled) return;
     }
@@ -97,7 +98,11 @@ void PlatIdleUntil(uint32_t target)
 
 void PlatSleep(uint32_t ms)
 {
-    SleepUntilMs(MonotonicMs() + ms);
+    // The single-instance search pauses between questions to the other
+    // copy; time already spent waiting for its answers counts as pause.
+    const uint32_t waited = SdlTakeAnswerWaitMs();
+    if (waited >= ms) return;
+    SleepUntilMs(MonotonicMs() + (ms - waited));
 }
 
 bool PlatQuitPending()

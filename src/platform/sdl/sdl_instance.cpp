@@ -3,9 +3,11 @@
 // beside it, a local socket over which a second copy asks the first whether
 // its window exists and asks it to come forward. The first copy answers from
 // its message pump.
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,14 @@ bool lockRefused = false;      // no lock could be had at all
 bool sawOtherCopy = false;     // another copy held the lock
 bool otherCopySilent = false;  // ... and did not answer in time: asked no more
 bool raisedOtherCopy = false;
+uint64_t answerWaitedMs = 0;   // spent waiting for answers, not yet taken out of a pause
+
+uint64_t NowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
 
 // Where lock name's files live; false (with the reason) when there is no safe place.
 bool InstancePaths(const char* name, std::string* lockPath, std::string* requestPath, std::string* why)
@@ -123,9 +133,20 @@ static bool AskOtherCopy(const char* request, char* answer, size_t answerSize)
 {
     if (socketPath.empty() || otherCopySilent || PlatQuitPending()) return false;
     bool silent = false;
-    if (SendRequest(socketPath, request, answer, answerSize, kAnswerWaitMs, &silent)) return true;
-    if (silent) otherCopySilent = true;
+    const uint64_t startedMs = NowMs();
+    const bool answered = SendRequest(socketPath, request, answer, answerSize, kAnswerWaitMs, &silent);
+    answerWaitedMs += NowMs() - startedMs;
+    if (answered) return true;
+    // Silent, or not listening at all while it holds the lock.
+    if (silent || errno == ECONNREFUSED || errno == ENOENT) otherCopySilent = true;
     return false;
+}
+
+uint32_t SdlTakeAnswerWaitMs()
+{
+    const uint64_t waited = answerWaitedMs;
+    answerWaitedMs = 0;
+    return waited > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(waited);
 }
 
 PlatWindow PlatFindWindow(const char* className, const char* title)

@@ -1,6 +1,7 @@
 // Starting and stopping SDL for the game: the hints that make the window an
 // integer-scaled, unsynchronised 176 x 220 picture known to the desktop as
 // "pelkodog", then video, controllers, sound and the diagnostics.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,34 @@ bool IsRealDisplay()
     for (const char* nowhere : {"offscreen", "dummy", "evdev"})
         if (std::strcmp(driver, nowhere) == 0) return false;
     return true;
+}
+
+// Xlib's own answer to a lost connection (the window killed from outside,
+// the X server gone) prints a line and calls exit(), whose clean-up calls
+// back into SDL on the dead connection: that can hang for good at 100% of a
+// core with the lock still held. Ours ends the process at once; the lock
+// goes with it, and nothing touches the connection again.
+int EndOnLostDisplay(void*)
+{
+    static const char line[] = "pelkodog: lost the connection to the display; ending\n";
+    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+// SDL loads Xlib itself; the handler is set in the copy SDL loaded, found
+// without linking to it.
+void HandleLostDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    typedef int (*IoErrorHandler)(void*);
+    typedef IoErrorHandler (*SetIoErrorHandler)(IoErrorHandler);
+    const SetIoErrorHandler setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (setHandler != nullptr) setHandler(EndOnLostDisplay);
+    dlclose(xlib);  // SDL still holds it
 }
 
 }  // namespace
@@ -79,6 +108,7 @@ bool SdlStartBackend()
         SDL_Quit();
         return false;
     }
+    HandleLostDisplay();
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it: keyboard only
     SdlOpenAudio();
     SdlStartFrameLog();
