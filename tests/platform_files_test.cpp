@@ -1,5 +1,6 @@
 // Files: open-always reading, and writing that replaces the old file all at
-// once, even when the writer is killed at any moment or a write fails.
+// once, even when the writer is killed at any moment or a write fails; and
+// files held in memory in place of the disk.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/held_files.h"
 #include "platform/plat_files.h"
 
 namespace {
@@ -211,4 +214,45 @@ TEST_F(PlatformFiles, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
     for (const std::string& name : Entries())
         EXPECT_TRUE(name == "highscore.dat" || name.rfind("highscore.dat.new-", 0) == 0) << name;
     EXPECT_GT(sawA + sawB, 0);
+}
+
+// A replay's high-score table: whatever folder the game looks in, a held file
+// is read from memory and saved to memory, and the disk is never touched.
+TEST_F(PlatformFiles, AHeldFileNeverReachesTheDisk)
+{
+    Spit(folder + "/highscore.dat", "on disk");
+    HoldFileInMemory("highscore.dat", std::vector<uint8_t>{'h', 'e', 'l', 'd'});
+    for (const std::string& path : {folder + "/highscore.dat", folder + "/Graph/highscore.dat"}) {
+        const PlatFile reader = PlatOpenForRead(path);
+        ASSERT_NE(reader, kInvalidFile) << path;
+        char buffer[8] = {};
+        EXPECT_EQ(PlatReadFile(reader, buffer, 3), 3u);
+        EXPECT_EQ(PlatReadFile(reader, buffer + 3, 5), 1u);  // the rest, then the end
+        EXPECT_EQ(std::string(buffer), "held");
+        EXPECT_TRUE(PlatCloseFile(reader));
+    }
+    EXPECT_TRUE(WriteWhole(folder + "/Graph/highscore.dat", "saved"));
+    const std::vector<uint8_t> held = HeldFileContent("highscore.dat");
+    EXPECT_EQ(std::string(held.begin(), held.end()), "saved");
+    // Other files are untouched by the hold.
+    EXPECT_TRUE(WriteWhole(folder + "/other.dat", "plain"));
+    ReleaseHeldFiles();
+    EXPECT_EQ(Slurp(folder + "/highscore.dat"), "on disk");
+    EXPECT_EQ(Slurp(folder + "/other.dat"), "plain");
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"highscore.dat", "other.dat"}));
+    EXPECT_TRUE(HeldFileContent("highscore.dat").empty());
+}
+
+TEST_F(PlatformFiles, AHeldFileMissingOnDiskIsNotCreated)
+{
+    HoldFileInMemory("highscore.dat", std::vector<uint8_t>());
+    const PlatFile reader = PlatOpenForRead(folder + "/highscore.dat");
+    ASSERT_NE(reader, kInvalidFile);
+    char byte = 'x';
+    EXPECT_EQ(PlatReadFile(reader, &byte, 1), 0u);
+    EXPECT_TRUE(PlatCloseFile(reader));
+    ReleaseHeldFiles();
+    EXPECT_TRUE(Entries().empty());
 }
