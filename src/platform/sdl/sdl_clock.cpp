@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_record.h"
 
 namespace {
 
@@ -71,12 +72,14 @@ static int64_t TickOffsetMs()
 
 uint32_t PlatGetTickCount()
 {
+    if (SdlRecordClockRuns()) return SdlRecordTick();  // a recorded game's clock: 31 ms a frame
     // Wraps after 2^32 ms, as the handset's count did.
     return static_cast<uint32_t>(static_cast<int64_t>(MonotonicMs()) + TickOffsetMs());
 }
 
 void PlatIdleUntil(uint32_t target)
 {
+    if (SdlRecordClockRuns()) return SleepUntilMs(SdlRecordIdleUntil(target, MonotonicMs()));
     const uint64_t now = MonotonicMs();
     const uint32_t tick = static_cast<uint32_t>(static_cast<int64_t>(now) + TickOffsetMs());
     const int32_t remaining = static_cast<int32_t>(target - tick);

@@ -12,6 +12,7 @@
 #include "icon_data.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_record.h"
 
 namespace {
 
@@ -103,6 +104,9 @@ void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!ownWindow.exists) return;
+    // A replay plays its own keys: every handset key stops here. The keys the
+    // backend handles itself (full screen, ...) never come this far.
+    if (SdlReplayTakesKey(down, code)) return;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
     intptr_t lParam = 1;
@@ -315,6 +319,11 @@ void SdlReleaseWindow()
     paintPending = false;
 }
 
+void SdlPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (ownWindow.exists) Post(kSdlOwnWindow, message, wParam, lParam);
+}
+
 void SdlRaiseWindow()
 {
     SDL_Window* window = SdlWindow();
@@ -448,6 +457,7 @@ intptr_t PlatDispatchMessage(const PlatMessage* message)
 {
     if (message->window == 0 || message->window != kSdlOwnWindow || !ownWindow.exists) return 0;
     if (message->message == kMsgPaint) paintPending = false;
+    SdlRecordDispatched(*message);
     return ownWindow.windowProc(message->window, message->message, message->wParam, message->lParam);
 }
 
