@@ -3,8 +3,9 @@
 # is recorded, the headless runner replays it with every hash line matching
 # (and rejects a tampered copy, naming the frame), the window replays it too
 # (keys sent meanwhile change nothing, A ends a replay early) without
-# creating a high-score file, and a recording killed mid-game keeps what was
-# flushed before.
+# creating a high-score file, a second copy started with the same file
+# leaves it alone, and a recording killed mid-game keeps what was flushed
+# before.
 # Usage: recording.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME_EXE=$1
@@ -42,7 +43,11 @@ for key in Down Down Up Return; do Hold "$key" 0.15; sleep 0.4; done
 Hold Right 1.5
 Hold Left 2
 Hold Right 1
-sleep 2.5
+sleep 1
+# A second copy given the same file hands over to this one and ends,
+# leaving the recording alone.
+"$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
+sleep 1.5
 Hold x 0.15
 sleep 1
 "$X_WINDOW" close Pelko-Dog || DesktopFail "could not close the window"

@@ -50,6 +50,7 @@ const uint8_t* tableSource = nullptr;
 bool headerWritten = false;
 std::string beforeHeader;  // frame 0's keys arrive before its table is known
 std::chrono::steady_clock::time_point lastFlush;
+bool recordingFailed = false;
 
 // Replaying.
 Recording replay;
@@ -81,6 +82,17 @@ void WriteHeader()
     beforeHeader.clear();
 }
 
+bool OpenRecording()
+{
+    output.reset(std::fopen(filePath.c_str(), "w"));
+    lastFlush = std::chrono::steady_clock::now();
+    if (output) return true;
+    std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", filePath.c_str());
+    recordingFailed = true;
+    SdlPostToWindow(kMsgClose, 0, 0);
+    return false;
+}
+
 void EndReplay()
 {
     if (closeSent) return;
@@ -109,15 +121,17 @@ void PostEventsForFrame(long frame)
 
 bool SdlStartRecording(const char* path, const uint8_t* startingTable)
 {
-    output.reset(std::fopen(path, "w"));
-    if (!output) {
+    // The file is only emptied once this copy has its window: a second copy,
+    // which hands over to the first and ends, must not clobber the
+    // recording the first one may be writing there.
+    std::unique_ptr<std::FILE, FileCloser> probe(std::fopen(path, "a"));
+    if (!probe) {
         std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", path);
         return false;
     }
     filePath = path;
     tableSource = startingTable;
     virtualTick = PlatGetTickCount();  // the desktop's own count: each game its own random numbers
-    lastFlush = std::chrono::steady_clock::now();
     mode = kRecording;
     return true;
 }
@@ -153,7 +167,8 @@ int SdlFinishRecording(int exitCode)
     const Mode finished = mode;
     mode = kOff;
     if (finished == kRecording) {
-        WriteHeader();  // a game closed while it loaded has no frame 0
+        if (!output) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
+        WriteHeader();                                       // a game closed while it loaded has no frame 0
         if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0) Write(RecordingHashLine(lastFrame, lastHash));
         Write(RecordingFramesRunLine(lastFrame + 1));
         const bool failed = std::ferror(output.get()) != 0;
@@ -214,6 +229,8 @@ void SdlRecordPresented(const uint16_t* frame)
         lastHash = HashFrame(frame);
     }
     if (mode == kRecording) {
+        if (presentation == 0 && !OpenRecording()) return;
+        if (!output) return;
         if (frameNumber == 0) WriteHeader();
         if (frameNumber >= 0 && frameNumber % kRecordingHashPeriod == 0)
             Write(RecordingHashLine(frameNumber, lastHash));
