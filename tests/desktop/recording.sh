@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Recorded games in the real window under Xvfb: a game played with xdotool
+# Recorded games in the real window under Xvfb: files that cannot be
+# written or are no recording are refused (exit 2), a game played with xdotool
 # is recorded, the headless runner replays it with every hash line matching
 # (and rejects a tampered copy, naming the frame), the window replays it too
 # (keys sent meanwhile change nothing, A ends a replay early) without
@@ -35,6 +36,18 @@ StartWindowed() {
     "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window"
     WINDOW=$(xdotool search --name '^Pelko-Dog$' | head -n 1)
 }
+
+# --- files that cannot be recorded to or replayed are refused before any window opens.
+printf '0 down start\n' >"$WORK/plain.txt"
+for arguments in "--record $WORK/no/such/folder/game.rec" "--replay $WORK/missing.rec" "--replay $WORK/plain.txt" \
+    "--record $WORK/a.rec --replay $WORK/plain.txt" "--replay"; do
+    # shellcheck disable=SC2086 # the words are meant to split
+    "$GAME" $arguments 2>"$WORK/refused.err"
+    code=$?
+    [ "$code" = 2 ] && [ "$(wc -l <"$WORK/refused.err")" = 1 ] ||
+        DesktopFail "pelkodog $arguments: exit $code, $(cat "$WORK/refused.err")"
+done
+[ "$("$X_WINDOW" count Pelko-Dog)" = 0 ] || DesktopFail "a refused file opened a window"
 
 # --- record: the menu, a game turned left and right, A back to the menu, close.
 StartWindowed --record "$WORK/game.rec"
