@@ -91,7 +91,10 @@ uint32_t PlatGetTickCount()
 
 void PlatIdleUntil(uint32_t target)
 {
-    if (SdlRecordClockRuns()) return SleepUntilMs(SdlRecordIdleUntil(target, MonotonicMs()));
+    if (SdlRecordClockRuns()) {  // a recorded game's clock (sdl_record.h)
+        SleepUntilMs(SdlRecordIdleUntil(target, MonotonicMs()));
+        return SdlRecordFrameBegins(MonotonicMs());
+    }
     const uint64_t now = MonotonicMs();
     const uint32_t tick = static_cast<uint32_t>(static_cast<int64_t>(now) + TickOffsetMs());
     if (TickTargetReached(tick, target)) return;

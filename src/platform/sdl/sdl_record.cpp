@@ -212,11 +212,17 @@ uint64_t SdlRecordIdleUntil(uint32_t target, uint64_t nowMs)
     }
     const int32_t remaining = static_cast<int32_t>(target - virtualTick);
     if (remaining <= 0) return nowMs;
-    uint64_t wake = realFrameStartMs + static_cast<uint64_t>(remaining);
-    if (wake < nowMs) wake = nowMs;
+    const uint64_t wake = realFrameStartMs + static_cast<uint64_t>(remaining);
     virtualTick = target;
-    realFrameStartMs = wake;
-    return wake;
+    return wake > nowMs ? wake : nowMs;
+}
+
+void SdlRecordFrameBegins(uint64_t nowMs)
+{
+    // The period runs from the real start of one frame to the next, as the
+    // desktop's own clock has it: a late wake-up is not made up.
+    realFrameStartMs = nowMs;
+    realClockKnown = true;
 }
 
 void SdlRecordPresented(const uint16_t* frame)

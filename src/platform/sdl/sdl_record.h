@@ -36,6 +36,8 @@ uint32_t SdlRecordTick();
 // monotonic clock (ms) to sleep until, 31 ms after the previous frame began
 // there (or nowMs when that has passed: no time is made up).
 uint64_t SdlRecordIdleUntil(uint32_t target, uint64_t nowMs);
+// The wait is over: the frame begins at nowMs on the monotonic clock.
+void SdlRecordFrameBegins(uint64_t nowMs);
 
 // Every presentation, with the frame as presented (176 x 220 RGB565).
 void SdlRecordPresented(const uint16_t* frame);
