@@ -1,5 +1,6 @@
 // Files: open-always reading, and writing that replaces the old file all at
-// once, even when the writer is killed at any moment or a write fails.
+// once, even when the writer is killed at any moment or a write fails; and
+// files held in memory in place of the disk.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/held_files.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
@@ -331,4 +334,45 @@ TEST_F(PlatformFiles, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
     }
     EXPECT_GT(midWrite, 0) << "no kill landed inside a write";
     std::printf("kills inside a write: %d of 60\n", midWrite);
+}
+
+// A replay's high-score table: whatever folder the game looks in, a held file
+// is read from memory and saved to memory, and the disk is never touched.
+TEST_F(PlatformFiles, AHeldFileNeverReachesTheDisk)
+{
+    Spit(folder + "/highscore.dat", "on disk");
+    HoldFileInMemory("highscore.dat", std::vector<uint8_t>{'h', 'e', 'l', 'd'});
+    for (const std::string& path : {folder + "/highscore.dat", folder + "/Graph/highscore.dat"}) {
+        const PlatFile reader = PlatOpenForRead(path);
+        ASSERT_NE(reader, kInvalidFile) << path;
+        char buffer[8] = {};
+        EXPECT_EQ(PlatReadFile(reader, buffer, 3), 3u);
+        EXPECT_EQ(PlatReadFile(reader, buffer + 3, 5), 1u);  // the rest, then the end
+        EXPECT_EQ(std::string(buffer), "held");
+        EXPECT_TRUE(PlatCloseFile(reader));
+    }
+    EXPECT_TRUE(WriteWhole(folder + "/Graph/highscore.dat", "saved"));
+    const std::vector<uint8_t> held = HeldFileContent("highscore.dat");
+    EXPECT_EQ(std::string(held.begin(), held.end()), "saved");
+    // Other files are untouched by the hold.
+    EXPECT_TRUE(WriteWhole(folder + "/other.dat", "plain"));
+    ReleaseHeldFiles();
+    EXPECT_EQ(Slurp(folder + "/highscore.dat"), "on disk");
+    EXPECT_EQ(Slurp(folder + "/other.dat"), "plain");
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"highscore.dat", "other.dat"}));
+    EXPECT_TRUE(HeldFileContent("highscore.dat").empty());
+}
+
+TEST_F(PlatformFiles, AHeldFileMissingOnDiskIsNotCreated)
+{
+    HoldFileInMemory("highscore.dat", std::vector<uint8_t>());
+    const PlatFile reader = PlatOpenForRead(folder + "/highscore.dat");
+    ASSERT_NE(reader, kInvalidFile);
+    char byte = 'x';
+    EXPECT_EQ(PlatReadFile(reader, &byte, 1), 0u);
+    EXPECT_TRUE(PlatCloseFile(reader));
+    ReleaseHeldFiles();
+    EXPECT_TRUE(Entries().empty());
 }

@@ -84,6 +84,7 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
                 return false;
             }
             settings.startTick = static_cast<uint32_t>(number);
+            settings.startTickGiven = true;
         } else {  // --shot
             const size_t colon = value.find(':');
             if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), -1, 1000000000LL, number) ||

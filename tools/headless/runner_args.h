@@ -16,6 +16,7 @@ struct RunnerSettings {
     std::string keysPath;
     long frameLimit = -1;
     uint32_t startTick = 100000;
+    bool startTickGiven = false;  // --start-tick wins over a recording's
     std::vector<Shot> shots;
     std::string tracePath;
 };

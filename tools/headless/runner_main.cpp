@@ -1,6 +1,8 @@
 // pelkodog-headless: the whole game with the headless backend. Scripted keys,
 // a virtual clock that moves 31 ms a frame, PNG shots and a JSON Lines trace
-// of the game's variables after every frame.
+// of the game's variables after every frame. A recorded game given as the
+// key script also sets the start tick and the starting high-score table, and
+// every frame hash it holds is checked as the run passes that frame.
 //
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
@@ -17,7 +19,8 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
-#include "key_script.h"
+#include "platform/common/held_files.h"
+#include "platform/common/recording.h"
 #include "platform/headless/headless.h"
 #include "png_image.h"
 #include "runner_args.h"
@@ -31,7 +34,10 @@
 namespace {
 
 RunnerSettings settings;
-std::vector<ScriptEvent> scriptEvents;
+Recording recording;
+const std::vector<ScriptEvent>& scriptEvents = recording.events;
+RecordingCheck recordingCheck;
+bool recordingDiffers = false;
 size_t nextEvent = 0;
 FILE* traceFile = nullptr;
 long framesRun = 0;
@@ -40,17 +46,6 @@ bool shotFailed = false;
 // Presentation 0 is the black frame of start-up, 1 the loading screen, and
 // 2 + k main-loop frame k.
 constexpr int kLoadingPresentation = 1;
-
-uint32_t HashFrame(const uint16_t* frame)
-{
-    uint32_t hash = 2166136261u;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
-    for (int i = 0; i < kFrameBytes; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 const char* ClipName(const void* clip)
 {
@@ -145,6 +140,13 @@ void OnPresent(int presentation, const uint16_t* presented)
     if (frame >= 0) {
         framesRun = frame + 1;
         if (traceFile != nullptr) WriteTraceLine(frame, sounds, presented);
+        std::string problem;
+        if (!CheckRecordedFrame(recordingCheck, frame, HashFrame(presented), problem)) {
+            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+            recordingDiffers = true;
+            HeadlessSetQuitPending(true);
+            return;
+        }
     }
     if (settings.frameLimit >= 0 && frame + 1 >= settings.frameLimit) {
         HeadlessSetQuitPending(true);
@@ -183,11 +185,17 @@ int main(int argc, char** argv)
         std::stringstream text;
         text << keys.rdbuf();
         std::string error;
-        if (!ParseKeyScript(text.str(), scriptEvents, error)) {
+        if (!ParseRecording(text.str(), recording, error)) {
             std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), error.c_str());
             return 2;
         }
     }
+    // A recorded game: its start, its table (in memory only) and its length.
+    if (recording.hasStartTick && !settings.startTickGiven) settings.startTick = recording.startTick;
+    const bool frameLimitGiven = settings.frameLimit >= 0;
+    if (!frameLimitGiven && (recording.framesRun >= 0 || !recording.hashes.empty()))
+        settings.frameLimit = RecordingExtent(recording);
+    recordingCheck.recording = &recording;
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
         if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);
@@ -197,6 +205,9 @@ int main(int argc, char** argv)
     HeadlessSetTick(settings.startTick);
     HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
     HeadlessSetPresentHook(OnPresent);
+    if (recording.hasHighScores)
+        HoldFileInMemory("highscore.dat",
+                         std::vector<uint8_t>(recording.highScores.begin(), recording.highScores.end()));
 
     auto started = std::chrono::steady_clock::now();
     int exitCode = GameEntry(5);
@@ -208,5 +219,11 @@ int main(int argc, char** argv)
     }
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
+    std::string endProblem;
+    if (!recordingDiffers && !frameLimitGiven && !CheckRecordedEnd(recordingCheck, framesRun, endProblem)) {
+        std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), endProblem.c_str());
+        recordingDiffers = true;
+    }
+    if (recordingDiffers) return 3;
     return shotFailed ? 2 : exitCode;
 }

@@ -2,7 +2,8 @@
 // on a FIFO or device, and writing that replaces the old file all at once (a
 // temporary beside the target, renamed over it when the file is closed), so
 // a crash never leaves a torn high-score file. Every failure is named on
-// stderr, once per file and reason.
+// stderr, once per file and reason. A file held in memory (a replay's
+// high-score table) is served by held_files.cpp and never reaches the disk.
 #include "platform/plat_files.h"
 
 #include <dirent.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/common/held_files.h"
 #include "platform/plat_process.h"
 #include "platform/plat_report.h"
 
@@ -267,16 +269,22 @@ void FailNextFileCall(FileCall call, int error)
 
 PlatFile PlatOpenForRead(const std::string& path)
 {
-    return OpenRegularForRead(path, false);
+    bool held = false;
+    const PlatFile file = OpenHeldFile(path, false, &held);
+    return held ? file : OpenRegularForRead(path, false);
 }
 
 PlatFile PlatOpenOrCreateForRead(const std::string& path)
 {
-    return OpenRegularForRead(path, true);
+    bool held = false;
+    const PlatFile file = OpenHeldFile(path, false, &held);
+    return held ? file : OpenRegularForRead(path, true);
 }
 
 int64_t PlatRegularFileSize(const std::string& path)
 {
+    const int64_t heldSize = HeldFileSize(path);
+    if (heldSize >= 0) return heldSize;
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
@@ -284,6 +292,9 @@ int64_t PlatRegularFileSize(const std::string& path)
 
 PlatFile PlatOpenForWrite(const std::string& path)
 {
+    bool held = false;
+    const PlatFile heldFile = OpenHeldFile(path, true, &held);
+    if (held) return heldFile;
     if (path.empty() || path.back() == '/') {
         ReportSaveFailure(path, EINVAL);
         return kInvalidFile;
@@ -340,6 +351,7 @@ PlatFile PlatOpenForWrite(const std::string& path)
 
 size_t PlatReadFile(PlatFile file, void* buffer, size_t count)
 {
+    if (IsHeldFile(file)) return ReadHeldFile(file, buffer, count);
     FileSlot* slot = SlotOf(file);
     if (slot == nullptr || slot->kind != kSlotRead) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
@@ -360,6 +372,7 @@ size_t PlatReadFile(PlatFile file, void* buffer, size_t count)
 
 size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count)
 {
+    if (IsHeldFile(file)) return WriteHeldFile(file, buffer, count);
     FileSlot* slot = SlotOf(file);
     if (slot == nullptr || slot->kind == kSlotRead || slot->failed) return 0;
     const char* in = static_cast<const char*>(buffer);
@@ -393,6 +406,7 @@ size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count)
 
 bool PlatCloseFile(PlatFile file)
 {
+    if (IsHeldFile(file)) return CloseHeldFile(file);
     FileSlot* slot = SlotOf(file);
     if (slot == nullptr) return false;
     bool ok;
@@ -407,6 +421,7 @@ bool PlatCloseFile(PlatFile file)
 
 void PlatRemoveStaleTemporaries(const std::string& path)
 {
+    if (HeldFileSize(path) >= 0) return;  // a held file's folder is not ours to tidy
     const std::string folder = FolderOf(path);
     const std::string targetName = NameOf(path);
     const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

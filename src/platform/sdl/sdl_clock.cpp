@@ -10,6 +10,7 @@
 #include "platform/common/tick_wait.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_record.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ static int64_t TickOffsetMs()
 
 uint32_t PlatGetTickCount()
 {
+    // A recorded game's clock moves 31 ms a frame and so stands still while
+    // paused, since no frame starts.
+    if (SdlRecordClockRuns()) return SdlRecordTick();
     if (ticksFrozen) return frozenTick;
     // Wraps after 2^32 ms, as the handset's count did.
     return static_cast<uint32_t>(static_cast<int64_t>(MonotonicMs()) + TickOffsetMs());
@@ -87,6 +91,10 @@ uint32_t PlatGetTickCount()
 
 void PlatIdleUntil(uint32_t target)
 {
+    if (SdlRecordClockRuns()) {  // a recorded game's clock (sdl_record.h)
+        SleepUntilMs(SdlRecordIdleUntil(target, MonotonicMs()));
+        return SdlRecordFrameBegins(MonotonicMs());
+    }
     const uint64_t now = MonotonicMs();
     const uint32_t tick = static_cast<uint32_t>(static_cast<int64_t>(now) + TickOffsetMs());
     if (TickTargetReached(tick, target)) return;

@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_record.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ void* PlatBeginDraw()
 int PlatEndDraw()
 {
     SdlNotePresentation();
+    SdlRecordPresented(displayPixels.data());  // the game's own frame, before anything is drawn over it
     if (!renderer || !texture) return 0;
     void* texels = nullptr;
     int pitch = 0;

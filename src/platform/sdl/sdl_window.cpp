@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_screenshot.h"
 
 namespace {
@@ -175,6 +176,9 @@ void StartPump()
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!ownWindow.exists) return;
+    // A replay plays its own keys: every handset key stops here. The keys the
+    // backend handles itself (full screen, ...) never come this far.
+    if (SdlReplayTakesKey(down, code)) return;
     // While paused the game takes no presses; only the releases of keys it
     // saw go down, so that no key stays held.
     const int hold = GameHoldIndex(code);
@@ -417,6 +421,11 @@ void SdlUpdateTitle()
     SDL_SetWindowTitle(window, title.c_str());
 }
 
+void SdlPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (ownWindow.exists) Post(kSdlOwnWindow, message, wParam, lParam);
+}
+
 void SdlRaiseWindow()
 {
     SDL_Window* window = SdlWindow();
@@ -561,6 +570,7 @@ intptr_t PlatDispatchMessage(const PlatMessage* message)
 {
     if (message->window == 0 || message->window != kSdlOwnWindow || !ownWindow.exists) return 0;
     if (message->message == kMsgPaint) paintPending = false;
+    SdlRecordDispatched(*message);
     return ownWindow.windowProc(message->window, message->message, message->wParam, message->lParam);
 }
 

@@ -10,6 +10,8 @@
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_options.h"
+#include "platform/sdl/sdl_record.h"
+#include "screens/high_score_table.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
@@ -68,6 +70,13 @@ int main(int argc, char** argv)
         return 1;
     }
     SdlSetMuted(desktopOptions.muted);
-    const int status = GameEntry(kShowNormal);
+    // The table as loading leaves it is the recording's starting table.
+    const std::string& recordPath = desktopOptions.recordPath;
+    const std::string& replayPath = desktopOptions.replayPath;
+    if (!recordPath.empty() &&
+        !SdlStartRecording(recordPath.c_str(), reinterpret_cast<const uint8_t*>(highScores.data())))
+        return kExitBadCommandLine;
+    if (!replayPath.empty() && !SdlStartReplay(replayPath.c_str())) return kExitBadCommandLine;
+    const int status = SdlFinishRecording(GameEntry(kShowNormal));
     return SdlLockRefused() ? 1 : status;
 }

@@ -1,0 +1,247 @@
+// Reading and writing recorded games and key scripts, and checking a run
+// against a recording's frame hashes.
+#include "platform/common/recording.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/plat_display.h"
+
+namespace {
+
+constexpr size_t kFrameBytes = 176 * 220 * 2;
+
+const struct {
+    const char* name;
+    int16_t code;
+} kKeyNames[] = {{"up", kKeyCodeUp}, {"down", kKeyCodeDown}, {"left", kKeyCodeLeft}, {"right", kKeyCodeRight},
+                 {"a", kKeyCodeA},   {"b", kKeyCodeB},       {"c", kKeyCodeC},       {"start", kKeyCodeStart}};
+
+bool ParseWhole(const std::string& word, unsigned long long maximum, unsigned long long& value)
+{
+    if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoull(word.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value <= maximum;
+}
+
+bool ParseFrame(const std::string& word, long& frame)
+{
+    unsigned long long value = 0;
+    if (!ParseWhole(word, 1000000000ULL, value)) return false;
+    frame = static_cast<long>(value);
+    return true;
+}
+
+bool ParseHex(const std::string& word, std::array<uint8_t, kRecordedTableBytes>& bytes)
+{
+    if (word.size() != 2 * kRecordedTableBytes) return false;
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < kRecordedTableBytes; ++i) {
+        const int high = digit(word[2 * i]);
+        const int low = digit(word[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+// A whole-line comment: the recording's facts, or free text. Empty result
+// when the line is good, else what is wrong with it.
+std::string ParseCommentLine(const std::vector<std::string>& words, Recording& recording)
+{
+    if (words.empty()) return std::string();
+    const std::string& keyword = words[0];
+    unsigned long long value = 0;
+    if (keyword == "start-tick") {
+        if (recording.hasStartTick) return "a second start-tick line";
+        if (words.size() != 2 || !ParseWhole(words[1], 0xFFFFFFFFULL, value))
+            return "expected \"# start-tick T\" with T from 0 to 4294967295";
+        recording.hasStartTick = true;
+        recording.startTick = static_cast<uint32_t>(value);
+    } else if (keyword == "high-scores") {
+        if (recording.hasHighScores) return "a second high-scores line";
+        if (words.size() != 2 || !ParseHex(words[1], recording.highScores))
+            return "expected \"# high-scores\" and the table's 200 bytes as 400 hex digits";
+        recording.hasHighScores = true;
+    } else if (keyword == "frames-run") {
+        if (recording.framesRun >= 0) return "a second frames-run line";
+        long frames = 0;
+        if (words.size() != 2 || !ParseFrame(words[1], frames)) return "expected \"# frames-run N\"";
+        recording.framesRun = frames;
+    } else if (keyword == "frame" && words.size() >= 3 && words[2] == "hash") {
+        long frame = 0;
+        if (words.size() != 4 || !ParseFrame(words[1], frame) || !ParseWhole(words[3], 0xFFFFFFFFULL, value))
+            return "expected \"# frame N hash H\" with H from 0 to 4294967295";
+        recording.hashes.push_back(RecordedHash{frame, static_cast<uint32_t>(value)});
+    }
+    return std::string();
+}
+
+}  // namespace
+
+int KeyCodeForName(const std::string& name)
+{
+    for (const auto& key : kKeyNames)
+        if (name == key.name) return key.code;
+    return -1;
+}
+
+const char* KeyNameForCode(int16_t code)
+{
+    for (const auto& key : kKeyNames)
+        if (code == key.code) return key.name;
+    return nullptr;
+}
+
+bool ParseRecording(const std::string& text, Recording& recording, std::string& error)
+{
+    recording = Recording();
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        std::string body = line;
+        std::string comment;
+        const size_t hash = body.find('#');
+        if (hash != std::string::npos) {
+            comment = body.substr(hash + 1);
+            body.erase(hash);
+        }
+        const std::vector<std::string> parts = Words(body);
+        if (parts.empty()) {
+            const std::string problem = ParseCommentLine(Words(comment), recording);
+            if (problem.empty()) continue;
+            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got \"" + line + "\"";
+            recording = Recording();
+            return false;
+        }
+
+        ScriptEvent event{0, ScriptClose, 0};
+        bool good = ParseFrame(parts[0], event.frame);
+        if (good && parts.size() == 2 && parts[1] == "close") {
+            event.kind = ScriptClose;
+        } else if (good && parts.size() == 3 && (parts[1] == "down" || parts[1] == "up")) {
+            event.kind = parts[1] == "down" ? ScriptKeyDown : ScriptKeyUp;
+            const int code = KeyCodeForName(parts[2]);
+            good = code >= 0;
+            event.keyCode = static_cast<int16_t>(code);
+        } else {
+            good = false;
+        }
+        if (!good) {
+            error = "line " + std::to_string(lineNumber) +
+                    ": expected \"FRAME down KEY\", \"FRAME up KEY\" or \"FRAME close\" (KEY: up down left right a b "
+                    "c start), got \"" +
+                    body + "\"";
+            recording = Recording();
+            return false;
+        }
+        recording.events.push_back(event);
+    }
+    std::stable_sort(recording.events.begin(), recording.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(recording.hashes.begin(), recording.hashes.end(),
+                     [](const RecordedHash& a, const RecordedHash& b) { return a.frame < b.frame; });
+    return true;
+}
+
+long RecordingExtent(const Recording& recording)
+{
+    if (recording.framesRun >= 0) return recording.framesRun;
+    long extent = 0;
+    if (!recording.events.empty()) extent = recording.events.back().frame + 1;
+    if (!recording.hashes.empty()) extent = std::max(extent, recording.hashes.back().frame + 1);
+    return extent;
+}
+
+uint32_t HashFrame(const uint16_t* frame)
+{
+    uint32_t hash = 2166136261u;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
+    for (size_t i = 0; i < kFrameBytes; ++i) {
+        hash ^= bytes[i];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table)
+{
+    std::string hex;
+    hex.reserve(2 * kRecordedTableBytes);
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < kRecordedTableBytes; ++i) {
+        hex += digits[table[i] >> 4];
+        hex += digits[table[i] & 15];
+    }
+    return "# pelkodog recording, version " + version + "\n# start-tick " + std::to_string(startTick) +
+           "\n# high-scores " + hex + "\n";
+}
+
+std::string RecordingEventLine(const ScriptEvent& event)
+{
+    std::string line = std::to_string(event.frame);
+    if (event.kind == ScriptClose) return line + " close\n";
+    const char* name = KeyNameForCode(event.keyCode);
+    return line + (event.kind == ScriptKeyDown ? " down " : " up ") + (name != nullptr ? name : "?") + "\n";
+}
+
+std::string RecordingHashLine(long frame, uint32_t hash)
+{
+    return "# frame " + std::to_string(frame) + " hash " + std::to_string(hash) + "\n";
+}
+
+std::string RecordingFramesRunLine(long framesRun)
+{
+    return "# frames-run " + std::to_string(framesRun) + "\n";
+}
+
+bool CheckRecordedFrame(RecordingCheck& check, long frame, uint32_t hash, std::string& problem)
+{
+    const std::vector<RecordedHash>& hashes = check.recording->hashes;
+    while (check.nextHash < hashes.size() && hashes[check.nextHash].frame <= frame) {
+        const RecordedHash& recorded = hashes[check.nextHash++];
+        if (recorded.frame < frame) continue;  // a frame already passed (the run began later)
+        if (recorded.hash != hash) {
+            problem = "frame " + std::to_string(frame) + " differs from the recording (hash " + std::to_string(hash) +
+                      ", recorded " + std::to_string(recorded.hash) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckRecordedEnd(const RecordingCheck& check, long framesRun, std::string& problem)
+{
+    const Recording& recording = *check.recording;
+    if (recording.framesRun >= 0 && recording.framesRun != framesRun) {
+        problem = "the game ran " + std::to_string(framesRun) + " frames, the recording " +
+                  std::to_string(recording.framesRun);
+        return false;
+    }
+    if (check.nextHash < recording.hashes.size()) {
+        problem = "the game ended after " + std::to_string(framesRun) + " frames, the recording goes on to frame " +
+                  std::to_string(recording.hashes.back().frame);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,83 @@
+// Recorded games and key scripts: one text format read by the headless runner
+// (--keys) and by the desktop's --replay, written by the desktop's --record.
+//
+//   # pelkodog recording, version 1.0.0        (informational)
+//   # start-tick 123456                        tick count when the game started
+//   # high-scores 50656c6b...                  the 200-byte table, 400 hex digits
+//   0 down start                               FRAME down|up KEY, or FRAME close
+//   # frame 0 hash 2166136261                  FNV-1a 32 of frame N as presented
+//   ...
+//   # frames-run 1034                          how many frames the game ran
+//
+// Events of frame F reach the key state just before frame F's screen routine
+// runs. '#' starts a comment; the comment lines above carry the recording's
+// facts and must be well formed (a "# frame N hash H" is one when its third
+// word is "hash"); any other comment is free text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose };
+
+struct ScriptEvent {
+    long frame;
+    ScriptEventKind kind;
+    int16_t keyCode;  // for key events
+};
+
+struct RecordedHash {
+    long frame;
+    uint32_t hash;
+};
+
+constexpr size_t kRecordedTableBytes = 200;
+constexpr long kRecordingHashPeriod = 256;  // a hash line every this many frames
+
+struct Recording {
+    std::vector<ScriptEvent> events;   // in frame order, file order within a frame
+    std::vector<RecordedHash> hashes;  // in frame order
+    bool hasStartTick = false;
+    uint32_t startTick = 0;
+    bool hasHighScores = false;
+    std::array<uint8_t, kRecordedTableBytes> highScores{};
+    long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
+};
+
+// Parses a key script or recording. On a malformed line returns false with
+// error naming its line ("line N: ...") and recording emptied.
+bool ParseRecording(const std::string& text, Recording& recording, std::string& error);
+
+// The number of frames a run of the recording covers: its frames-run line, or
+// else one past the last frame its events and hash lines name (0 when none).
+long RecordingExtent(const Recording& recording);
+
+// The handset key code of a key name (up down left right a b c start); -1 if none.
+int KeyCodeForName(const std::string& name);
+// The key name of a handset key code; nullptr when it is none of the eight.
+const char* KeyNameForCode(int16_t code);
+
+// FNV-1a 32 over the 77,440 bytes of a 176 x 220 RGB565 frame.
+uint32_t HashFrame(const uint16_t* frame);
+
+// The lines of a recording, each ending in '\n'.
+std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table);
+std::string RecordingEventLine(const ScriptEvent& event);
+std::string RecordingHashLine(long frame, uint32_t hash);
+std::string RecordingFramesRunLine(long framesRun);
+
+// Follows a run against a recording's hash lines.
+struct RecordingCheck {
+    const Recording* recording = nullptr;
+    size_t nextHash = 0;
+};
+
+// Called with every presented frame, in order: false when a hash line names
+// this frame with another hash, problem then saying which frame differs.
+bool CheckRecordedFrame(RecordingCheck& check, long frame, uint32_t hash, std::string& problem);
+
+// Called once the game has ended by itself after framesRun frames: false when
+// the recording goes on further (or ran another number of frames).
+bool CheckRecordedEnd(const RecordingCheck& check, long framesRun, std::string& problem);

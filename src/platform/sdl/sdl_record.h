@@ -1,0 +1,51 @@
+// Recorded games on the desktop. --record FILE writes what the game receives
+// (every handset key message and a close, by frame) with a hash of the
+// frame every 256 frames, flushed every second so that a crash keeps what
+// came before; --replay FILE plays such a file in the window at the normal
+// pace and checks every hash. While either runs, the game's tick count moves
+// exactly 31 ms a frame, as the headless runner's does, so that the runner
+// replays a recording bit for bit; the frames still keep the real pace.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Starts recording into path; startingTable is the game's high-score table
+// (200 bytes), read once loading is over. False, with one line on stderr,
+// when the file cannot be created.
+bool SdlStartRecording(const char* path, const uint8_t* startingTable);
+
+// Reads the recording at path to play it back (the recorded table is held in
+// memory: the player's high-score file is neither read nor written). False,
+// with one line on stderr, when it cannot be read or is no recording.
+bool SdlStartReplay(const char* path);
+
+// Ends the recording or replay once the game has returned exitCode; returns
+// the program's exit code: 3 when a replay differed from its recording, 1
+// when the recording could not be written, else exitCode.
+int SdlFinishRecording(int exitCode);
+
+// --- hooks of the backend -------------------------------------------------
+
+// True while the game's tick count is the recording's own.
+bool SdlRecordClockRuns();
+// The game's tick count while SdlRecordClockRuns().
+uint32_t SdlRecordTick();
+// The frame wait: moves the tick count to target and returns the time of the
+// monotonic clock (ms) to sleep until, 31 ms after the previous frame began
+// there (or nowMs when that has passed: no time is made up).
+uint64_t SdlRecordIdleUntil(uint32_t target, uint64_t nowMs);
+// The wait is over: the frame begins at nowMs on the monotonic clock.
+void SdlRecordFrameBegins(uint64_t nowMs);
+
+// Every presentation, with the frame as presented (176 x 220 RGB565).
+void SdlRecordPresented(const uint16_t* frame);
+// Every message that reaches the window.
+void SdlRecordDispatched(const PlatMessage& message);
+// Every handset key the keyboard or a gamepad would send: true when a replay
+// takes it (the keys do nothing then, but A ends the replay).
+bool SdlReplayTakesKey(bool down, int16_t code);
+
+// Posts a message to the game's window (defined with the window's queue).
+void SdlPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -1,0 +1,138 @@
+// Recorded games: the lines the desktop writes read back as they were meant,
+// the recording's own comment lines are refused when malformed, and a run is
+// followed against the hash lines.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/common/recording.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::array<uint8_t, kRecordedTableBytes> SampleTable()
+{
+    std::array<uint8_t, kRecordedTableBytes> table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i * 7 + 3);
+    return table;
+}
+
+TEST(RecordingTest, WrittenLinesReadBackAsTheyWereMeant)
+{
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    std::string text = RecordingHeaderLines("1.0.0", 4294967295u, table.data());
+    text += RecordingEventLine(ScriptEvent{0, ScriptKeyDown, kKeyCodeStart});
+    text += RecordingHashLine(0, 2166136261u);
+    text += RecordingEventLine(ScriptEvent{3, ScriptKeyUp, kKeyCodeStart});
+    text += RecordingEventLine(ScriptEvent{3, ScriptKeyDown, kKeyCodeLeft});
+    text += RecordingEventLine(ScriptEvent{300, ScriptClose, 0});
+    text += RecordingHashLine(256, 0);
+    text += RecordingFramesRunLine(300);
+
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(text, recording, error)) << error << "\n" << text;
+    EXPECT_TRUE(recording.hasStartTick);
+    EXPECT_EQ(recording.startTick, 4294967295u);
+    EXPECT_TRUE(recording.hasHighScores);
+    EXPECT_EQ(recording.highScores, table);
+    ASSERT_EQ(recording.events.size(), 4u);
+    EXPECT_EQ(recording.events[1].frame, 3);
+    EXPECT_EQ(recording.events[1].kind, ScriptKeyUp);
+    EXPECT_EQ(recording.events[2].keyCode, kKeyCodeLeft);
+    EXPECT_EQ(recording.events[3].kind, ScriptClose);
+    ASSERT_EQ(recording.hashes.size(), 2u);
+    EXPECT_EQ(recording.hashes[0].hash, 2166136261u);
+    EXPECT_EQ(recording.hashes[1].frame, 256);
+    EXPECT_EQ(recording.framesRun, 300);
+    EXPECT_EQ(RecordingExtent(recording), 300);
+    EXPECT_EQ(text.find("# start-tick 4294967295\n"), text.find('\n') + 1);
+    EXPECT_NE(text.find("\n3 up start\n3 down left\n300 close\n"), std::string::npos);
+}
+
+TEST(RecordingTest, APlainKeyScriptHasNoFactsAndFreeComments)
+{
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(
+        ParseRecording("# frame 40: the menu\n# hash of nothing\n5 down a # frame 5 hash x\n# end\n", recording, error))
+        << error;
+    EXPECT_FALSE(recording.hasStartTick);
+    EXPECT_FALSE(recording.hasHighScores);
+    EXPECT_TRUE(recording.hashes.empty());
+    EXPECT_EQ(recording.framesRun, -1);
+    EXPECT_EQ(RecordingExtent(recording), 6);  // one past its last event
+}
+
+TEST(RecordingTest, MalformedFactLinesNameTheirLine)
+{
+    const std::string goodTable(400, '0');
+    const std::string bad[] = {
+        "# start-tick",
+        "# start-tick 4294967296",
+        "# start-tick -5",
+        "# start-tick 12 34",
+        "# high-scores " + std::string(398, '0'),
+        "# high-scores " + std::string(399, '0') + "g",
+        "# high-scores " + goodTable + " " + goodTable,
+        "# frame 256 hash",
+        "# frame 256 hash 12x",
+        "# frame x hash 12",
+        "# frame 256 hash 4294967296",
+        "# frames-run",
+        "# frames-run many",
+        "# start-tick 5",  // a second one: line 1 below has the first
+    };
+    for (const std::string& line : bad) {
+        Recording recording;
+        std::string error;
+        const std::string text = "# start-tick 1\n0 down a\n" + line + "\n";
+        EXPECT_FALSE(ParseRecording(text, recording, error)) << line;
+        EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
+        EXPECT_TRUE(recording.events.empty());
+    }
+}
+
+TEST(RecordingTest, HashIsFnv1aOfTheFrameBytes)
+{
+    std::vector<uint16_t> frame(176 * 220, 0);
+    // FNV-1a 32 of 77,440 zero bytes, worked out independently.
+    uint32_t expected = 2166136261u;
+    for (int i = 0; i < 77440; ++i) expected *= 16777619u;
+    EXPECT_EQ(HashFrame(frame.data()), expected);
+    frame[176 * 220 - 1] = 1;
+    EXPECT_NE(HashFrame(frame.data()), expected);
+}
+
+TEST(RecordingTest, ACheckNamesTheFirstFrameThatDiffers)
+{
+    Recording recording;
+    recording.hashes = {{0, 10}, {256, 20}, {512, 30}};
+    RecordingCheck check;
+    check.recording = &recording;
+    std::string problem;
+    EXPECT_TRUE(CheckRecordedFrame(check, 0, 10, problem));
+    for (long frame = 1; frame < 256; ++frame) EXPECT_TRUE(CheckRecordedFrame(check, frame, 99, problem));
+    EXPECT_FALSE(CheckRecordedFrame(check, 256, 21, problem));
+    EXPECT_EQ(problem, "frame 256 differs from the recording (hash 21, recorded 20)");
+}
+
+TEST(RecordingTest, ARunThatEndsEarlyOrLateIsCaught)
+{
+    Recording recording;
+    recording.hashes = {{0, 10}, {256, 20}};
+    RecordingCheck check;
+    check.recording = &recording;
+    std::string problem;
+    ASSERT_TRUE(CheckRecordedFrame(check, 0, 10, problem));
+    EXPECT_FALSE(CheckRecordedEnd(check, 100, problem));
+    EXPECT_EQ(problem, "the game ended after 100 frames, the recording goes on to frame 256");
+    ASSERT_TRUE(CheckRecordedFrame(check, 256, 20, problem));
+    EXPECT_TRUE(CheckRecordedEnd(check, 300, problem));
+    recording.framesRun = 301;
+    EXPECT_FALSE(CheckRecordedEnd(check, 300, problem));
+    EXPECT_EQ(problem, "the game ran 300 frames, the recording 301");
+}
+
+}  // namespace
