@@ -150,7 +150,7 @@ DesktopCpuMicros() {
 # Waits up to $3 seconds until file $1 has more than $2 lines.
 DesktopWaitLines() {
     local file=$1 count=$2 limit=$3 waited=0
-    while [ "$(wc -l <"$file" 2>/dev/null || echo 0)" -le "$count" ]; do
+    while [ "$({ wc -l <"$file"; } 2>/dev/null || echo 0)" -le "$count" ]; do
         sleep 0.05
         waited=$((waited + 1))
         [ $waited -lt $((limit * 20)) ] || DesktopFail "$file did not grow past $count lines within $limit s"

@@ -7,6 +7,9 @@
 //   PELKODOG_FRAME_LOG=FILE   one line per presentation: the CLOCK_MONOTONIC
 //                             time in microseconds at the end of PlatEndDraw
 //   PELKODOG_QUIT_AFTER=N     PlatQuitPending turns true after N presentations
+//   PELKODOG_PUMP_LOG=FILE    one line at the start of each pump of the game's
+//                             messages: "tick T hash H", the tick count and the
+//                             FNV-1a hash of the frame last presented
 #pragma once
 
 #include <SDL.h>

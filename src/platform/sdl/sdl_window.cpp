@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_pause.h"
 #include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_screenshot.h"
+#include "platform/sdl/sdl_taps.h"
 
 namespace {
 
@@ -80,15 +81,8 @@ std::array<PadSlot, 4> padSlots;
 
 bool altEnterHeld = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
 
-// Taps that are never lost. The game reads its keys once a frame, after the
-// pump; a key-up handled in the same pump as its key-down would clear the
-// press before any screen saw it. Such a key-up, and whatever follows it for
-// the same key, is held back and posted at the start of the next pump.
-constexpr size_t kHeldBackSize = 64;
-std::array<PlatMessage, kHeldBackSize> heldBack;
-size_t heldBackCount = 0;
-std::array<int16_t, kHeldBackSize> downsThisPump;  // codes pressed in this pump
-size_t downsThisPumpCount = 0;
+// A pump of the game's messages ends when it finds the queue empty; key-ups
+// may be held back to the next one (sdl_taps).
 bool pumpOver = true;  // the last look at the queue found it empty (or none was made)
 
 // PELKODOG_PUMP_LOG=FILE: one line at the start of each pump of the game's
@@ -125,20 +119,6 @@ void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam
     ++queueCount;
 }
 
-bool Contains(const int16_t* codes, size_t count, int16_t code)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (codes[i] == code) return true;
-    return false;
-}
-
-bool HeldBackFor(int16_t code)
-{
-    for (size_t i = 0; i < heldBackCount; ++i)
-        if (static_cast<int16_t>(heldBack[i].wParam) == code) return true;
-    return false;
-}
-
 int GameHoldIndex(int16_t code)
 {
     for (size_t i = 0; i < kPadCodes.size(); ++i)
@@ -146,31 +126,17 @@ int GameHoldIndex(int16_t code)
     return -1;
 }
 
-// Queues one key message now, or holds it back to the next pump.
-void QueueKeyMessage(const PlatMessage& message)
+void PostMessage(const PlatMessage& message)
 {
-    const int16_t code = static_cast<int16_t>(message.wParam);
-    const bool down = message.message == kMsgKeyDown;
-    const bool tapEnds = !down && Contains(downsThisPump.data(), downsThisPumpCount, code);
-    if ((tapEnds || HeldBackFor(code)) && heldBackCount < kHeldBackSize) {
-        heldBack[heldBackCount++] = message;
-        return;
-    }
-    if (down && downsThisPumpCount < kHeldBackSize) downsThisPump[downsThisPumpCount++] = code;
     Post(message.window, message.message, message.wParam, message.lParam);
 }
 
-// A new pump begins: what was held back goes first, under the same rule, so
-// that a press and release held back together still come one pump apart.
+// A new pump begins: what was held back goes first.
 void StartPump()
 {
     LogPump();
     pumpOver = false;
-    downsThisPumpCount = 0;
-    const std::array<PlatMessage, kHeldBackSize> waiting = heldBack;
-    const size_t waitingCount = heldBackCount;
-    heldBackCount = 0;
-    for (size_t i = 0; i < waitingCount; ++i) QueueKeyMessage(waiting[i]);
+    TapStartPump(PostMessage);
 }
 
 void PostKey(bool down, int16_t code, bool repeat)
@@ -189,7 +155,8 @@ void PostKey(bool down, int16_t code, bool repeat)
     intptr_t lParam = 1;
     if (repeat || !down) lParam |= static_cast<intptr_t>(1) << 30;
     if (!down) lParam |= static_cast<intptr_t>(1) << 31;
-    QueueKeyMessage(PlatMessage{kSdlOwnWindow, down ? kMsgKeyDown : kMsgKeyUp, static_cast<uint16_t>(code), lParam});
+    TapPassKeyMessage(PlatMessage{kSdlOwnWindow, down ? kMsgKeyDown : kMsgKeyUp, static_cast<uint16_t>(code), lParam},
+                      PostMessage);
 }
 
 void ToggleFullScreen()
@@ -406,7 +373,7 @@ void SdlReleaseWindow()
     for (PadSlot& slot : padSlots) slot = PadSlot();
     queueHead = queueCount = 0;
     paintPending = false;
-    heldBackCount = downsThisPumpCount = 0;
+    TapReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
