@@ -81,8 +81,8 @@ namespace {
 struct ReadCase {
     const char* name;
     void (*make)(const std::string& path);
-    bool opens;            // PlatOpenForRead gives a handle
-    const char* message;   // the end of the one line on stderr ("" for none)
+    bool opens;           // PlatOpenForRead gives a handle
+    const char* message;  // the end of the one line on stderr ("" for none)
 };
 
 void MakeNothing(const std::string&) {}
