@@ -252,7 +252,7 @@ TEST(BadDataFolders, ReachEveryScreenAndNameTheFolder)
         const Outcome outcome = RunWith(folder);
         ExpectEveryScreen(outcome, true);
         const std::string& output = outcome.run.output;
-        const std::string beside = " not found (looked for beside " + folder + "/pelkodog-headless)\n";
+        const std::string beside = " not found (looked for beside the program, in " + folder + "/)\n";
         for (const char* dataFolder : {"Graph", "Sound"}) {
             const bool gone = std::string(dataFolder) == "Graph" ? !c.graph : !c.sound;
             const std::string line = "pelkodog: data folder " + folder + "/" + dataFolder + "/" + beside;

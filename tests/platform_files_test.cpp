@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
 
@@ -116,13 +115,6 @@ const ReadCase kReadCases[] = {
     {"dangling link", MakeDanglingLink, false, ": No such file or directory"},
 };
 
-// The executable the headless backend reports, for the folder message.
-std::string HeadlessExecutable()
-{
-    const std::string path = PlatGetExecutablePath();
-    return path.empty() ? "the program" : path;
-}
-
 }  // namespace
 
 TEST_F(PlatformFiles, ReadingADataFileNeverCreatesNorBlocksAndNamesWhatIsWrong)
@@ -185,8 +177,8 @@ TEST_F(PlatformFiles, AMissingFolderIsNamedOnceWithWhereItWasLookedFor)
     EXPECT_EQ(PlatOpenForRead(folder + "/Graph/font.tga"), kInvalidFile);
     EXPECT_EQ(PlatOpenForRead(folder + "/Graph/back1.tga"), kInvalidFile);
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(output, "pelkodog: data folder " + folder + "/Graph/ not found (looked for beside " +
-                          HeadlessExecutable() + ")\n");
+    EXPECT_EQ(output, "pelkodog: data folder " + folder + "/Graph/ not found (looked for beside the program, in " +
+                          folder + "/)\n");
 }
 
 TEST_F(PlatformFiles, OpenInAMissingFolderFailsAndCreatesNothing)
