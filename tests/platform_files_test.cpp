@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/plat_process.h"
 #include "platform/plat_report.h"
 
 namespace {
