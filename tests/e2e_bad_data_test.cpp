@@ -28,15 +28,15 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDataFiles[] = {
-    "Graph/font.tga",     "Graph/Antique.fnt",  "Sound/Bark.wav",    "Sound/Click.wav",   "Sound/Dogdie.wav",
-    "Graph/dogLeft1.tga", "Graph/dogLeft2.tga", "Graph/dogUp1.tga",  "Graph/dogUp2.tga",  "Graph/pelko1.tga",
-    "Graph/pelko2.tga",   "Graph/pelko3.tga",   "Graph/pelko4.tga",  "Graph/pelko5.tga",  "Graph/back1.tga",
-    "Graph/backdrop1.tga", "Graph/PANEL1.TGA",  "Graph/step.tga",    "Graph/titel.tga",   "Graph/speaker.tga",
-    "Graph/exit.tga",     "Graph/highscore.dat",
+    "Graph/font.tga",      "Graph/Antique.fnt",   "Sound/Bark.wav",   "Sound/Click.wav",  "Sound/Dogdie.wav",
+    "Graph/dogLeft1.tga",  "Graph/dogLeft2.tga",  "Graph/dogUp1.tga", "Graph/dogUp2.tga", "Graph/pelko1.tga",
+    "Graph/pelko2.tga",    "Graph/pelko3.tga",    "Graph/pelko4.tga", "Graph/pelko5.tga", "Graph/back1.tga",
+    "Graph/backdrop1.tga", "Graph/PANEL1.TGA",    "Graph/step.tga",   "Graph/titel.tga",  "Graph/speaker.tga",
+    "Graph/exit.tga",      "Graph/highscore.dat",
 };
 
 enum Damage { kMissing, kEmpty, kHalf, kOneByte, kRandom, kTenTimesRandom, kFolder, kFifo, kDanglingLink };
-const char* const kDamageNames[] = {"missing", "empty", "half", "one_byte", "random",
+const char* const kDamageNames[] = {"missing",          "empty",  "half", "one_byte",     "random",
                                     "ten_times_random", "folder", "fifo", "dangling_link"};
 
 // A key script that visits the table, the help page and play, where the
@@ -126,9 +126,9 @@ struct Outcome {
 
 Outcome RunWith(const std::string& folder)
 {
-    return Outcome{runner::RunGame(folder, VisitEveryScreen(), std::string("--start-tick ") + kStartTick +
-                                                                     " --frames 900"),
-                   folder};
+    return Outcome{
+        runner::RunGame(folder, VisitEveryScreen(), std::string("--start-tick ") + kStartTick + " --frames 900"),
+        folder};
 }
 
 void ExpectEveryScreen(const Outcome& outcome, bool nameEntryDue)
@@ -226,14 +226,14 @@ TEST(BadDataFolders, ReachEveryScreenAndNameTheFolder)
 {
     struct Case {
         const char* name;
-        bool graph;  // Graph/ stays
-        bool sound;  // Sound/ stays
+        bool graph;    // Graph/ stays
+        bool sound;    // Sound/ stays
         bool asFiles;  // the missing ones are plain files instead
         bool empty;    // both are there, but empty
     };
     const Case cases[] = {
-        {"no Graph", false, true, false, false},   {"no Sound", true, false, false, false},
-        {"neither", false, false, false, false},   {"Graph a file", false, true, true, false},
+        {"no Graph", false, true, false, false},    {"no Sound", true, false, false, false},
+        {"neither", false, false, false, false},    {"Graph a file", false, true, true, false},
         {"Sound a file", true, false, true, false}, {"both empty", true, true, false, true},
     };
     for (const Case& c : cases) {
@@ -252,7 +252,7 @@ TEST(BadDataFolders, ReachEveryScreenAndNameTheFolder)
         const Outcome outcome = RunWith(folder);
         ExpectEveryScreen(outcome, true);
         const std::string& output = outcome.run.output;
-        const std::string beside = " not found (looked for beside " + folder + "/pelkodog-headless)\n";
+        const std::string beside = " not found (looked for beside the program, in " + folder + "/)\n";
         for (const char* dataFolder : {"Graph", "Sound"}) {
             const bool gone = std::string(dataFolder) == "Graph" ? !c.graph : !c.sound;
             const std::string line = "pelkodog: data folder " + folder + "/" + dataFolder + "/" + beside;

@@ -17,8 +17,8 @@
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "screens/main_menu.h"
 #include "runner_harness.h"
+#include "screens/main_menu.h"
 #include "shell/entry.h"
 #include "shell/mainloop.h"
 
@@ -126,7 +126,7 @@ void Steer()
 // frame or three.
 void RandomKeys(bool inPlay)
 {
-    static const int16_t kKeys[] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
+    static const int16_t kKeys[] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft,  kKeyCodeRight,
                                     kKeyCodeA,  kKeyCodeB,    kKeyCodeStart, kKeyCodeC};
     const unsigned chance = inPlay ? 4000 : 8;  // in play: the odd A back to the menu, or a stray turn
     if (soak.random() % chance != 0) return;
@@ -134,8 +134,7 @@ void RandomKeys(bool inPlay)
     // now and then EXIT (a new run starts then).
     if (screen == MainMenu && soak.random() % 4 != 0) {
         static const int16_t kChoices[] = {0, 1, 0, 2};
-        if (soak.menuTarget < 0)
-            soak.menuTarget = soak.random() % 40 == 0 ? 3 : kChoices[soak.menuVisits++ % 4];
+        if (soak.menuTarget < 0) soak.menuTarget = soak.random() % 40 == 0 ? 3 : kChoices[soak.menuVisits++ % 4];
         if (menuItem < soak.menuTarget) {
             Press(kKeyCodeDown, 1);
         } else if (menuItem > soak.menuTarget) {
@@ -150,7 +149,8 @@ void RandomKeys(bool inPlay)
     // A dog left to the spiders is turned at random until they have it.
     if (screen == Play && !inPlay) key = soak.random() % 2 == 0 ? kKeyCodeLeft : kKeyCodeRight;
     // A name gets typed before A or B confirms it.
-    if (screen == NewHighScore && (key == kKeyCodeA || key == kKeyCodeB) && soak.random() % 10 != 0) key = kKeyCodeStart;
+    if (screen == NewHighScore && (key == kKeyCodeA || key == kKeyCodeB) && soak.random() % 10 != 0)
+        key = kKeyCodeStart;
     Press(key, 1 + static_cast<int>(soak.random() % 3));
 }
 
@@ -166,7 +166,8 @@ void OnPresent(int presentation, const uint16_t*)
     }
     if (screen == Play) {
         ++soak.gameFrames;
-        if (stage != soak.lastStage && (stage == soak.lastStage + 1 || (stage == 0 && soak.lastStage == 6))) ++soak.webs;
+        if (stage != soak.lastStage && (stage == soak.lastStage + 1 || (stage == 0 && soak.lastStage == 6)))
+            ++soak.webs;
         if (spiderSpeed > soak.lastSpeed && soak.lastScreen == Play) {
             ++soak.laps;
             ++soak.gameLaps;
@@ -221,11 +222,12 @@ TEST(Soak, SeededRandomKeysAndAClimbingDogThroughManyWebs)
         quitRequested = 0;
     }
     HeadlessReset();
-    std::printf("soak: %ld frames in %ld runs, %ld games, %ld webs climbed, %ld seventh webs, highest stage %d; "
-                "frames on play %ld, table %ld, menu %ld, name entry %ld, help %ld\n",
-                soak.frames, runs, soak.games, soak.webs, soak.laps, soak.highestStage, soak.framesOnScreen[Play],
-                soak.framesOnScreen[HighScores], soak.framesOnScreen[MainMenu], soak.framesOnScreen[NewHighScore],
-                soak.framesOnScreen[Help]);
+    std::printf(
+        "soak: %ld frames in %ld runs, %ld games, %ld webs climbed, %ld seventh webs, highest stage %d; "
+        "frames on play %ld, table %ld, menu %ld, name entry %ld, help %ld\n",
+        soak.frames, runs, soak.games, soak.webs, soak.laps, soak.highestStage, soak.framesOnScreen[Play],
+        soak.framesOnScreen[HighScores], soak.framesOnScreen[MainMenu], soak.framesOnScreen[NewHighScore],
+        soak.framesOnScreen[Help]);
     EXPECT_GE(soak.highestStage, 6) << "the dog should reach the later stages";
     EXPECT_GE(soak.laps, 1) << "and climb the seventh web";
     EXPECT_GT(soak.framesOnScreen[NewHighScore], 0);

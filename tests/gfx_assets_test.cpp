@@ -153,7 +153,8 @@ TEST_F(AssetsTest, EachClipIsPlayedWithTheBytesReadFromItsFile)
     PlayClip(clickClip);
     PlayClip(barkClip);
     PlayClip(dieClip);
-    const std::vector<HeadlessSound> expected{{clickClip, kClickClipSize - 1}, {barkClip, 300}, {dieClip, kDieClipSize}};
+    const std::vector<HeadlessSound> expected{
+        {clickClip, kClickClipSize - 1}, {barkClip, 300}, {dieClip, kDieClipSize}};
     EXPECT_EQ(HeadlessTakeSounds(), expected);
     FreeAssets();
 

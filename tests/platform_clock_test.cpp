@@ -32,10 +32,17 @@ TEST(PlatformClock, TheTargetIsReachedExactlyWhenTheLoopWouldGoOn)
         bool reached;
     };
     const Case cases[] = {
-        {1000, 1000, false},        {1000, 1030, false},        {1000, 1031, true},
-        {1000, 1032, true},         {0xFFFFFFF0u, 0x0000000Fu, true},  // the count wrapped
-        {0xFFFFFFF0u, 0x0000000Eu, false}, {0, 0x7FFFFFFFu, true}, {0, 0x80000000u, false},
-        {0, 0x8000001Fu, false},    {0, 0x80000020u, false},    {0, 0xFFFFFFFFu, false},
+        {1000, 1000, false},
+        {1000, 1030, false},
+        {1000, 1031, true},
+        {1000, 1032, true},
+        {0xFFFFFFF0u, 0x0000000Fu, true},  // the count wrapped
+        {0xFFFFFFF0u, 0x0000000Eu, false},
+        {0, 0x7FFFFFFFu, true},
+        {0, 0x80000000u, false},
+        {0, 0x8000001Fu, false},
+        {0, 0x80000020u, false},
+        {0, 0xFFFFFFFFu, false},
     };
     for (const Case& c : cases) {
         const bool loopGoesOn = static_cast<int32_t>(c.now - c.frameStart) > 30;

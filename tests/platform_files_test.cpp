@@ -85,8 +85,8 @@ namespace {
 struct ReadCase {
     const char* name;
     void (*make)(const std::string& path);
-    bool opens;            // PlatOpenForRead gives a handle
-    const char* message;   // the end of the one line on stderr ("" for none)
+    bool opens;           // PlatOpenForRead gives a handle
+    const char* message;  // the end of the one line on stderr ("" for none)
 };
 
 void MakeNothing(const std::string&) {}
@@ -119,13 +119,6 @@ const ReadCase kReadCases[] = {
     {"folder", MakeFolder, false, ": not a regular file"},
     {"dangling link", MakeDanglingLink, false, ": No such file or directory"},
 };
-
-// The executable the headless backend reports, for the folder message.
-std::string HeadlessExecutable()
-{
-    const std::string path = PlatGetExecutablePath();
-    return path.empty() ? "the program" : path;
-}
 
 }  // namespace
 
@@ -189,8 +182,8 @@ TEST_F(PlatformFiles, AMissingFolderIsNamedOnceWithWhereItWasLookedFor)
     EXPECT_EQ(PlatOpenForRead(folder + "/Graph/font.tga"), kInvalidFile);
     EXPECT_EQ(PlatOpenForRead(folder + "/Graph/back1.tga"), kInvalidFile);
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(output, "pelkodog: data folder " + folder + "/Graph/ not found (looked for beside " +
-                          HeadlessExecutable() + ")\n");
+    EXPECT_EQ(output, "pelkodog: data folder " + folder + "/Graph/ not found (looked for beside the program, in " +
+                          folder + "/)\n");
 }
 
 TEST_F(PlatformFiles, OpenInAMissingFolderFailsAndCreatesNothing)

@@ -78,33 +78,44 @@ TEST_F(PlatformInstance, RefusesFoldersOthersCouldWriteInOrThatAreTooLongForASoc
         const char* name;
         void (*prepare)(const std::string& runtime, const std::string& longRuntime, const std::string& state);
         bool useLongRuntime;
-        bool givesState;   // else nothing at all
-        const char* why;   // part of the reason given when nothing is
+        bool givesState;  // else nothing at all
+        const char* why;  // part of the reason given when nothing is
     };
     const Case cases[] = {
         {"runtime writable by all",
-         [](const std::string& r, const std::string&, const std::string&) { mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777); },
+         [](const std::string& r, const std::string&, const std::string&) {
+             mkdir(r.c_str(), 0700);
+             chmod(r.c_str(), 0777);
+         },
          false, true, ""},
         {"runtime writable by the group",
-         [](const std::string& r, const std::string&, const std::string&) { mkdir(r.c_str(), 0700); chmod(r.c_str(), 0770); },
+         [](const std::string& r, const std::string&, const std::string&) {
+             mkdir(r.c_str(), 0700);
+             chmod(r.c_str(), 0770);
+         },
          false, true, ""},
         {"runtime too long for a socket",
          [](const std::string&, const std::string& l, const std::string&) { mkdir(l.c_str(), 0700); }, true, true, ""},
         {"our state folder with mode 0755",
          [](const std::string& r, const std::string&, const std::string& s) {
-             mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777);
-             mkdir(s.c_str(), 0755); chmod(s.c_str(), 0755);
+             mkdir(r.c_str(), 0700);
+             chmod(r.c_str(), 0777);
+             mkdir(s.c_str(), 0755);
+             chmod(s.c_str(), 0755);
          },
          false, true, ""},
         {"state folder writable by the group",
          [](const std::string& r, const std::string&, const std::string& s) {
-             mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777);
-             mkdir(s.c_str(), 0700); chmod(s.c_str(), 0775);
+             mkdir(r.c_str(), 0700);
+             chmod(r.c_str(), 0777);
+             mkdir(s.c_str(), 0700);
+             chmod(s.c_str(), 0775);
          },
          false, false, "is writable by others, and "},
         {"state folder a link",
          [](const std::string& r, const std::string&, const std::string& s) {
-             mkdir(r.c_str(), 0700); chmod(r.c_str(), 0777);
+             mkdir(r.c_str(), 0700);
+             chmod(r.c_str(), 0777);
              if (symlink(r.c_str(), s.c_str()) != 0) std::abort();
          },
          false, false, "is not a folder of this user closed to others"},
@@ -114,8 +125,8 @@ TEST_F(PlatformInstance, RefusesFoldersOthersCouldWriteInOrThatAreTooLongForASoc
         mkdir(stateHome.c_str(), 0700);
         c.prepare(runtime, longRuntime, state);
         std::string why;
-        const std::string chosen =
-            ChooseRuntimeFolder((c.useLongRuntime ? longRuntime : runtime).c_str(), stateHome.c_str(), nullptr, 20, &why);
+        const std::string chosen = ChooseRuntimeFolder((c.useLongRuntime ? longRuntime : runtime).c_str(),
+                                                       stateHome.c_str(), nullptr, 20, &why);
         EXPECT_EQ(chosen, c.givesState ? state : "");
         if (!c.givesState) {
             EXPECT_NE(why.find(c.why), std::string::npos) << why;

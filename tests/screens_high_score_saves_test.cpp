@@ -1,8 +1,8 @@
 // Saving the high-score table when things go wrong: a save failing at each
 // of its system calls, a full disk, read-only files and folders, a damaged
 // copy in the player's folder, and the temporaries of interrupted saves.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,7 +151,8 @@ TEST_F(HighScoreSaves, ASaveFailingAtEachStepLeavesTheOldOrTheNewTableAndSaysSo)
         EXPECT_EQ(Names(root / "Graph"), std::vector<std::string>{"highscore.dat"});
         EXPECT_EQ(std::string(highScores[0].name), "New") << "the entry lives on in memory";
         if (c.newInPlace) {
-            EXPECT_EQ(output, "pelkodog: saved " + path + ", but its folder could not be flushed: Input/output error\n");
+            EXPECT_EQ(output,
+                      "pelkodog: saved " + path + ", but its folder could not be flushed: Input/output error\n");
         } else {
             EXPECT_EQ(output, "pelkodog: cannot save " + path +
                                   ": Input/output error\n"
@@ -227,8 +228,11 @@ TEST_F(HighScoreSaves, ADamagedPlayersCopyDoesNotHideTheGoodOne)
         size_t bytes;  // of the player's copy; 0xFFFF for a folder in its place
         bool readsUserCopy;
     };
-    const Case cases[] = {{"empty", 0, false},    {"short", 199, false},   {"long", 201, false},
-                          {"folder", 0xFFFF, false}, {"whole", 200, true}};
+    const Case cases[] = {{"empty", 0, false},
+                          {"short", 199, false},
+                          {"long", 201, false},
+                          {"folder", 0xFFFF, false},
+                          {"whole", 200, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(UserFile());
@@ -251,8 +255,8 @@ TEST_F(HighScoreSaves, StaleTemporariesOfOursAreRemovedAndNothingElse)
 {
     const fs::path graph = root / "Graph";
     const std::vector<std::string> kept = {"highscore.dat",
-                                           "highscore.dat.new-",        // no random part
-                                           "highscore.dat.new-abc",     // too short
+                                           "highscore.dat.new-",         // no random part
+                                           "highscore.dat.new-abc",      // too short
                                            "highscore.dat.new-abc1234",  // too long
                                            "highscore.dat.new-ab.123",   // not our alphabet
                                            "highscore.dat.new-Folder",   // a folder
@@ -328,6 +332,6 @@ TEST_F(HighScoreSaves, KilledAtAnyMomentTheFileIsTheOldOrTheNewTable)
     }
     SaveNewEntry();
     EXPECT_EQ(Names(root / "Graph"), std::vector<std::string>{"highscore.dat"});
-    std::printf("kill test: %d kills, old table %d, new table %d, at most %d temporaries left between saves\n",
-                rounds, sawA, sawB, mostTemporaries);
+    std::printf("kill test: %d kills, old table %d, new table %d, at most %d temporaries left between saves\n", rounds,
+                sawA, sawB, mostTemporaries);
 }

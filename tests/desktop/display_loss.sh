@@ -37,13 +37,24 @@ WaitGone() {
     [ "$EXIT_CODE" = timeout ] && GONE_MS=timeout
 }
 
+# SDL may make its window anew while it sets up its renderer: a window seen
+# once is waited for again, and a request to it is repeated until it lands.
+WaitSettled() {
+    "$X_WINDOW" wait Pelko-Dog 10 || return 1
+    sleep 0.5
+    "$X_WINDOW" wait Pelko-Dog 10
+}
+
 # A new copy starts at once (the lock was released): its window appears.
 CheckNextCopyStarts() {
     DesktopStartGame "$WORK/next.err"
     local next=$GAME_PID
-    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "$1: the next copy opened no window: $(cat "$WORK/next.err")"
+    WaitSettled || DesktopFail "$1: the next copy opened no window: $(cat "$WORK/next.err")"
     grep -q "another copy" "$WORK/next.err" && DesktopFail "$1: the next copy found the lock still held"
-    "$X_WINDOW" close Pelko-Dog
+    for _ in $(seq 50); do
+        "$X_WINDOW" close Pelko-Dog 2>/dev/null && break
+        sleep 0.1
+    done
     DesktopWaitExit "$next" 10
     [ "$EXIT_CODE" = 0 ] || DesktopFail "$1: the next copy ended with $EXIT_CODE"
 }
@@ -52,10 +63,13 @@ worstKill=0
 for round in $(seq "$rounds"); do
     DesktopStartGame "$WORK/game.err"
     game=$GAME_PID
-    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "window kill $round: no window"
-    sleep 0.3  # into the frame loop
-    xdotool search --name '^Pelko-Dog$' windowkill >/dev/null 2>&1 ||
-        DesktopFail "window kill $round: xdotool found no window"
+    WaitSettled || DesktopFail "window kill $round: no window"
+    killed=no
+    for _ in $(seq 50); do
+        xdotool search --name '^Pelko-Dog$' windowkill >/dev/null 2>&1 && killed=yes && break
+        sleep 0.1
+    done
+    [ $killed = yes ] || DesktopFail "window kill $round: xdotool found no window"
     WaitGone "$game" 2
     [ "$GONE_MS" = timeout ] && DesktopFail "window kill $round: still running 2 s after its window was killed"
     [ "$EXIT_CODE" != 0 ] || DesktopFail "window kill $round: exit code 0 after losing the display"
@@ -72,8 +86,7 @@ for round in $(seq "$rounds"); do
     StartOwnXvfb
     DISPLAY=$XVFB_DISPLAY DesktopStartGame "$WORK/game.err"
     game=$GAME_PID
-    DISPLAY=$XVFB_DISPLAY "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "server kill $round: no window"
-    sleep 0.3
+    DISPLAY=$XVFB_DISPLAY WaitSettled || DesktopFail "server kill $round: no window"
     kill -9 "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
     WaitGone "$game" 2

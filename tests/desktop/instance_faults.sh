@@ -44,7 +44,10 @@ DesktopWaitExit "$second" 2
 [ "$EXIT_CODE" != timeout ] || DesktopFail "a second copy ignored SIGTERM"
 
 kill -CONT "$first"
-"$X_WINDOW" close Pelko-Dog || DesktopFail "could not ask the first copy to close"
+for _ in $(seq 50); do
+    "$X_WINDOW" close Pelko-Dog 2>/dev/null && break
+    sleep 0.1
+done
 DesktopWaitExit "$first" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "first copy: exit code $EXIT_CODE after the close request"
 
@@ -60,7 +63,11 @@ DESKTOP_PIDS="$game $DESKTOP_PIDS"
 [ "$(stat -c %a "$WORK/home/.local/state/pelkodog")" = 700 ] || DesktopFail "the state folder is not private"
 [ -e "$WORK/home/.local/state/pelkodog/pelkodog-HelloApp.lock" ] || DesktopFail "no lock in the state folder"
 [ -z "$(ls -A "$WORK/open-run" | grep pelkodog)" ] || DesktopFail "the lock went into the open runtime folder"
-"$X_WINDOW" close Pelko-Dog
+sleep 0.5  # SDL may make its window anew while it sets up its renderer
+for _ in $(seq 50); do
+    "$X_WINDOW" close Pelko-Dog 2>/dev/null && break
+    sleep 0.1
+done
 DesktopWaitExit "$game" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "fallback copy: exit code $EXIT_CODE"
 

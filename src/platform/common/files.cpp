@@ -107,10 +107,10 @@ bool IsFolder(const std::string& path)
 // Names what could not be read: the file, or its folder when that is missing.
 void ReportUnreadable(const std::string& path, int error)
 {
-    if ((error == ENOENT || error == ENOTDIR) && !IsFolder(FolderOf(path))) {
-        const std::string executable = PlatGetExecutablePath();
-        PlatReportOnce("data folder " + FolderOf(path) + "/ not found (looked for beside " +
-                       (executable.empty() ? std::string("the program") : executable) + ")");
+    const std::string folder = FolderOf(path);
+    if ((error == ENOENT || error == ENOTDIR) && !IsFolder(folder)) {
+        PlatReportOnce("data folder " + folder + "/ not found (looked for beside the program, in " + FolderOf(folder) +
+                       "/)");
         return;
     }
     PlatReportOnce("cannot read " + path + ": " + (error == EISDIR ? "not a regular file" : std::strerror(error)));

@@ -31,7 +31,7 @@ bool lockRefused = false;      // no lock could be had at all
 bool sawOtherCopy = false;     // another copy held the lock
 bool otherCopySilent = false;  // ... and did not answer in time: asked no more
 bool raisedOtherCopy = false;
-uint64_t answerWaitedMs = 0;   // spent waiting for answers, not yet taken out of a pause
+uint64_t answerWaitedMs = 0;  // spent waiting for answers, not yet taken out of a pause
 
 uint64_t NowMs()
 {
@@ -121,7 +121,8 @@ void SdlCloseInstance()
     // A second copy that could not bring the first one forward says why.
     if (!heldIt && sawOtherCopy && !raisedOtherCopy && !lockRefused) {
         PlatReportOnce(otherCopySilent
-                           ? "another copy holds " + lockFilePath + " but does not answer (stopped or hung?); not starting"
+                           ? "another copy holds " + lockFilePath +
+                                 " but does not answer (stopped or hung?); not starting"
                            : "another copy holds " + lockFilePath + " but its window was not found; not starting");
     }
 }
