@@ -56,8 +56,11 @@ add_custom_target(pelkodog-web-data DEPENDS ${PELKO_WEB_DATA_STAMP})
 file(GLOB PELKO_GAME_SOURCES CONFIGURE_DEPENDS
   src/shell/*.cpp src/gfx/*.cpp src/game/*.cpp src/screens/*.cpp)
 file(GLOB PELKO_WEB_SOURCES CONFIGURE_DEPENDS ${PELKO_WEB_DIR}/*.cpp)
-add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES}
-  src/platform/common/files.cpp src/platform/common/random.cpp src/platform/common/wav_parse.cpp
+# Every shared service but the desktop's single-instance socket (the page has
+# Web Locks instead).
+file(GLOB PELKO_WEB_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
+list(FILTER PELKO_WEB_COMMON_SOURCES EXCLUDE REGEX "/instance_link\\.cpp$")
+add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES} ${PELKO_WEB_COMMON_SOURCES}
   tools/headless/key_script.cpp)
 target_include_directories(pelkodog-web PRIVATE src tools/headless)
 set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
