@@ -228,7 +228,7 @@ const cases = {
     const files = [];
     for (const folder of replayFolders) {
       if (!fs.existsSync(folder)) continue;
-      for (const name of fs.readdirSync(folder).filter((n) => n.endsWith('.keys')).sort()) files.push(path.join(folder, name));
+      for (const name of fs.readdirSync(folder).filter((n) => /\.(keys|rec)$/.test(n)).sort()) files.push(path.join(folder, name));
     }
     if (files.length === 0) throw new Error('no replays found in ' + replayFolders.join(', '));
     for (const file of files) {
