@@ -228,7 +228,7 @@ const cases = {
     const files = [];
     for (const folder of replayFolders) {
       if (!fs.existsSync(folder)) continue;
-      for (const name of fs.readdirSync(folder).filter((n) => n.endsWith('.keys')).sort()) files.push(path.join(folder, name));
+      for (const name of fs.readdirSync(folder).filter((n) => /\.(keys|rec)$/.test(n)).sort()) files.push(path.join(folder, name));
     }
     if (files.length === 0) throw new Error('no replays found in ' + replayFolders.join(', '));
     for (const file of files) {
@@ -261,6 +261,12 @@ const cases = {
     const tampered = recording.replace(hashLines[1], `# frame 256 hash ${(run.hashes[256] ^ 1) >>> 0}`);
     const bad = await ReplayInPage(context, 'tampered.keys', tampered, 300);
     if (!bad.mismatch || bad.mismatch.frame !== 256) throw new Error('the tampered hash line passed: ' + JSON.stringify(bad.checks));
+    // Not a key script at all: the page says why and plays nothing.
+    fs.writeFileSync(path.join(replayRoot, 'nonsense.keys'), '0 jump start\n');
+    const page = await OpenPage(context, { url: '?replay=replays/nonsense.keys' });
+    await WaitFor(page, 'window.pelko.ended', 'the refused replay');
+    const said = await page.$eval('#message-text', (e) => e.textContent);
+    if (!/line 1/.test(said) || (await Status(page, 'frame')) !== -1) throw new Error('the refused replay says: ' + said);
   },
 
   async 'Down and Enter pressed in the browser open the high-score table'(context) {

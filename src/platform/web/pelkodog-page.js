@@ -31,6 +31,7 @@
     lock: replayName ? 'replay' : 'asking',
     audio: { state: 'none', clips: 0, audible: 0, muted: false, peak: 0 },
     storageRefused: false,
+    replayError: null,    // why a replay named in the address could not be played
   };
 
   // --- picture -----------------------------------------------------------
@@ -331,6 +332,10 @@
       return true;
     },
     toggleFullScreen: ToggleFullScreen,
+    replayRefused: function (problem) {
+      status.replayError = problem;
+      ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
+    },
     replayChecked: function (frame, expected, got) {
       var check = { frame: frame, expected: expected, got: got };
       status.checks.push(check);

@@ -56,9 +56,10 @@ add_custom_target(pelkodog-web-data DEPENDS ${PELKO_WEB_DATA_STAMP})
 file(GLOB PELKO_GAME_SOURCES CONFIGURE_DEPENDS
   src/shell/*.cpp src/gfx/*.cpp src/game/*.cpp src/screens/*.cpp)
 file(GLOB PELKO_WEB_SOURCES CONFIGURE_DEPENDS ${PELKO_WEB_DIR}/*.cpp)
-# Every shared service but the desktop's instance link (the web has Web Locks).
+# Every shared service but the desktop's single-instance socket (the page has
+# Web Locks instead).
 file(GLOB PELKO_WEB_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
-list(REMOVE_ITEM PELKO_WEB_COMMON_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/common/instance_link.cpp)
+list(FILTER PELKO_WEB_COMMON_SOURCES EXCLUDE REGEX "/instance_link\\.cpp$")
 add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES} ${PELKO_WEB_COMMON_SOURCES}
   tools/headless/key_script.cpp)
 target_include_directories(pelkodog-web PRIVATE src tools/headless)

@@ -21,6 +21,9 @@ mergeInto(LibraryManager.library, {
   web_show_paused: function (paused) {
     Module.pelkoPage.showPaused(paused !== 0);
   },
+  web_replay_refused: function (problem) {
+    Module.pelkoPage.replayRefused(UTF8ToString(problem));
+  },
   web_game_ended: function () {
     Module.pelkoPage.gameEnded();
   },

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         std::string error;
         if (!WebLoadReplay(replayPath, error)) {
             std::fprintf(stderr, "pelkodog: replay: %s\n", error.c_str());
+            web_replay_refused(error.c_str());
             web_game_ended();
             return 2;
         }
