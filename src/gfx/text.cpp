@@ -8,7 +8,11 @@
 // that would land outside the frame altogether is dropped.
 #include "gfx/text.h"
 
+#include <cstring>
+#include <vector>
+
 #include "gfx/draw_target.h"
+#include "gfx/masked_pixels.h"
 #include "gfx/tga.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
@@ -55,10 +59,54 @@ const uint16_t* GlyphCell(unsigned char code)
     return fontImage + sy * kFontImageWidth + sx;
 }
 
+// The image glyphs at the sizes the game draws, prepared by PrepareGlyphs:
+// what drawing one glyph leaves in its box and in the shadow row and column
+// past it. Its writes are replayed once, in their order, into a grid one
+// pixel wider and higher than the box, so the result is theirs exactly:
+// the opaque pixels, black where a shadow stays uncovered, the rest as it was.
+struct PreparedSize {
+    int w;
+    int h;
+    std::array<MaskedPicture, 256> glyphs;
+};
+PreparedSize preparedSizes[] = {{16, 16, {}}, {12, 16, {}}, {16, 20, {}}};
+const uint16_t* preparedFont = nullptr;  // the fontImage they were made from
+
+void PrepareGlyph(MaskedPicture& glyph, const uint16_t* cell, int w, int h)
+{
+    const int width = w + 1;
+    std::vector<int32_t> cells(static_cast<size_t>(width) * (h + 1), -1);
+    for (int i = 0; i < h; ++i) {
+        const uint16_t* sourceRow = cell + (kCellHeight * i / h) * kFontImageWidth;
+        for (int j = 0; j < w; ++j) {
+            const uint16_t s = sourceRow[kCellWidth * j / w];
+            if (s == ColourKey) continue;
+            cells[(i + 1) * width + j + 1] = 0;
+            cells[i * width + j] = s;
+        }
+    }
+    PrepareMaskedPicture(glyph, cell, cells.data(), width, h + 1);
+}
+
+// The prepared glyph of code at w x h, or null when there is none.
+const MaskedPicture* PreparedGlyph(unsigned char code, int w, int h)
+{
+    if (fontImage == nullptr || fontImage != preparedFont) return nullptr;
+    for (const PreparedSize& size : preparedSizes) {
+        if (size.w == w && size.h == h) return &size.glyphs[code];
+    }
+    return nullptr;
+}
+
 void DrawScaledGlyph(unsigned char code, int w, int h, int x, int y)
 {
     const uint16_t* cell = GlyphCell(code);
     if (cell == nullptr) {
+        return;
+    }
+    const MaskedPicture* prepared = PreparedGlyph(code, w, h);
+    if (prepared != nullptr && prepared->source == cell &&
+        DrawMaskedRows(*prepared, FrameOffset(x, y), 0, prepared->height - 1)) {
         return;
     }
     for (int i = 0; i < h; ++i) {
@@ -68,6 +116,60 @@ void DrawScaledGlyph(unsigned char code, int w, int h, int x, int y)
             PutGlyphPixel(rowOffset + j, sourceRow[kCellWidth * j / w]);
         }
     }
+}
+
+// Four-pixel masks of the set bits of a one-bit glyph row: half 0 covers
+// columns 0-3 (bits 7-4), half 1 columns 4-7 (bits 3-0).
+struct ByteMasks {
+    uint64_t half[2];
+};
+
+std::array<ByteMasks, 256> BuildByteMasks()
+{
+    std::array<ByteMasks, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int h = 0; h < 2; ++h) {
+            uint16_t lanes[4];
+            for (int lane = 0; lane < 4; ++lane) lanes[lane] = ((bits >> (7 - 4 * h - lane)) & 1) ? 0xFFFF : 0;
+            std::memcpy(&masks[bits].half[h], lanes, sizeof lanes);
+        }
+    }
+    return masks;
+}
+
+const std::array<ByteMasks, 256> byteMasks = BuildByteMasks();
+
+// Paints the pixels of row whose bits are set, the others written back as
+// they were. No branch on the bits: glyph rows vary too much to predict.
+void PaintBits(uint16_t* row, uint8_t bits, uint64_t colours)
+{
+    for (int h = 0; h < 2; ++h) {
+        const uint64_t mask = byteMasks[bits].half[h];
+        uint64_t pixels;
+        std::memcpy(&pixels, row + 4 * h, sizeof pixels);
+        pixels = (pixels & ~mask) | (colours & mask);
+        std::memcpy(row + 4 * h, &pixels, sizeof pixels);
+    }
+}
+
+// True when every row of the one-bit glyph is blank (the space, for one).
+bool BlankGlyph(const uint8_t* glyph)
+{
+    uint64_t rows[2];
+    std::memcpy(rows, glyph, sizeof rows);
+    return (rows[0] | rows[1]) == 0;
+}
+
+uint64_t FourTimes(uint16_t value)
+{
+    return 0x0001000100010001ULL * value;
+}
+
+// True when a one-bit glyph box of width columns at offset lies wholly in
+// the frame's memory, so that no write of it needs testing.
+bool SmallBoxInFrame(int64_t offset, int width)
+{
+    return offset >= 0 && offset + (kSmallCharHeight - 1) * kFrameWidth + width <= kFramePixels;
 }
 
 }  // namespace
@@ -96,12 +198,29 @@ void LoadFonts(const std::string& imageFontPath, const std::string& bitmapFontPa
         PlatReadFile(file, bitmapFont.data(), bitmapFont.size());
         PlatCloseFile(file);
     }
+    PrepareGlyphs();
+}
+
+void PrepareGlyphs()
+{
+    preparedFont = fontImage;
+    for (PreparedSize& size : preparedSizes) {
+        for (int code = 0; code < 256; ++code) {
+            const uint16_t* cell = GlyphCell(static_cast<unsigned char>(code));
+            if (cell == nullptr) {
+                size.glyphs[code] = MaskedPicture();
+            } else {
+                PrepareGlyph(size.glyphs[code], cell, size.w, size.h);
+            }
+        }
+    }
 }
 
 void FreeFonts()
 {
     delete[] fontImage;
     fontImage = nullptr;
+    preparedFont = nullptr;
 }
 
 void DrawImageText(const char* text, int x, int y)
@@ -111,8 +230,15 @@ void DrawImageText(const char* text, int x, int y)
     }
     // Every second row of the 40-row cell, at the cell's own width.
     for (int i = 0; text[i] != '\0'; ++i) {
-        const uint16_t* cell = GlyphCell(static_cast<unsigned char>(text[i]));
+        const unsigned char code = static_cast<unsigned char>(text[i]);
+        const uint16_t* cell = GlyphCell(code);
         if (cell == nullptr) {
+            continue;
+        }
+        // The same samples as the scaled glyph at 16 x 20.
+        const MaskedPicture* prepared = PreparedGlyph(code, kCellWidth, kImageTextHeight);
+        if (prepared != nullptr && prepared->source == cell &&
+            DrawMaskedRows(*prepared, FrameOffset(x + i * kCellWidth, y), 0, prepared->height - 1)) {
             continue;
         }
         const int64_t boxOffset = FrameOffset(x + i * kCellWidth, y);
@@ -144,6 +270,14 @@ void DrawSmallChar(int code, int x, int y, uint32_t colour)
 {
     const uint8_t* glyph = bitmapFont.data() + kSmallCharHeight * static_cast<uint8_t>(code);
     const uint16_t value = static_cast<uint16_t>(colour);
+    const int64_t box = FrameOffset(x, y);
+    if (drawTarget != nullptr && SmallBoxInFrame(box, kSmallCharWidth)) {
+        if (BlankGlyph(glyph)) return;
+        const uint64_t colours = FourTimes(value);
+        uint16_t* row = drawTarget + box;
+        for (int r = 0; r < kSmallCharHeight; ++r, row += kFrameWidth) PaintBits(row, glyph[r], colours);
+        return;
+    }
     for (int r = 0; r < kSmallCharHeight; ++r) {
         const uint8_t bits = glyph[r];
         for (int n = 7; n >= 0; --n) {
@@ -161,5 +295,34 @@ void DrawSmallText(const char* text, int x, int y, uint32_t colour)
     }
     for (int i = 0; text[i] != '\0'; ++i) {
         DrawSmallChar(static_cast<unsigned char>(text[i]), x + i * kSmallCharWidth, y, colour);
+    }
+}
+
+void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour)
+{
+    if (text == nullptr) {
+        return;
+    }
+    // Both copies paint one colour, so together they paint where either one
+    // would: each glyph row ORed with itself one column on, nine columns wide.
+    const uint16_t value = static_cast<uint16_t>(colour);
+    const uint64_t colours = FourTimes(value);
+    for (int i = 0; text[i] != '\0'; ++i) {
+        const unsigned char code = static_cast<unsigned char>(text[i]);
+        const int charX = x + i * kSmallCharWidth;
+        const int64_t box = FrameOffset(charX, y);
+        if (drawTarget == nullptr || !SmallBoxInFrame(box, kSmallCharWidth + 1)) {
+            DrawSmallChar(code, charX, y, colour);
+            DrawSmallChar(code, charX + 1, y, colour);
+            continue;
+        }
+        const uint8_t* glyph = bitmapFont.data() + kSmallCharHeight * code;
+        if (BlankGlyph(glyph)) continue;
+        uint16_t* row = drawTarget + box;
+        for (int r = 0; r < kSmallCharHeight; ++r, row += kFrameWidth) {
+            const uint8_t bits = glyph[r];
+            PaintBits(row, static_cast<uint8_t>(bits | bits >> 1), colours);
+            if (bits & 1) row[kSmallCharWidth] = value;
+        }
     }
 }

@@ -30,7 +30,8 @@ constexpr uint32_t kWhite = 0xFFFF;
 
 void HelpFrame()
 {
-    CopyImageRows(backdropImage, 0, 220);
+    // The panel covers the backdrop's last 23 rows.
+    CopyImageRows(backdropImage, 0, 197);
     DrawLargeText("HELP", 56, 4);
     for (const HelpRow& row : kHelpRows) DrawSmallText(row.text, row.x, row.y, kWhite);
     CopyImageRows(panelImage, 197, 23);

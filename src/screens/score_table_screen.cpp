@@ -19,18 +19,12 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFF;
 constexpr uint32_t kYellow = 0xFFE0;
 
-// Bold text: the same text twice, one pixel apart.
-void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour)
-{
-    DrawSmallText(text, x, y, colour);
-    DrawSmallText(text, x + 1, y, colour);
-}
-
 }  // namespace
 
 void HighScoresFrame()
 {
-    CopyImageRows(backdropImage, 0, 220);
+    // The panel covers the backdrop's last 23 rows.
+    CopyImageRows(backdropImage, 0, 197);
     DrawLargeText("HIGH SCORES", 0, 4);
 
     for (int i = 0; i < kHighScoreCount; ++i) {
@@ -42,10 +36,9 @@ void HighScoresFrame()
         std::memcpy(nameText, highScores[i].name, sizeof(highScores[i].name));
         // The top entry flickers: a new random colour in every frame.
         uint32_t colour = i == 0 ? static_cast<uint32_t>(PlatRandom()) & 0xFFFF : kWhite;
-        DrawSmallText(scoreText, 2, y, colour);
-        DrawSmallText(nameText, 50, y, colour);
-        DrawSmallText(scoreText, 3, y, colour);
-        DrawSmallText(nameText, 51, y, colour);
+        // Each text twice, one pixel apart, makes it bold.
+        DrawBoldSmallText(scoreText, 2, y, colour);
+        DrawBoldSmallText(nameText, 50, y, colour);
     }
 
     if (showYourScore == 1) {
