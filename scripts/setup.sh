@@ -41,3 +41,6 @@ PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev)
 # What the tests need on top: GoogleTest, a virtual X server and the X
 # library for the real-window tests, ImageMagick for their screenshots.
 PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev imagemagick)
+# What ./bench.sh needs on top of building: Google Benchmark, a virtual X
+# server and xdotool to resize the window and start a game in it.
+PELKO_BENCH_PACKAGES=(libbenchmark-dev xvfb xdotool)
