@@ -64,6 +64,7 @@ protected:
         dogSprites = savedDogs;
         spiderSprites = savedSpiders;
         titleImage = savedTitle;
+        ForgetPreparedArt();  // this test's pictures are gone with it
     }
 
     uint16_t At(int x, int y) const { return memory[kGuard + y * kWidth + x]; }

@@ -130,6 +130,7 @@ void LoadAssets()
 
 void FreeAssets()
 {
+    ForgetPreparedArt();
     Release(backgroundImage);
     for (uint16_t*& sprite : dogSprites) {
         Release(sprite);

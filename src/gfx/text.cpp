@@ -118,38 +118,56 @@ void DrawScaledGlyph(unsigned char code, int w, int h, int x, int y)
     }
 }
 
-// Four-pixel masks of the set bits of a one-bit glyph row: half 0 covers
-// columns 0-3 (bits 7-4), half 1 columns 4-7 (bits 3-0).
-struct ByteMasks {
-    uint64_t half[2];
-};
-
-std::array<ByteMasks, 256> BuildByteMasks()
+// Four-pixel masks of four bits: lane k is all ones when bit 3 - k is set,
+// so that the leftmost pixel is the highest bit, as in the one-bit font.
+std::array<uint64_t, 16> BuildNibbleMasks()
 {
-    std::array<ByteMasks, 256> masks{};
-    for (int bits = 0; bits < 256; ++bits) {
-        for (int h = 0; h < 2; ++h) {
-            uint16_t lanes[4];
-            for (int lane = 0; lane < 4; ++lane) lanes[lane] = ((bits >> (7 - 4 * h - lane)) & 1) ? 0xFFFF : 0;
-            std::memcpy(&masks[bits].half[h], lanes, sizeof lanes);
-        }
+    std::array<uint64_t, 16> masks{};
+    for (int bits = 0; bits < 16; ++bits) {
+        uint16_t lanes[4];
+        for (int lane = 0; lane < 4; ++lane) lanes[lane] = ((bits >> (3 - lane)) & 1) ? 0xFFFF : 0;
+        std::memcpy(&masks[bits], lanes, sizeof lanes);  // the lanes lie as the frame's pixels do
     }
     return masks;
 }
 
-const std::array<ByteMasks, 256> byteMasks = BuildByteMasks();
+const std::array<uint64_t, 16> nibbleMasks = BuildNibbleMasks();
 
-// Paints the pixels of row whose bits are set, the others written back as
-// they were. No branch on the bits: glyph rows vary too much to predict.
-void PaintBits(uint16_t* row, uint8_t bits, uint64_t colours)
+// Paints the four pixels at pixel whose bits are set; the others are written
+// back as they were. No branch on the bits: glyph rows vary too much to
+// predict.
+inline void PaintNibble(uint16_t* pixel, unsigned bits, uint64_t colours)
 {
-    for (int h = 0; h < 2; ++h) {
-        const uint64_t mask = byteMasks[bits].half[h];
-        uint64_t pixels;
-        std::memcpy(&pixels, row + 4 * h, sizeof pixels);
-        pixels = (pixels & ~mask) | (colours & mask);
-        std::memcpy(row + 4 * h, &pixels, sizeof pixels);
+    const uint64_t mask = nibbleMasks[bits];
+    uint64_t pixels;
+    std::memcpy(&pixels, pixel, sizeof pixels);
+    pixels = (pixels & ~mask) | (colours & mask);
+    std::memcpy(pixel, &pixels, sizeof pixels);
+}
+
+// The rows of a one-bit glyph that hold a set bit (it must hold one), and
+// whether any of them sets its last column, which bold text widens into a
+// ninth.
+struct GlyphRows {
+    int first;
+    int last;
+    bool ninthColumn;
+};
+
+GlyphRows InkedRows(const uint8_t* glyph)
+{
+    // Rows 0-7 and 8-15 as the bytes of two numbers, row 0 lowest.
+    uint64_t top = 0;
+    uint64_t bottom = 0;
+    for (int r = 0; r < 8; ++r) {
+        top |= static_cast<uint64_t>(glyph[r]) << (8 * r);
+        bottom |= static_cast<uint64_t>(glyph[8 + r]) << (8 * r);
     }
+    GlyphRows rows;
+    rows.first = top != 0 ? __builtin_ctzll(top) / 8 : 8 + __builtin_ctzll(bottom) / 8;
+    rows.last = bottom != 0 ? 8 + (63 - __builtin_clzll(bottom)) / 8 : (63 - __builtin_clzll(top)) / 8;
+    rows.ninthColumn = ((top | bottom) & 0x0101010101010101ULL) != 0;
+    return rows;
 }
 
 // True when every row of the one-bit glyph is blank (the space, for one).
@@ -201,8 +219,11 @@ void LoadFonts(const std::string& imageFontPath, const std::string& bitmapFontPa
     PrepareGlyphs();
 }
 
+uint32_t glyphPreparations = 0;
+
 void PrepareGlyphs()
 {
+    ++glyphPreparations;
     preparedFont = fontImage;
     for (PreparedSize& size : preparedSizes) {
         for (int code = 0; code < 256; ++code) {
@@ -274,8 +295,12 @@ void DrawSmallChar(int code, int x, int y, uint32_t colour)
     if (drawTarget != nullptr && SmallBoxInFrame(box, kSmallCharWidth)) {
         if (BlankGlyph(glyph)) return;
         const uint64_t colours = FourTimes(value);
-        uint16_t* row = drawTarget + box;
-        for (int r = 0; r < kSmallCharHeight; ++r, row += kFrameWidth) PaintBits(row, glyph[r], colours);
+        const GlyphRows rows = InkedRows(glyph);
+        uint16_t* row = drawTarget + box + rows.first * kFrameWidth;
+        for (int r = rows.first; r <= rows.last; ++r, row += kFrameWidth) {
+            PaintNibble(row, glyph[r] >> 4, colours);
+            PaintNibble(row + 4, glyph[r] & 0xF, colours);
+        }
         return;
     }
     for (int r = 0; r < kSmallCharHeight; ++r) {
@@ -311,18 +336,21 @@ void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour)
         const unsigned char code = static_cast<unsigned char>(text[i]);
         const int charX = x + i * kSmallCharWidth;
         const int64_t box = FrameOffset(charX, y);
-        if (drawTarget == nullptr || !SmallBoxInFrame(box, kSmallCharWidth + 1)) {
+        // Nine columns, painted as three groups of four.
+        if (drawTarget == nullptr || !SmallBoxInFrame(box, 3 * 4)) {
             DrawSmallChar(code, charX, y, colour);
             DrawSmallChar(code, charX + 1, y, colour);
             continue;
         }
         const uint8_t* glyph = bitmapFont.data() + kSmallCharHeight * code;
         if (BlankGlyph(glyph)) continue;
-        uint16_t* row = drawTarget + box;
-        for (int r = 0; r < kSmallCharHeight; ++r, row += kFrameWidth) {
-            const uint8_t bits = glyph[r];
-            PaintBits(row, static_cast<uint8_t>(bits | bits >> 1), colours);
-            if (bits & 1) row[kSmallCharWidth] = value;
+        const GlyphRows rows = InkedRows(glyph);
+        uint16_t* row = drawTarget + box + rows.first * kFrameWidth;
+        for (int r = rows.first; r <= rows.last; ++r, row += kFrameWidth) {
+            const unsigned bits = glyph[r] << 1 | glyph[r];  // columns 0-8 in bits 8-0
+            PaintNibble(row, bits >> 5, colours);
+            PaintNibble(row + 4, (bits >> 1) & 0xF, colours);
+            if (rows.ninthColumn) PaintNibble(row + 8, (bits & 1) << 3, colours);
         }
     }
 }

@@ -20,6 +20,9 @@ void LoadFonts(const std::string& imageFontPath, const std::string& bitmapFontPa
 // prepares again (a fontImage that is not the prepared one is drawn pixel by
 // pixel).
 void PrepareGlyphs();
+// How many times the glyphs have been prepared: what was drawn from them
+// before is out of date when it changed.
+extern uint32_t glyphPreparations;
 void FreeFonts();
 void DrawImageText(const char* text, int x, int y);
 void DrawScaledText(const char* text, int w, int h, int x, int y);

@@ -89,11 +89,7 @@ void MainMenuFrame()
 {
     // The four strips cover the background from row 128 on. Above them the
     // background and the title never change: prepared once at loading.
-    static_assert(kStripTop == kMenuBackdropRows, "the prepared backdrop ends where the strips begin");
-    if (menuBackdropBackground == backgroundImage && menuBackdropTitle == titleImage && backgroundImage != nullptr &&
-        titleImage != nullptr) {
-        CopyImageRows(menuBackdrop.data(), 0, kStripTop);
-    } else {
+    if (!CopyPreparedLayer(MenuTopLayer)) {
         CopyImageRows(backgroundImage, 0, kStripTop);
         DrawTitle(13, 30);
     }

@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "screens/high_score_table.h"
 #include "shell/frame.h"
@@ -131,16 +132,21 @@ void UseCharacterKey()
 
 void NewHighScoreFrame()
 {
-    // The panel covers the backdrop's last 23 rows.
-    CopyImageRows(backdropImage, 0, 197);
-    DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
+    // The panel covers the backdrop's last 23 rows. The backdrop with the
+    // heading, and the panel with OK, never change: prepared once at loading.
+    if (!CopyPreparedLayer(NameEntryTopLayer)) {
+        CopyImageRows(backdropImage, 0, 197);
+        DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
+    }
     DrawBoldSmallText("Your score :", 2, 20, kYellow);
     char scoreText[16];
     std::snprintf(scoreText, sizeof(scoreText), "%d", static_cast<int>(score));
     DrawBoldSmallText(scoreText, 110, 20, kYellow);
     DrawSmallText("Name :", 2, 40, kYellow);
-    CopyImageRows(panelImage, 197, 23);
-    DrawLargeText("OK", 72, 201);
+    if (!CopyPreparedLayer(PanelWithOkLayer)) {
+        CopyImageRows(panelImage, 197, 23);
+        DrawLargeText("OK", 72, 201);
+    }
     NameKeyboardFrame();
 }
 

@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "screens/high_score_table.h"
@@ -23,9 +24,12 @@ constexpr uint32_t kYellow = 0xFFE0;
 
 void HighScoresFrame()
 {
-    // The panel covers the backdrop's last 23 rows.
-    CopyImageRows(backdropImage, 0, 197);
-    DrawLargeText("HIGH SCORES", 0, 4);
+    // The panel covers the backdrop's last 23 rows. The backdrop with the
+    // heading, and the panel with OK, never change: prepared once at loading.
+    if (!CopyPreparedLayer(TableTopLayer)) {
+        CopyImageRows(backdropImage, 0, 197);
+        DrawLargeText("HIGH SCORES", 0, 4);
+    }
 
     for (int i = 0; i < kHighScoreCount; ++i) {
         int y = 18 + 16 * i;
@@ -48,8 +52,10 @@ void HighScoresFrame()
         DrawBoldSmallText(scoreText, 110, 181, kYellow);
     }
 
-    CopyImageRows(panelImage, 197, 23);
-    DrawLargeText("OK", 72, 201);
+    if (!CopyPreparedLayer(PanelWithOkLayer)) {
+        CopyImageRows(panelImage, 197, 23);
+        DrawLargeText("OK", 72, 201);
+    }
 
     if (TakeAPress() || TakeBPress() || TakeStartPress()) {
         screen = MainMenu;

@@ -209,20 +209,7 @@ std::array<uint16_t, kDisplayWidth * kDisplayHeight> shownPixels;
 
 // Converts and widens pixels first to last - 1 of a picture row into the
 // first of its scale image rows, which the others then copy.
-template <int Scale>
-void ScaleSpan(const uint16_t* from, int first, int last, uint8_t* rowStart, int pitch)
-{
-    uint32_t* to = reinterpret_cast<uint32_t*>(rowStart) + first * Scale;
-    for (int x = first; x < last; ++x) {
-        const uint32_t colour = Colour32(from[x]);
-        for (int i = 0; i < Scale; ++i) *to++ = colour;
-    }
-    const size_t bytes = static_cast<size_t>(last - first) * Scale * 4;
-    uint8_t* const spanStart = rowStart + static_cast<size_t>(first) * Scale * 4;
-    for (int i = 1; i < Scale; ++i) std::memcpy(spanStart + static_cast<size_t>(i) * pitch, spanStart, bytes);
-}
-
-void ScaleSpanAnyScale(const uint16_t* from, int first, int last, uint8_t* rowStart, int pitch, int scale)
+inline void ScaleSpan(const uint16_t* from, int first, int last, uint8_t* rowStart, int pitch, int scale)
 {
     uint32_t* to = reinterpret_cast<uint32_t*>(rowStart) + first * scale;
     for (int x = first; x < last; ++x) {
@@ -234,14 +221,15 @@ void ScaleSpanAnyScale(const uint16_t* from, int first, int last, uint8_t* rowSt
     for (int i = 1; i < scale; ++i) std::memcpy(spanStart + static_cast<size_t>(i) * pitch, spanStart, bytes);
 }
 
+// The usual scales as constants, so that the compiler unrolls their loops.
 void ScaleAnySpan(const uint16_t* from, int first, int last, uint8_t* rowStart, int pitch, int scale)
 {
     switch (scale) {
-    case 1: ScaleSpan<1>(from, first, last, rowStart, pitch); break;
-    case 2: ScaleSpan<2>(from, first, last, rowStart, pitch); break;
-    case 3: ScaleSpan<3>(from, first, last, rowStart, pitch); break;
-    case 4: ScaleSpan<4>(from, first, last, rowStart, pitch); break;
-    default: ScaleSpanAnyScale(from, first, last, rowStart, pitch, scale); break;
+    case 1: ScaleSpan(from, first, last, rowStart, pitch, 1); break;
+    case 2: ScaleSpan(from, first, last, rowStart, pitch, 2); break;
+    case 3: ScaleSpan(from, first, last, rowStart, pitch, 3); break;
+    case 4: ScaleSpan(from, first, last, rowStart, pitch, 4); break;
+    default: ScaleSpan(from, first, last, rowStart, pitch, scale); break;
     }
 }
 
