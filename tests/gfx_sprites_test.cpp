@@ -8,6 +8,7 @@
 
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/sprites.h"
 #include "test_support.h"
 
@@ -55,7 +56,9 @@ protected:
         for (int r = 0; r < 77; ++r)
             for (int c = 0; c < 156; ++c) title[r * 156 + c] = TitlePixel(r, c);
         titleImage = title.data();
+        PrepareArt();  // drawn as prepared, as after loading
     }
+    void TearDown() override { ForgetPreparedArt(); }  // this test's pictures are gone with it
     uint16_t At(int x, int y) const { return memory[kGuard + y * kWidth + x]; }
     // Pixels of the frame that no longer hold the background.
     int ChangedInFrame() const
@@ -155,6 +158,7 @@ TEST_F(SpriteTest, KeyPixelsAreTransparentAndAnAllKeyPictureDrawsNothing)
     dogs[0][0] = ColourKey;
     dogs[0][13] = ColourKey;  // row 1, column 1
     spiders[2][12] = ColourKey;
+    PrepareArt();
     DrawDogSprite(0, 20, 20, 0);
     DrawSpiderSprite(2, 60, 20);
     EXPECT_EQ(At(20, 20), kBackground);
@@ -166,6 +170,7 @@ TEST_F(SpriteTest, KeyPixelsAreTransparentAndAnAllKeyPictureDrawsNothing)
     dogs[1].fill(ColourKey);
     spiders[0].fill(ColourKey);
     title.assign(title.size(), ColourKey);
+    PrepareArt();
     DrawDogSprite(1, 20, 20, 0);
     DrawDogSprite(1, 20, 20, 1);
     DrawSpiderSprite(0, 20, 20);
@@ -192,6 +197,7 @@ TEST_F(SpriteTest, ThreadIsAsLongAsTheSpiderIsLow)
     for (const Case& k : cases) {
         memory.assign(memory.size(), kBackground);
         spiders[0].fill(ColourKey);  // the thread alone
+        PrepareArt();
         DrawSpiderOnThread(0, 100, k.y);
         int red = 0;
         for (int y = 0; y < kHeight; ++y) red += At(107, y) == ColourKey;
@@ -223,6 +229,7 @@ TEST_F(SpriteTest, TitleIsDrawnWithTheKeyAtItsPlace)
 {
     title[0] = ColourKey;
     title[76 * 156 + 155] = ColourKey;
+    PrepareArt();
     DrawTitle(13, 30);
     EXPECT_EQ(At(13, 30), kBackground);
     EXPECT_EQ(At(14, 30), TitlePixel(0, 1));

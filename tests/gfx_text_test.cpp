@@ -66,6 +66,7 @@ protected:
         for (int row = 0; row < kFontImageHeight; ++row)
             for (int column = 0; column < kFontImageWidth; ++column)
                 fontImage[row * kFontImageWidth + column] = FontPixel(column, row);
+        PrepareGlyphs();  // the glyphs are drawn as prepared from the picture
     }
     void TearDown() override
     {
@@ -99,10 +100,12 @@ protected:
         for (int r = 0; r < 40; ++r)
             for (int c = 0; c < 16; ++c)
                 fontImage[(CellRow(cell) + r) * kFontImageWidth + CellColumn(cell) + c] = ColourKey;
+        PrepareGlyphs();
     }
     void SetCellPixel(int cell, int c, int r, uint16_t value)
     {
         fontImage[(CellRow(cell) + r) * kFontImageWidth + CellColumn(cell) + c] = value;
+        PrepareGlyphs();
     }
 
     uint16_t At(int x, int y) const { return memory[kGuard + y * kWidth + x]; }

@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "gfx/data_dirs.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "gfx/tga.h"
 #include "platform/platform.h"
@@ -127,6 +128,7 @@ void LoadAssets()
     LoadPicture("titel.tga", 156, 77, titleImage);
     LoadPicture("speaker.tga", 12, 12, speakerImage);
     LoadPicture("exit.tga", 12, 12, exitImage);
+    PrepareArt();
 
     FillBuiltInHighScores();
     LoadHighScores();
@@ -136,6 +138,7 @@ void LoadAssets()
 
 void FreeAssets()
 {
+    ForgetPreparedArt();
     Release(backgroundImage);
     for (uint16_t*& sprite : dogSprites) {
         Release(sprite);

@@ -31,9 +31,18 @@ void ForEachFrameRow(const uint16_t* image, int top, int rows, RowCopy copyRow)
 
 void CopyImageRows(const uint16_t* image, int top, int rows)
 {
-    ForEachFrameRow(image, top, rows, [](uint16_t* frameRow, const uint16_t* imageRow) {
-        std::memcpy(frameRow, imageRow, kFrameWidth * sizeof(uint16_t));
-    });
+    if (drawTarget == nullptr || image == nullptr) {
+        return;
+    }
+    // Rows lie one after another in both, so the rows inside the frame are
+    // one block.
+    const int first = top < 0 ? -top : 0;
+    const int last = top + rows > kFrameHeight ? kFrameHeight - top : rows;
+    if (first >= last) {
+        return;
+    }
+    std::memcpy(drawTarget + (top + first) * kFrameWidth, image + static_cast<int64_t>(first) * kFrameWidth,
+                static_cast<size_t>(last - first) * kFrameWidth * sizeof(uint16_t));
 }
 
 void CopyImageRowsInverted(const uint16_t* image, int top, int rows)

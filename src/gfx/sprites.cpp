@@ -6,6 +6,7 @@
 
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "shell/frame.h"
 
 namespace {
@@ -19,10 +20,18 @@ constexpr int kThreadColumn = 7;
 
 // Draws a size x size picture at (x, y), skipping keyed pixels and every
 // pixel that falls outside the frame; mirrored reads each row right to left.
-void DrawClippedSprite(const uint16_t* picture, int size, int x, int y, bool mirrored)
+// A sprite wholly inside the frame's width is drawn from its prepared chunks
+// (the rows above and below the frame left out), any other pixel by pixel.
+void DrawClippedSprite(const uint16_t* picture, int size, int x, int y, bool mirrored, const MaskedPicture& prepared)
 {
     if (drawTarget == nullptr || picture == nullptr) {
         return;
+    }
+    if (prepared.source == picture && x >= 0 && x + size <= kFrameWidth) {
+        const int firstRow = y < 0 ? -y : 0;
+        const int lastRow = y + size > kFrameHeight ? kFrameHeight - 1 - y : size - 1;
+        if (firstRow > lastRow || DrawMaskedRows(prepared, static_cast<int64_t>(y) * kFrameWidth + x, firstRow, lastRow))
+            return;
     }
     for (int r = 0; r < size; ++r) {
         const int frameY = y + r;
@@ -49,7 +58,7 @@ void DrawDogSprite(int index, int x, int y, int mirrored)
     if (index < 0 || index >= static_cast<int>(dogSprites.size())) {
         return;
     }
-    DrawClippedSprite(dogSprites[index], kDogSize, x, y, mirrored != 0);
+    DrawClippedSprite(dogSprites[index], kDogSize, x, y, mirrored != 0, preparedDogs[index][mirrored != 0 ? 1 : 0]);
 }
 
 void DrawSpiderSprite(int frame, int x, int y)
@@ -57,16 +66,15 @@ void DrawSpiderSprite(int frame, int x, int y)
     if (frame < 0 || frame >= static_cast<int>(spiderSprites.size())) {
         return;
     }
-    DrawClippedSprite(spiderSprites[frame], kSpiderSize, x, y, false);
+    DrawClippedSprite(spiderSprites[frame], kSpiderSize, x, y, false, preparedSpiders[frame]);
 }
 
 void DrawSpiderOnThread(int frame, int x, int y)
 {
     // The thread is drawn in the key colour, which is an ordinary colour in
     // the frame. Callers keep it inside the frame; a stray one is dropped.
-    for (int row = 0; row < y; ++row) {
-        PutFramePixel(static_cast<int64_t>(row) * kFrameWidth + x + kThreadColumn, ColourKey);
-    }
+    int64_t offset = static_cast<int64_t>(x) + kThreadColumn;
+    for (int row = 0; row < y; ++row, offset += kFrameWidth) PutFramePixel(offset, ColourKey);
     DrawSpiderSprite(frame, x, y);
 }
 
@@ -75,6 +83,9 @@ void DrawTitle(int x, int y)
     if (titleImage == nullptr) {
         return;
     }
+    if (preparedTitle.source == titleImage &&
+        DrawMaskedRows(preparedTitle, static_cast<int64_t>(y) * kFrameWidth + x, 0, kTitleHeight - 1))
+        return;
     for (int r = 0; r < kTitleHeight; ++r) {
         for (int c = 0; c < kTitleWidth; ++c) {
             const uint16_t s = titleImage[r * kTitleWidth + c];

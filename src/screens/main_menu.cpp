@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
@@ -86,8 +87,12 @@ void ChooseItem()
 
 void MainMenuFrame()
 {
-    CopyImageRows(backgroundImage, 0, 197);
-    DrawTitle(13, 30);
+    // The four strips cover the background from row 128 on. Above them the
+    // background and the title never change: prepared once at loading.
+    if (!CopyPreparedLayer(MenuTopLayer)) {
+        CopyImageRows(backgroundImage, 0, kStripTop);
+        DrawTitle(13, 30);
+    }
     for (int item = 0; item < kItemCount; ++item) {
         int top = kStripTop + kStripHeight * item;
         if (item == menuItem) {

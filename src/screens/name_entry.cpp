@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "screens/high_score_table.h"
 #include "shell/frame.h"
@@ -131,17 +132,21 @@ void UseCharacterKey()
 
 void NewHighScoreFrame()
 {
-    CopyImageRows(backdropImage, 0, 220);
-    DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
-    DrawSmallText("Your score :", 2, 20, kYellow);
-    DrawSmallText("Your score :", 3, 20, kYellow);
+    // The panel covers the backdrop's last 23 rows. The backdrop with the
+    // heading, and the panel with OK, never change: prepared once at loading.
+    if (!CopyPreparedLayer(NameEntryTopLayer)) {
+        CopyImageRows(backdropImage, 0, 197);
+        DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
+    }
+    DrawBoldSmallText("Your score :", 2, 20, kYellow);
     char scoreText[16];
     std::snprintf(scoreText, sizeof(scoreText), "%d", static_cast<int>(score));
-    DrawSmallText(scoreText, 110, 20, kYellow);
-    DrawSmallText(scoreText, 111, 20, kYellow);
+    DrawBoldSmallText(scoreText, 110, 20, kYellow);
     DrawSmallText("Name :", 2, 40, kYellow);
-    CopyImageRows(panelImage, 197, 23);
-    DrawLargeText("OK", 72, 201);
+    if (!CopyPreparedLayer(PanelWithOkLayer)) {
+        CopyImageRows(panelImage, 197, 23);
+        DrawLargeText("OK", 72, 201);
+    }
     NameKeyboardFrame();
 }
 
@@ -149,8 +154,7 @@ void NameKeyboardFrame()
 {
     char nameText[sizeof(nameBuffer) + 1] = {};
     std::memcpy(nameText, nameBuffer.data(), sizeof(nameBuffer));
-    DrawSmallText(nameText, 60, 40, kYellow);
-    DrawSmallText(nameText, 61, 40, kYellow);
+    DrawBoldSmallText(nameText, 60, 40, kYellow);
     DrawSmallText("_", 60 + 8 * nameLength, 40, kYellow);
 
     cursorSlideX = SlideTowardZero(cursorSlideX);

@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "screens/high_score_table.h"
@@ -19,19 +20,16 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFF;
 constexpr uint32_t kYellow = 0xFFE0;
 
-// Bold text: the same text twice, one pixel apart.
-void DrawBoldSmallText(const char* text, int x, int y, uint32_t colour)
-{
-    DrawSmallText(text, x, y, colour);
-    DrawSmallText(text, x + 1, y, colour);
-}
-
 }  // namespace
 
 void HighScoresFrame()
 {
-    CopyImageRows(backdropImage, 0, 220);
-    DrawLargeText("HIGH SCORES", 0, 4);
+    // The panel covers the backdrop's last 23 rows. The backdrop with the
+    // heading, and the panel with OK, never change: prepared once at loading.
+    if (!CopyPreparedLayer(TableTopLayer)) {
+        CopyImageRows(backdropImage, 0, 197);
+        DrawLargeText("HIGH SCORES", 0, 4);
+    }
 
     for (int i = 0; i < kHighScoreCount; ++i) {
         int y = 18 + 16 * i;
@@ -42,10 +40,9 @@ void HighScoresFrame()
         std::memcpy(nameText, highScores[i].name, sizeof(highScores[i].name));
         // The top entry flickers: a new random colour in every frame.
         uint32_t colour = i == 0 ? static_cast<uint32_t>(PlatRandom()) & 0xFFFF : kWhite;
-        DrawSmallText(scoreText, 2, y, colour);
-        DrawSmallText(nameText, 50, y, colour);
-        DrawSmallText(scoreText, 3, y, colour);
-        DrawSmallText(nameText, 51, y, colour);
+        // Each text twice, one pixel apart, makes it bold.
+        DrawBoldSmallText(scoreText, 2, y, colour);
+        DrawBoldSmallText(nameText, 50, y, colour);
     }
 
     if (showYourScore == 1) {
@@ -55,8 +52,10 @@ void HighScoresFrame()
         DrawBoldSmallText(scoreText, 110, 181, kYellow);
     }
 
-    CopyImageRows(panelImage, 197, 23);
-    DrawLargeText("OK", 72, 201);
+    if (!CopyPreparedLayer(PanelWithOkLayer)) {
+        CopyImageRows(panelImage, 197, 23);
+        DrawLargeText("OK", 72, 201);
+    }
 
     if (TakeAPress() || TakeBPress() || TakeStartPress()) {
         screen = MainMenu;

@@ -1,5 +1,6 @@
-// The off-screen frame: clearing it, copying it to display memory pixel by
-// pixel along both pitches, and pumping the window's messages afterwards.
+// The off-screen frame: clearing it, copying it to display memory (one block
+// where the display lays its rows out as the frame does, else pixel by pixel
+// along both pitches), and pumping the window's messages afterwards.
 #include "shell/frame.h"
 
 #include <cstring>
@@ -29,6 +30,10 @@ int PresentFrame()
     const intptr_t pixelStep = xPitch >> 1;
     const intptr_t rowStep = yPitch >> 1;
     uint16_t* rowStart = reinterpret_cast<uint16_t*>(start);
+    if (pixelStep == 1 && rowStep == kFrameWidth) {
+        std::memcpy(rowStart, frameBuffer, kFrameBytes);
+        return PlatEndDraw();
+    }
     const uint16_t* source = frameBuffer;
     for (int y = 0; y < kFrameHeight; ++y) {
         uint16_t* destination = rowStart + y * rowStep;

@@ -58,6 +58,10 @@ for key in Down Down Up Return; do Hold "$key" 0.15; sleep 0.4; done
 Hold Right 1.5
 Hold Left 2
 Hold Right 1
+# A pause is no part of the game: its pictures are no frames of the recording.
+Hold p 0.15
+sleep 0.6
+Hold p 0.15
 sleep 1
 # A second copy given the same file hands over to this one and ends,
 # leaving the recording alone.

@@ -35,14 +35,14 @@ struct HeadlessState {
 
 HeadlessState state;
 std::vector<uint8_t> displayMemory(kHeadlessDisplayBytes);
-uint16_t presentedFrame[176 * 220];
 
 constexpr PlatWindow kHeadlessWindowHandle = 0x1000;
 
-// The frame as the default layout (x pitch 2, y pitch 352) holds it.
-void CopyPresentedFrame()
+// The frame as the default layout (x pitch 2, y pitch 352) holds it: display
+// memory itself, which nothing writes while the hook looks at it.
+const uint16_t* PresentedFrame()
 {
-    std::memcpy(presentedFrame, displayMemory.data() + kHeadlessDisplayOrigin, sizeof presentedFrame);
+    return reinterpret_cast<const uint16_t*>(displayMemory.data() + kHeadlessDisplayOrigin);
 }
 
 }  // namespace
@@ -359,8 +359,7 @@ void* PlatBeginDraw()
 
 int PlatEndDraw()
 {
-    CopyPresentedFrame();
     int presentation = state.presentations++;
-    if (state.presentHook != nullptr) state.presentHook(presentation, presentedFrame);
+    if (state.presentHook != nullptr) state.presentHook(presentation, PresentedFrame());
     return 1;
 }

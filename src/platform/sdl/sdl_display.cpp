@@ -1,16 +1,33 @@
 // The direct display on the desktop: the game's frame goes into memory of
-// our own (176 x 220 RGB565, rows one after another) and from there into a
-// streaming texture, drawn at a whole-number scale, nearest-neighbour and
-// centred on black. The texture is 32-bit, the format of the desktop's
-// windows: the software renderer then only stretches, never converts. Presenting never waits for the screen's refresh:
-// the game's own 31 ms clock sets the pace.
+// our own (176 x 220 RGB565, rows one after another) and from there to the
+// window at the largest whole-number scale that fits, nearest-neighbour and
+// centred on black. Presenting never waits for the screen's refresh: the
+// game's own 31 ms clock sets the pace.
+//
+// Two ways to the window, chosen when the display opens:
+// - The window's own image (SDL's window surface: on X11 a shared-memory
+//   image). The frame is scaled and converted to the image's format in one
+//   pass, and only the frame's rectangle is sent; the black border is drawn
+//   and sent again only when the image is new (the window was resized) or
+//   the window was uncovered. No renderer and no GL are created at all.
+//   This is the way without a GPU device, whatever SDL_RENDER_DRIVER says
+//   (every GL there is a software one, costing a good part of a core), and
+//   with SDL_RENDER_DRIVER=software.
+// - With a GPU: SDL's renderer (SDL_RENDER_DRIVER chooses among them) and a
+//   streaming RGB565 texture that the GPU scales and converts. Should that
+//   renderer turn out to be a software GL after all, the window's image
+//   takes over.
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -34,13 +51,59 @@ struct FileCloser {
 
 std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
 std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+bool surfaceOpen = false;  // the window's own image is the way to the screen
 std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
 std::unique_ptr<std::FILE, FileCloser> frameLog;
 
-// A GL renderer is only cheap on a GPU. On a software GL (llvmpipe and the
-// like: virtual machines, Xvfb) drawing one textured quad costs a good part
-// of a core, while SDL's own software renderer blitting into the window's
-// shared-memory image costs almost nothing.
+// The window's image as last drawn: a new one (or another format) needs its
+// border cleared; an uncovered window needs the whole image sent again.
+const SDL_Surface* knownSurface = nullptr;
+int knownWidth = 0;
+int knownHeight = 0;
+uint32_t knownFormat = SDL_PIXELFORMAT_UNKNOWN;
+bool sendWholeImage = true;
+bool watchingEvents = false;
+// Each RGB565 channel value in the image's 32-bit format, made when the
+// format is new: a pixel is red | green | blue, 512 bytes that stay cached.
+struct ColourParts {
+    std::array<uint32_t, 32> red;
+    std::array<uint32_t, 64> green;
+    std::array<uint32_t, 32> blue;
+};
+ColourParts colourParts;
+
+inline uint32_t Colour32(uint16_t pixel)
+{
+    return colourParts.red[pixel >> 11] | colourParts.green[(pixel >> 5) & 0x3F] | colourParts.blue[pixel & 0x1F];
+}
+
+// True when the machine has a GPU that a GL or Vulkan driver could use: a
+// DRM device node (/dev/dri/renderD*, /dev/dri/card*) or NVIDIA's own. Only
+// looks at the device files, so that no GL library is loaded to find out.
+bool HasGpuDevice()
+{
+#ifdef __EMSCRIPTEN__
+    return true;  // the browser's WebGL
+#else
+    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return true;
+    DIR* folder = opendir("/dev/dri");
+    if (folder == nullptr) return false;
+    bool found = false;
+    while (dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, 7, "renderD") != 0 && name.compare(0, 4, "card") != 0) continue;
+        if (access(("/dev/dri/" + name).c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(folder);
+    return found;
+#endif
+}
+
+// A GL renderer is only cheap on a GPU: some machines have a device node but
+// no driver for it, and SDL's GL then runs on llvmpipe or the like.
 bool IsSoftwareGl(SDL_Renderer* candidate)
 {
     SDL_RendererInfo info{};
@@ -57,17 +120,225 @@ bool IsSoftwareGl(SDL_Renderer* candidate)
     return false;
 }
 
-// The renderer for the window: SDL's choice (or the user's, through
-// SDL_RENDER_DRIVER), unless that is a GL without a GPU behind it.
-SDL_Renderer* CreateRenderer(SDL_Window* window)
+bool WantsRenderer()
 {
-    SDL_Renderer* chosen = SDL_CreateRenderer(window, -1, 0);
-    if (chosen == nullptr || std::getenv("SDL_RENDER_DRIVER") != nullptr || !IsSoftwareGl(chosen)) return chosen;
-    SDL_DestroyRenderer(chosen);
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    if (driver != nullptr && SDL_strcasecmp(driver, "software") == 0) return false;
+    return HasGpuDevice();
+}
+
+// Notes what makes the window's image need more than the frame's rectangle.
+int WatchWindowEvents(void*, SDL_Event* event)
+{
+    if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                           event->window.event == SDL_WINDOWEVENT_RESTORED))
+        sendWholeImage = true;
+    return 1;
+}
+
+bool OpenRenderer(SDL_Window* window)
+{
+    renderer.reset(SDL_CreateRenderer(window, -1, 0));
+    if (!renderer) return false;
+    if (IsSoftwareGl(renderer.get())) {
+        renderer.reset();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer.get(), kDisplayWidth, kDisplayHeight);
+    SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
+    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kDisplayWidth,
+                                    kDisplayHeight));
+    if (!texture) {
+        renderer.reset();
+        return false;
+    }
+    return true;
+}
+
+bool OpenSurface(SDL_Window* window)
+{
     // The window's own image, not a GL texture standing in for it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    chosen = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return chosen != nullptr ? chosen : SDL_CreateRenderer(window, -1, 0);
+    if (SDL_GetWindowSurface(window) == nullptr) return false;
+    if (!watchingEvents) {
+        SDL_AddEventWatch(WatchWindowEvents, nullptr);
+        watchingEvents = true;
+    }
+    knownSurface = nullptr;
+    sendWholeImage = true;
+    surfaceOpen = true;
+    return true;
+}
+
+// The colour of an RGB565 pixel with each channel widened to 8 bits by
+// repeating its top bits (so that white stays white).
+void WidenRgb565(uint16_t pixel, uint8_t* r, uint8_t* g, uint8_t* b)
+{
+    const unsigned red = (pixel >> 11) & 0x1F;
+    const unsigned green = (pixel >> 5) & 0x3F;
+    const unsigned blue = pixel & 0x1F;
+    *r = static_cast<uint8_t>(red << 3 | red >> 2);
+    *g = static_cast<uint8_t>(green << 2 | green >> 4);
+    *b = static_cast<uint8_t>(blue << 3 | blue >> 2);
+}
+
+void BuildColourParts(const SDL_PixelFormat* format)
+{
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+    // SDL_MapRGB of a colour with one channel lit gives that channel's bits
+    // (and the alpha bits, fully opaque, in every part).
+    for (int red = 0; red < 32; ++red) {
+        WidenRgb565(static_cast<uint16_t>(red << 11), &r, &g, &b);
+        colourParts.red[red] = SDL_MapRGB(format, r, 0, 0);
+    }
+    for (int green = 0; green < 64; ++green) {
+        WidenRgb565(static_cast<uint16_t>(green << 5), &r, &g, &b);
+        colourParts.green[green] = SDL_MapRGB(format, 0, g, 0);
+    }
+    for (int blue = 0; blue < 32; ++blue) {
+        WidenRgb565(static_cast<uint16_t>(blue), &r, &g, &b);
+        colourParts.blue[blue] = SDL_MapRGB(format, 0, 0, b);
+    }
+}
+
+// What the window's image shows now, as the RGB565 picture it was drawn
+// from, so that only what changed is drawn again.
+std::array<uint16_t, kDisplayWidth * kDisplayHeight> shownPixels;
+
+// Converts and widens pixels first to last - 1 of a picture row into the
+// first of its scale image rows, which the others then copy.
+inline void ScaleSpan(const uint16_t* from, int first, int last, uint8_t* rowStart, int pitch, int scale)
+{
+    uint32_t* to = reinterpret_cast<uint32_t*>(rowStart) + first * scale;
+    for (int x = first; x < last; ++x) {
+        const uint32_t colour = Colour32(from[x]);
+        for (int i = 0; i < scale; ++i) *to++ = colour;
+    }
+    const size_t bytes = static_cast<size_t>(last - first) * scale * 4;
+    uint8_t* const spanStart = rowStart + static_cast<size_t>(first) * scale * 4;
+    for (int i = 1; i < scale; ++i) std::memcpy(spanStart + static_cast<size_t>(i) * pitch, spanStart, bytes);
+}
+
+// The usual scales as constants, so that the compiler unrolls their loops.
+void ScaleAnySpan(const uint16_t* from, int first, int last, uint8_t* rowStart, int pitch, int scale)
+{
+    switch (scale) {
+    case 1: ScaleSpan(from, first, last, rowStart, pitch, 1); break;
+    case 2: ScaleSpan(from, first, last, rowStart, pitch, 2); break;
+    case 3: ScaleSpan(from, first, last, rowStart, pitch, 3); break;
+    case 4: ScaleSpan(from, first, last, rowStart, pitch, 4); break;
+    default: ScaleSpan(from, first, last, rowStart, pitch, scale); break;
+    }
+}
+
+// Scales and converts picture into a 32-bit image in one pass, row by row
+// and only the groups of eight pixels that differ from what the image shows
+// (everything when whole). Returns the image rectangle that changed, empty
+// when nothing did.
+SDL_Rect ScaleInto32(const uint16_t* picture, SDL_Surface* surface, const SDL_Rect& place, int scale, bool whole)
+{
+    constexpr int kGroup = 8;
+    static_assert(kDisplayWidth % kGroup == 0, "whole groups");
+    uint8_t* const pixels = static_cast<uint8_t*>(surface->pixels);
+    int top = kDisplayHeight;
+    int bottom = -1;
+    int left = kDisplayWidth;
+    int right = 0;
+    for (int y = 0; y < kDisplayHeight; ++y) {
+        const uint16_t* from = picture + y * kDisplayWidth;
+        uint16_t* shown = shownPixels.data() + y * kDisplayWidth;
+        if (!whole && std::memcmp(from, shown, kDisplayRowBytes) == 0) continue;
+        uint8_t* rowStart = pixels + static_cast<size_t>(place.y + y * scale) * surface->pitch + place.x * 4;
+        for (int first = 0; first < kDisplayWidth; first += kGroup) {
+            if (!whole && std::memcmp(from + first, shown + first, kGroup * 2) == 0) continue;
+            int last = first + kGroup;
+            while (last < kDisplayWidth && (whole || std::memcmp(from + last, shown + last, kGroup * 2) != 0))
+                last += kGroup;
+            ScaleAnySpan(from, first, last, rowStart, surface->pitch, scale);
+            left = std::min(left, first);
+            right = std::max(right, last);
+            first = last;
+        }
+        std::memcpy(shown, from, kDisplayRowBytes);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (bottom < 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{place.x + left * scale, place.y + top * scale, (right - left) * scale, (bottom - top + 1) * scale};
+}
+
+// Any other image (a window smaller than the frame, or an image that is not
+// 32-bit): SDL's own stretch from an RGB565 surface over the picture.
+void ScaleWithSdl(const uint16_t* picture, SDL_Surface* surface, SDL_Rect place)
+{
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(picture), kDisplayWidth,
+                                                             kDisplayHeight, 16, kDisplayRowBytes,
+                                                             SDL_PIXELFORMAT_RGB565);
+    if (source == nullptr) return;
+    SDL_BlitScaled(source, nullptr, surface, &place);
+    SDL_FreeSurface(source);
+}
+
+// Puts a 176 x 220 RGB565 picture into the window's own image.
+bool ShowOnSurface(const uint16_t* picture)
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);  // a new one after a resize
+    if (surface == nullptr) return false;
+    const bool newImage = surface != knownSurface || surface->w != knownWidth || surface->h != knownHeight ||
+                          surface->format->format != knownFormat;
+    if (newImage) {
+        knownSurface = surface;
+        knownWidth = surface->w;
+        knownHeight = surface->h;
+        knownFormat = surface->format->format;
+        if (surface->format->BytesPerPixel == 4) BuildColourParts(surface->format);
+        sendWholeImage = true;
+    }
+    const int scale = std::max(1, std::min(surface->w / kDisplayWidth, surface->h / kDisplayHeight));
+    SDL_Rect place{(surface->w - kDisplayWidth * scale) / 2, (surface->h - kDisplayHeight * scale) / 2,
+                   kDisplayWidth * scale, kDisplayHeight * scale};
+    const bool fits = place.x >= 0 && place.y >= 0;
+    if (newImage || !fits) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect changed = place;
+    if (fits && surface->format->BytesPerPixel == 4) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        changed = ScaleInto32(picture, surface, place, scale, newImage);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        ScaleWithSdl(picture, surface, place);
+        knownSurface = nullptr;  // drawn by SDL: the next picture is drawn whole
+        sendWholeImage = true;
+    }
+    if (sendWholeImage) {
+        sendWholeImage = false;
+        return SDL_UpdateWindowSurface(window) == 0;
+    }
+    if (changed.w == 0) return true;  // the window shows this picture already
+    return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
+}
+
+// Puts a 176 x 220 RGB565 picture on the screen through the renderer.
+bool ShowWithRenderer(const uint16_t* picture)
+{
+    if (SDL_UpdateTexture(texture.get(), nullptr, picture, kDisplayRowBytes) != 0) return false;
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());  // the GPU's buffers hold nothing once presented
+    SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
+    SDL_RenderPresent(renderer.get());
+    return true;
+}
+
+// Puts a 176 x 220 RGB565 picture on the screen the way the display opened.
+bool ShowPicture(const uint16_t* picture)
+{
+    if (renderer && texture) return ShowWithRenderer(picture);
+    if (surfaceOpen) return ShowOnSurface(picture);
+    return false;
 }
 
 void LogPresentation()
@@ -97,6 +368,12 @@ void SdlReleaseDisplay()
 {
     texture.reset();
     renderer.reset();
+    surfaceOpen = false;
+    knownSurface = nullptr;
+    if (watchingEvents) {
+        SDL_DelEventWatch(WatchWindowEvents, nullptr);
+        watchingEvents = false;
+    }
 }
 
 int PlatOpenDisplay(PlatWindow, uint32_t)
@@ -105,23 +382,14 @@ int PlatOpenDisplay(PlatWindow, uint32_t)
     SDL_Window* window = SdlWindow();
     if (window == nullptr) return 0;
     SdlReleaseDisplay();
-    renderer.reset(CreateRenderer(window));
-    if (!renderer) return 0;
-    SDL_RenderSetLogicalSize(renderer.get(), kDisplayWidth, kDisplayHeight);
-    SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
-    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kDisplayWidth,
-                                    kDisplayHeight));
-    if (!texture) {
-        renderer.reset();
-        return 0;
-    }
+    if (!(WantsRenderer() && OpenRenderer(window)) && !OpenSurface(window)) return 0;
     displayPixels.fill(0);
     return 1;
 }
 
 int PlatCloseDisplay()
 {
-    const bool wasOpen = static_cast<bool>(renderer);
+    const bool wasOpen = static_cast<bool>(renderer) || surfaceOpen;
     SdlReleaseDisplay();
     return wasOpen ? 1 : 0;
 }
@@ -136,37 +404,28 @@ void* PlatBeginDraw()
     return displayPixels.data();
 }
 
-int PlatEndDraw()
+// Shows picture, counted and logged as a presentation (the pause picture's
+// count too, for the diagnostics). 1 when it reached the window.
+static int ShowCounted(const uint16_t* picture)
 {
     SdlNotePresentation();
-    SdlRecordPresented(displayPixels.data());  // the game's own frame, before anything is drawn over it
-    if (!renderer || !texture) return 0;
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture.get(), nullptr, &texels, &pitch) != 0) return 0;
-    const uint16_t* from = displayPixels.data();
-    for (int y = 0; y < kDisplayHeight; ++y) {
-        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
-        for (int x = 0; x < kDisplayWidth; ++x) {
-            const uint32_t p = *from++;
-            const uint32_t r = (p >> 11) & 0x1F;
-            const uint32_t g = (p >> 5) & 0x3F;
-            const uint32_t b = p & 0x1F;
-            to[x] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-        }
-    }
-    SDL_UnlockTexture(texture.get());
-    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer.get());
-    SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer.get());
+    if (!ShowPicture(picture)) return 0;
     LogPresentation();
     return 1;
 }
 
+int PlatEndDraw()
+{
+    // The game's own frame, before anything is drawn over it: a recording
+    // counts and hashes these presentations only.
+    SdlRecordPresented(displayPixels.data());
+    return ShowCounted(displayPixels.data());
+}
+
 // --- The backend's own pictures ---------------------------------------------
-// The pause picture takes the game's way to the screen; the game's frame is
-// put back at once, for screenshots and for the next pause.
+// The pause picture takes the game's way to the screen, but leaves the
+// game's frame in place, for screenshots and for the next pause, and is no
+// frame of a recording.
 
 const uint16_t* SdlGameFramePixels()
 {
@@ -175,8 +434,5 @@ const uint16_t* SdlGameFramePixels()
 
 void SdlPresentPicture(const uint16_t* picture)
 {
-    const std::array<uint16_t, kDisplayWidth * kDisplayHeight> gameFrame = displayPixels;
-    std::memcpy(displayPixels.data(), picture, sizeof displayPixels);
-    PlatEndDraw();
-    displayPixels = gameFrame;
+    ShowCounted(picture);
 }
