@@ -54,15 +54,17 @@ done
 # --- record: the menu, a game turned left and right, A back to the menu, close.
 StartWindowed --record "$WORK/game.rec"
 sleep 1
+# A pause is no part of the game: its pictures are no frames of the
+# recording (one early on, so that the hash lines after it would show it).
+Hold p 0.15
+DesktopWaitTitle "Pelko-Dog (paused)" 5
+sleep 0.5
+Hold p 0.15
+DesktopWaitTitle Pelko-Dog 5
 for key in Down Down Up Return; do Hold "$key" 0.15; sleep 0.4; done
 Hold Right 1.5
 Hold Left 2
 Hold Right 1
-# A pause is no part of the game: its pictures are no frames of the recording.
-Hold p 0.15
-sleep 0.6
-Hold p 0.15
-sleep 1
 # A second copy given the same file hands over to this one and ends,
 # leaving the recording alone.
 "$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
