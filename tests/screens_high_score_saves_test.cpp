@@ -24,28 +24,15 @@
 #include "platform/common/file_faults.h"
 #include "platform/plat_report.h"
 #include "screens/high_score_table.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> TableBytes()
-{
-    const uint8_t* start = reinterpret_cast<const uint8_t*>(highScores.data());
-    return std::vector<uint8_t>(start, start + kHighScoreFileBytes);
-}
+using testsupport::ReadBytes;
+using testsupport::TableBytes;
+using testsupport::WriteBytes;
 
 std::vector<std::string> Names(const fs::path& folder)
 {
@@ -56,25 +43,7 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
-struct SavedEnv {
-    explicit SavedEnv(const char* name) : name(name)
-    {
-        const char* value = std::getenv(name);
-        present = value != nullptr;
-        if (present) old = value;
-    }
-    ~SavedEnv()
-    {
-        if (present) {
-            setenv(name, old.c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    const char* name;
-    bool present = false;
-    std::string old;
-};
+using testsupport::SavedEnv;
 
 // A Graph folder holding the built-in table's file, an empty data home, and
 // stderr captured.

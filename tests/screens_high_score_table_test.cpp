@@ -22,23 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> TableBytes()
-{
-    const uint8_t* start = reinterpret_cast<const uint8_t*>(highScores.data());
-    return std::vector<uint8_t>(start, start + kHighScoreFileBytes);
-}
+using testsupport::ReadBytes;
+using testsupport::TableBytes;
+using testsupport::WriteBytes;
 
 std::string NameOf(int entry)
 {

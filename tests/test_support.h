@@ -7,7 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
@@ -110,5 +114,26 @@ struct PrivateUserFolders {
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     }
 };
+
+// The whole content of the file at path (empty when it cannot be read).
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces the file at path with bytes.
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The high-score table as its 200 bytes on disk.
+inline std::vector<uint8_t> TableBytes()
+{
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(highScores.data());
+    return std::vector<uint8_t>(start, start + kHighScoreFileBytes);
+}
 
 }  // namespace testsupport
