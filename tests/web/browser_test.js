@@ -251,6 +251,10 @@ const cases = {
       for (let frame = 0; frame < run.hashes.length; ++frame)
         if (result.hashes[frame] !== run.hashes[frame]) throw new Error(`${path.basename(file)}: frame ${frame} differs from the runner's`);
       if (result.mismatch) throw new Error(`${path.basename(file)}: the hash line of frame ${result.mismatch.frame} does not match`);
+      // Every hash line the file holds was checked in the page.
+      const hashLines = text.split('\n').filter((line) => /^\s*#\s*frame\s+\d+\s+hash\s/.test(line)).length;
+      if (result.checks.length !== hashLines)
+        throw new Error(`${path.basename(file)}: the page checked ${result.checks.length} of its ${hashLines} hash lines`);
       console.log(`   ${path.basename(file)}: ${run.hashes.length} frames equal to the runner's` +
         (result.checks.length ? `, ${result.checks.length} hash lines matched` : ''));
     }
