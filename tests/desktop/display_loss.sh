@@ -37,11 +37,12 @@ WaitGone() {
     [ "$EXIT_CODE" = timeout ] && GONE_MS=timeout
 }
 
-# SDL may make its window anew while it sets up its renderer: a window seen
-# once is waited for again, and a request to it is repeated until it lands.
+# SDL may make its window anew while it sets up its renderer: once frames
+# are presented the window is the final one (a request to it is still
+# repeated until it lands).
 WaitSettled() {
-    "$X_WINDOW" wait Pelko-Dog 10 || return 1
-    sleep 0.5
+    "$X_WINDOW" wait Pelko-Dog 20 || return 1
+    DesktopWaitFrames "$GAME_FRAMES" 4 30
     "$X_WINDOW" wait Pelko-Dog 10
 }
 

@@ -15,8 +15,8 @@ rounds=${PELKO_STOPPED_ROUNDS:-3}
 DesktopStartGame "$WORK/first.err"
 first=$GAME_PID
 trap 'kill -CONT "$first" 2>/dev/null; DesktopCleanup' EXIT  # a stopped process would hold the clean-up
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "the first copy opened no window"
-sleep 0.5  # past loading: the first copy's pump runs
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "the first copy opened no window"
+DesktopWaitFrames "$GAME_FRAMES" 4 30  # past loading: the first copy's pump runs
 kill -STOP "$first"
 
 worst=0
@@ -56,14 +56,15 @@ DesktopWaitExit "$first" 10
 mkdir -m 0777 "$WORK/open-run"
 chmod 0777 "$WORK/open-run"
 mkdir -m 0700 "$WORK/home"
-XDG_RUNTIME_DIR=$WORK/open-run HOME=$WORK/home XDG_STATE_HOME= "$GAME" 2>"$WORK/fallback.err" &
-game=$!
-DESKTOP_PIDS="$game $DESKTOP_PIDS"
-"$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "with an open runtime folder the game opened no window: $(cat "$WORK/fallback.err")"
+XDG_RUNTIME_DIR=$WORK/open-run HOME=$WORK/home XDG_STATE_HOME= DesktopStartGame "$WORK/fallback.err"
+game=$GAME_PID
+"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "with an open runtime folder the game opened no window: $(cat "$WORK/fallback.err")"
 [ "$(stat -c %a "$WORK/home/.local/state/pelkodog")" = 700 ] || DesktopFail "the state folder is not private"
 [ -e "$WORK/home/.local/state/pelkodog/pelkodog-HelloApp.lock" ] || DesktopFail "no lock in the state folder"
 [ -z "$(ls -A "$WORK/open-run" | grep pelkodog)" ] || DesktopFail "the lock went into the open runtime folder"
-sleep 0.5  # SDL may make its window anew while it sets up its renderer
+# Frames run: the window is the final one (SDL may make it anew while it
+# sets up its renderer, and a close request to the first one is lost).
+DesktopWaitFrames "$GAME_FRAMES" 4 30
 for _ in $(seq 50); do
     "$X_WINDOW" close Pelko-Dog 2>/dev/null && break
     sleep 0.1

@@ -29,11 +29,17 @@ Hold() {
     xdotool keydown --window "$WINDOW" "$1" && sleep "$2" && xdotool keyup --window "$WINDOW" "$1" ||
         DesktopFail "could not send $1"
 }
+# Starts the game with arguments $@ and waits for its first frames: only
+# then is its window the final one (SDL may make it anew while it sets up
+# its renderer), whose id is WINDOW.
 StartWindowed() {
-    "$GAME" "$@" 2>"$WORK/game.err" &
+    GAME_FRAMES=$WORK/game.frames
+    : >"$GAME_FRAMES"
+    PELKODOG_FRAME_LOG=$GAME_FRAMES "$GAME" "$@" 2>"$WORK/game.err" &
     GAME_PID=$!
     DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
-    "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window"
+    "$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window"
+    DesktopWaitFrames "$GAME_FRAMES" 4 30
     WINDOW=$(xdotool search --name '^Pelko-Dog$' | head -n 1)
 }
 
@@ -53,7 +59,6 @@ done
 
 # --- record: the menu, a game turned left and right, A back to the menu, close.
 StartWindowed --record "$WORK/game.rec"
-sleep 1
 # A pause is no part of the game: its pictures are no frames of the
 # recording (one early on, so that the hash lines after it would show it).
 Hold p 0.15
@@ -70,7 +75,9 @@ Hold Right 1
 "$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
 sleep 1.5
 Hold x 0.15
-sleep 1
+# Past frame 256 (its hash line is looked for), and a second on the menu.
+DesktopWaitFrames "$GAME_FRAMES" 300 60
+DesktopWaitMoreFrames "$GAME_FRAMES" 30 30
 "$X_WINDOW" close Pelko-Dog || DesktopFail "could not close the window"
 DesktopWaitExit "$GAME_PID" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "recording: exit code $EXIT_CODE: $(cat "$WORK/game.err")"
@@ -117,7 +124,7 @@ grep -q "frame 256 differs from the recording" "$WORK/game.err" || DesktopFail "
 
 # A ends a replay early, and that is no failure.
 StartWindowed --replay "$rec"
-sleep 2
+DesktopWaitMoreFrames "$GAME_FRAMES" 60 30
 xdotool keydown --window "$WINDOW" x || DesktopFail "could not send x"
 xdotool keyup --window "$WINDOW" x 2>/dev/null  # the window may be gone already
 DesktopWaitExit "$GAME_PID" 10
@@ -128,9 +135,10 @@ total=$(sed -n 's/^# frames-run //p' "$rec")
 
 # --- a recording killed mid-game keeps its header, frame 0 and the keys flushed before.
 StartWindowed --record "$WORK/killed.rec"
-sleep 1
 Hold Return 0.15
-sleep 2.5
+# The recording is flushed once a second at a presentation: 60 of them
+# after the key span more than that.
+DesktopWaitMoreFrames "$GAME_FRAMES" 60 30
 kill -KILL "$GAME_PID"
 wait "$GAME_PID" 2>/dev/null
 grep -q '^# high-scores ' "$WORK/killed.rec" && grep -q '^# frame 0 hash ' "$WORK/killed.rec" &&

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One copy at a time, with two real processes under Xvfb: a second copy ends
-# at once with exit code 0 and asks the first to come forward (the first
-# reports the request on stderr with PELKODOG_DEBUG=1); the first ends with
-# exit code 0 on a close request; a copy killed outright leaves no lock that
-# would stop the next one.
+# at once with exit code 0, without opening the sound device, and asks the
+# first to come forward (the first reports the request on stderr with
+# PELKODOG_DEBUG=1); the first ends with exit code 0 on a close request; a
+# copy killed outright leaves no lock that would stop the next one.
 # Usage: single_instance.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -17,8 +17,10 @@ first=$GAME_PID
 # Past loading: the first copy's pump runs and answers requests.
 DesktopWaitFrames "$GAME_FRAMES" 4 20
 
+# The second copy opens no sound device (probing for one is slow, and it
+# only hands over): with SDL's "disk" driver it would make its output file.
 started=$(date +%s%N)
-"$GAME" 2>"$WORK/second.err" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/second.raw "$GAME" 2>"$WORK/second.err" &
 second=$!
 DesktopWaitExit "$second" 10
 elapsedMs=$((($(date +%s%N) - started) / 1000000))
@@ -29,6 +31,7 @@ echo "second copy: exit code $EXIT_CODE after $elapsedMs ms"
 # for a slow start on a busy machine.
 [ "$elapsedMs" -lt 2500 ] || DesktopFail "second copy took $elapsedMs ms"
 [ "$("$X_WINDOW" count Pelko-Dog)" = 1 ] || DesktopFail "the second copy opened a window"
+[ ! -e "$WORK/second.raw" ] || DesktopFail "the second copy opened the sound device"
 
 for _ in $(seq 100); do
     grep -q "pelkodog: raise request from another copy" "$WORK/first.err" && break

@@ -143,6 +143,18 @@ async function WaitForPicture(page, pngBase64, what, from, to, skip, timeout = k
   throw new Error(what + ' never showed: ' + JSON.stringify(last));
 }
 
+// Waits until the page's level meter reads silence for a stretch of at
+// least 100 ms and 10 drawn frames; its peak is 0 when this returns.
+async function WaitForQuiet(page, timeout = kWait) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    await page.evaluate('window.pelko.audio.peak = 0');
+    await Promise.all([AnimationFrames(page, 10), new Promise((resolve) => setTimeout(resolve, 100))]);
+    if ((await Status(page, 'audio.peak')) === 0) return;
+  }
+  throw new Error('the sound never went quiet: peak ' + (await Status(page, 'audio.peak')));
+}
+
 function NoProblems(page) {
   if (page.problems.length) throw new Error(page.problems.join('; '));
 }
@@ -239,6 +251,10 @@ const cases = {
       for (let frame = 0; frame < run.hashes.length; ++frame)
         if (result.hashes[frame] !== run.hashes[frame]) throw new Error(`${path.basename(file)}: frame ${frame} differs from the runner's`);
       if (result.mismatch) throw new Error(`${path.basename(file)}: the hash line of frame ${result.mismatch.frame} does not match`);
+      // Every hash line the file holds was checked in the page.
+      const hashLines = text.split('\n').filter((line) => /^\s*#\s*frame\s+\d+\s+hash\s/.test(line)).length;
+      if (result.checks.length !== hashLines)
+        throw new Error(`${path.basename(file)}: the page checked ${result.checks.length} of its ${hashLines} hash lines`);
       console.log(`   ${path.basename(file)}: ${run.hashes.length} frames equal to the runner's` +
         (result.checks.length ? `, ${result.checks.length} hash lines matched` : ''));
     }
@@ -434,8 +450,11 @@ const cases = {
     await Tap(page, 'ArrowDown');
     await WaitFor(page, 'window.pelko.audio.audible >= 1 && window.pelko.audio.peak > 0', 'a clip to sound');
     await page.click('#mute-button');
+    // What was played before the mute still sits in the level meter's window
+    // (some 40 ms of samples), and the audio thread may lag behind: listen
+    // only once the meter has gone quiet, so that the next clip is heard alone.
+    await WaitForQuiet(page);
     const clips = await Status(page, 'audio.clips');
-    await page.evaluate('window.pelko.audio.peak = 0');
     await Tap(page, 'ArrowDown');
     await WaitFor(page, `window.pelko.audio.clips > ${clips}`, 'the next clip');
     await AnimationFrames(page, 10);

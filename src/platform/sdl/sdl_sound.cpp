@@ -54,6 +54,7 @@ void OpenDevice()
 
 void SdlOpenAudio()
 {
+    if (audioStarted) return;
     {
         QuietStderr quiet;
         audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;

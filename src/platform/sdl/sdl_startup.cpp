@@ -110,7 +110,6 @@ bool SdlStartBackend()
     }
     HandleLostDisplay();
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it: keyboard only
-    SdlOpenAudio();
     SdlStartFrameLog();
     return true;
 }
