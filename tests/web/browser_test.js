@@ -567,12 +567,14 @@ function SiteBytes() {
   baseUrl = `http://127.0.0.1:${server.address().port}/`;
   browser = await LaunchChromium(path.join(scratch, 'profile'));
   let failed = 0;
+  let passed = 0;
   const only = process.env.PELKO_WEB_CASE || '';
   for (const [name, run] of Object.entries(cases)) {
     if (only && !name.includes(only)) continue;
     const context = await browser.createBrowserContext();
     try {
       await run(context);
+      ++passed;
       console.log('ok   ' + name);
     } catch (error) {
       ++failed;
@@ -587,6 +589,7 @@ function SiteBytes() {
   console.log(`site: ${bytes.total} bytes in ${Object.keys(bytes.sizes).length} files ${JSON.stringify(bytes.sizes)}`);
   if (figures.firstFrameMs !== undefined) console.log(`first menu frame: ${Math.round(figures.firstFrameMs)} ms after the page's navigation start`);
   if (!failed) fs.rmSync(scratch, { recursive: true, force: true });
+  console.log(`browser: ${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 })().catch((error) => {
   console.error('browser test: ' + (error.stack || error));
