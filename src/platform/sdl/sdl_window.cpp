@@ -15,6 +15,7 @@
 #include <string>
 
 #include "icon_data.h"
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keymap.h"
@@ -102,10 +103,7 @@ void LogPump()
         if (path != nullptr && path[0] != '\0') pumpLog.reset(std::fopen(path, "w"));
     }
     if (!pumpLog) return;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(SdlGameFramePixels());
-    uint32_t hash = 2166136261u;
-    for (int i = 0; i < kFrameWidth * kFrameHeight * 2; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-    std::fprintf(pumpLog.get(), "tick %u hash %u\n", PlatGetTickCount(), hash);
+    std::fprintf(pumpLog.get(), "tick %u hash %u\n", PlatGetTickCount(), HashFrame(SdlGameFramePixels()));
     std::fflush(pumpLog.get());  // the tests read it while the game runs
 }
 

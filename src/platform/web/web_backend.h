@@ -93,7 +93,6 @@ bool WebHoldsLock();
 
 // --- helpers -----------------------------------------------------------------
 
-uint32_t WebHashFrame(const uint16_t* frame);  // FNV-1a 32 of the frame's bytes
 
 // The functions of web_library.js.
 extern "C" {

@@ -4,6 +4,7 @@
 // whole number with CSS.
 #include <array>
 
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -22,17 +23,6 @@ int presentations = 0;
 constexpr int kFirstFramePresentation = 2;
 
 }  // namespace
-
-uint32_t WebHashFrame(const uint16_t* frame)
-{
-    uint32_t hash = 2166136261u;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
-    for (int i = 0; i < kDisplayWidth * kDisplayHeight * 2; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 int WebPresentations()
 {
@@ -77,7 +67,7 @@ int PlatEndDraw()
     WebKeepHighScores();
     if (presentation >= kFirstFramePresentation) {
         const int frame = presentation - kFirstFramePresentation;
-        web_frame_shown(frame, WebHashFrame(displayPixels.data()), PlatGetTickCount());
+        web_frame_shown(frame, HashFrame(displayPixels.data()), PlatGetTickCount());
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;

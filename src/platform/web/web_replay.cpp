@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "key_script.h"
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -127,7 +128,7 @@ void WebReplayPresented(int presentation, const uint16_t* frame)
     const long shown = presentation - 2;  // -1: the loading screen
     while (shown >= 0 && nextCheck < checks.size() && checks[nextCheck].frame <= shown) {
         const HashCheck& check = checks[nextCheck++];
-        if (check.frame == shown) web_replay_checked(static_cast<int>(shown), check.hash, WebHashFrame(frame));
+        if (check.frame == shown) web_replay_checked(static_cast<int>(shown), check.hash, HashFrame(frame));
     }
     // The pump after this presentation hands the events of the next frame
     // to the window, as the runner does.
