@@ -86,6 +86,9 @@ void SdlUpdateTitle();
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);
 
+// The file that marks an installed copy's data folder (PlatIsInstalledCopy).
+constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
+
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();
 
