@@ -135,7 +135,7 @@ void OnPresent(int presentation, const uint16_t* presented)
 {
     if (presentation < kLoadingPresentation) return;
     std::vector<const void*> sounds = HeadlessTakeSoundLog();
-    long frame = presentation - kLoadingPresentation - 1;  // -1: the loading screen
+    long frame = FrameOfPresentation(presentation);  // -1: the loading screen
     TakeShots(frame, presented);
     if (frame >= 0) {
         framesRun = frame + 1;

@@ -14,11 +14,6 @@ namespace {
 
 constexpr size_t kFrameBytes = 176 * 220 * 2;
 
-const struct {
-    const char* name;
-    int16_t code;
-} kKeyNames[] = {{"up", kKeyCodeUp}, {"down", kKeyCodeDown}, {"left", kKeyCodeLeft}, {"right", kKeyCodeRight},
-                 {"a", kKeyCodeA},   {"b", kKeyCodeB},       {"c", kKeyCodeC},       {"start", kKeyCodeStart}};
 
 bool ParseWhole(const std::string& word, unsigned long long maximum, unsigned long long& value)
 {
@@ -99,15 +94,15 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
 
 int KeyCodeForName(const std::string& name)
 {
-    for (const auto& key : kKeyNames)
-        if (name == key.name) return key.code;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (name == kDefaultKeyNames[i]) return kDefaultKeyCodes[i];
     return -1;
 }
 
 const char* KeyNameForCode(int16_t code)
 {
-    for (const auto& key : kKeyNames)
-        if (code == key.code) return key.name;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (code == kDefaultKeyCodes[i]) return kDefaultKeyNames[i];
     return nullptr;
 }
 

@@ -18,10 +18,6 @@ std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
 bool displayOpen = false;
 int presentations = 0;
 
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kFirstFramePresentation = 2;
-
 }  // namespace
 
 int WebPresentations()
@@ -66,7 +62,7 @@ int PlatEndDraw()
     web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
     WebKeepHighScores();
     if (presentation >= kFirstFramePresentation) {
-        const int frame = presentation - kFirstFramePresentation;
+        const int frame = static_cast<int>(FrameOfPresentation(presentation));
         web_frame_shown(frame, HashFrame(displayPixels.data()), PlatGetTickCount());
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());

@@ -125,7 +125,7 @@ const uint8_t* WebReplayTable()
 void WebReplayPresented(int presentation, const uint16_t* frame)
 {
     if (presentation < 1) return;
-    const long shown = presentation - 2;  // -1: the loading screen
+    const long shown = FrameOfPresentation(presentation);  // -1: the loading screen
     while (shown >= 0 && nextCheck < checks.size() && checks[nextCheck].frame <= shown) {
         const HashCheck& check = checks[nextCheck++];
         if (check.frame == shown) web_replay_checked(static_cast<int>(shown), check.hash, HashFrame(frame));
