@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "key_script.h"
+#include "platform/common/key_script.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
