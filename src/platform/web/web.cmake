@@ -62,6 +62,15 @@ file(GLOB PELKO_WEB_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
 list(FILTER PELKO_WEB_COMMON_SOURCES EXCLUDE REGEX "/(instance_link|png_writer)\\.cpp$")
 add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES} ${PELKO_WEB_COMMON_SOURCES})
 target_include_directories(pelkodog-web PRIVATE src)
+# xxHash (the frame hash of recordings) is compiled from the host's header
+# alone (Debian's libxxhash-dev), copied into a folder of its own so that
+# the rest of the host's headers stay out of the emscripten build.
+find_file(PELKO_XXHASH_HEADER xxhash.h PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT PELKO_XXHASH_HEADER)
+  message(FATAL_ERROR "xxhash.h not found: install xxHash's headers (Debian package libxxhash-dev)")
+endif()
+configure_file(${PELKO_XXHASH_HEADER} ${CMAKE_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
+target_include_directories(pelkodog-web SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/xxhash)
 set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
 target_link_options(pelkodog-web PRIVATE
   -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
