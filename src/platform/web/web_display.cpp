@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/common/frame_hash.h"
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
