@@ -2,8 +2,11 @@
 // our own (176 x 220 RGB565, rows one after another) and from there, at each
 // presentation, onto the page's 176 x 220 canvas, which the page scales by a
 // whole number with CSS.
+#include <emscripten.h>
+
 #include <array>
 
+#include "platform/common/frame_hash.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
@@ -18,11 +21,14 @@ std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
 bool displayOpen = false;
 int presentations = 0;
 
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kFirstFramePresentation = 2;
-
 }  // namespace
+
+// The hash of the frame last shown, for the page's window.pelko.hash: made
+// only when asked for, in the replay's format (1 when none plays).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebShownFrameHash()
+{
+    return HashFrameFor(WebReplaying() ? WebReplayFormat() : kRecordingFormatFnv, displayPixels.data());
+}
 
 int WebPresentations()
 {
@@ -66,8 +72,8 @@ int PlatEndDraw()
     web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
     WebKeepHighScores();
     if (presentation >= kFirstFramePresentation) {
-        const int frame = presentation - kFirstFramePresentation;
-        web_frame_shown(frame, HashFrame(displayPixels.data()), PlatGetTickCount());
+        const int frame = static_cast<int>(FrameOfPresentation(presentation));
+        web_frame_shown(frame, PlatGetTickCount());
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;
