@@ -281,6 +281,67 @@ PlatFile PlatOpenOrCreateForRead(const std::string& path)
     return held ? file : OpenRegularForRead(path, true);
 }
 
+PlatWholeRead PlatReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* reason)
+{
+    text->clear();
+    reason->clear();
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && (path.empty() || lstat(path.c_str(), &link) != 0)) return kWholeReadMissing;
+        if (error == ENOENT) {
+            *reason = "a link to a missing file";
+        } else if (error == ELOOP) {
+            *reason = "a loop of symbolic links";
+        } else if (error == ENXIO) {
+            *reason = "a socket, not a regular file";
+        } else {
+            *reason = std::strerror(error);
+        }
+        return kWholeReadRefused;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        *reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        *reason = "a folder, not a file";
+    } else if (S_ISFIFO(info.st_mode)) {
+        *reason = "a FIFO, not a regular file";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        *reason = "a device, not a regular file";
+    } else if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
+    }
+    const std::string tooLarge = limit % (1024 * 1024) == 0
+                                     ? "larger than the limit of " + std::to_string(limit / (1024 * 1024)) + " MB"
+                                     : "larger than the limit of " + std::to_string(limit) + " bytes";
+    if (reason->empty() && static_cast<uint64_t>(info.st_size) > limit) *reason = tooLarge;
+    // A file may hold more than its size says (one in /proc) or grow while
+    // it is read: the limit holds for what is read, not for what stat said.
+    std::vector<char> chunk(64 * 1024);
+    while (reason->empty()) {
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *reason = std::strerror(errno);
+        } else if (got == 0) {
+            break;
+        } else if (text->size() + static_cast<size_t>(got) > limit) {
+            *reason = tooLarge;
+        } else {
+            text->append(chunk.data(), static_cast<size_t>(got));
+        }
+    }
+    close(fd);
+    if (reason->empty()) return kWholeReadDone;
+    text->clear();
+    return kWholeReadRefused;
+}
+
 int64_t PlatRegularFileSize(const std::string& path)
 {
     const int64_t heldSize = HeldFileSize(path);
