@@ -166,6 +166,20 @@ DesktopWaitExit "$GAME_PID" 60
 [ "$EXIT_CODE" = 3 ] || DesktopFail "tampered replay: exit code $EXIT_CODE"
 grep -q "frame 256 differs from the recording" "$WORK/game.err" || DesktopFail "tampered: $(cat "$WORK/game.err")"
 
+# More key messages in one frame than the window's queue takes: the game
+# would see other keys than the recording holds, so the replay says so and
+# stops (exit 3) instead of losing the close and running on for ever.
+{
+    head -n 3 "$rec"
+    for i in $(seq 150); do printf '5 down left\n5 up left\n'; done
+    printf '5 close\n'
+} >"$WORK/crowded.rec"
+StartWindowed --replay "$WORK/crowded.rec"
+DesktopWaitExit "$GAME_PID" 10
+[ "$EXIT_CODE" = 3 ] || DesktopFail "a crowded replay: exit code $EXIT_CODE: $(cat "$WORK/game.err")"
+grep -q "crowded.rec: frame 5 holds more key messages than the window's queue takes" "$WORK/game.err" ||
+    DesktopFail "crowded: $(cat "$WORK/game.err")"
+
 # A ends a replay early, and that is no failure.
 StartWindowed --replay "$rec"
 DesktopWaitMoreFrames "$GAME_FRAMES" 60 30

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -322,20 +323,26 @@ PlatWholeRead PlatReadWholeFile(const std::string& path, size_t limit, std::stri
     if (reason->empty() && static_cast<uint64_t>(info.st_size) > limit) *reason = tooLarge;
     // A file may hold more than its size says (one in /proc) or grow while
     // it is read: the limit holds for what is read, not for what stat said.
-    std::vector<char> chunk(64 * 1024);
+    size_t done = 0;
     while (reason->empty()) {
-        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        // Room for what stat said and one byte more (to see the end), else
+        // twice as much as so far, never past one byte over the limit.
+        const size_t stated = static_cast<size_t>(info.st_size);
+        const size_t room = std::min(limit + 1, stated >= done ? stated + 1 : std::max<size_t>(4096, 2 * done));
+        if (text->size() < room) text->resize(room);
+        const ssize_t got = read(fd, &(*text)[done], room - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             *reason = std::strerror(errno);
         } else if (got == 0) {
             break;
-        } else if (text->size() + static_cast<size_t>(got) > limit) {
+        } else if (done + static_cast<size_t>(got) > limit) {
             *reason = tooLarge;
         } else {
-            text->append(chunk.data(), static_cast<size_t>(got));
+            done += static_cast<size_t>(got);
         }
     }
+    text->resize(done);
     close(fd);
     if (reason->empty()) return kWholeReadDone;
     text->clear();

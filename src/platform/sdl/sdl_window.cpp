@@ -347,6 +347,7 @@ void ExitWithoutDisplay()
 {
     if (!ownWindow.exists) return;
     std::fflush(nullptr);
+    SdlReportLostDisplay();
     _exit(1);
 }
 
