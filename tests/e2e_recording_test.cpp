@@ -3,6 +3,7 @@
 // hashes checked as the run passes them, and a run that ends too soon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -195,17 +196,19 @@ TEST_F(RecordingRunTest, FrameNumbersBeyondWhatTheFileCanMeanAreRefused)
 
 TEST_F(RecordingRunTest, ARecordingCutShortReplaysUpToItsLastWholeLineAndSaysSo)
 {
-    runner::Run probe = runner::RunGame(folder, "0 down start\n1 up start\n", "--frames 300");
+    runner::Run probe = runner::RunGame(folder, Header(100000, 0) + "0 down start\n1 up start\n", "--frames 300");
     ASSERT_EQ(probe.trace.size(), 300u);
     std::string recording = Header(100000, 0) + "0 down start\n" +
                             RecordingHashLine(0, static_cast<uint32_t>(Field(probe.trace[0], "frameHash"))) +
                             "1 up start\n" +
                             RecordingHashLine(256, static_cast<uint32_t>(Field(probe.trace[256], "frameHash")));
     // Torn in the middle of the next hash line, as a full disk leaves it.
+    const long tornLine = std::count(recording.begin(), recording.end(), '\n') + 1;
     recording += "# frame 290 hash 1";
     runner::Run run = runner::RunGame(folder, recording, "");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("keys.txt: the recording was cut short (line 8 is torn"), std::string::npos)
+    EXPECT_NE(run.output.find("keys.txt: the recording was cut short (line " + std::to_string(tornLine) + " is torn"),
+              std::string::npos)
         << run.output;
     EXPECT_EQ(run.trace.size(), 257u) << "up to the last frame its whole lines name";
 }

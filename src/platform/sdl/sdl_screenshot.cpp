@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "platform/sdl/sdl_backend.h"
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 namespace {
 
