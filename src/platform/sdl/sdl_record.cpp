@@ -29,9 +29,7 @@ namespace {
 
 enum Mode { kOff, kRecording, kReplaying };
 
-// Presentation 0 is the black frame of start-up, 1 the loading screen and
-// 2 + k frame k; the messages handled after presentation p are frame p - 1's.
-constexpr long kFirstFramePresentation = 2;
+// The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
 Mode mode = kOff;
@@ -284,7 +282,7 @@ void SdlRecordPresented(const uint16_t* frame)
 {
     if (mode == kOff) return;
     const long presentation = presentations++;
-    const long frameNumber = presentation - kFirstFramePresentation;
+    const long frameNumber = FrameOfPresentation(presentation);
     if (frameNumber >= 0) lastFrame = frameNumber;
     if (mode == kRecording) {
         if (presentation == 0 && !OpenRecording()) return;
@@ -323,7 +321,7 @@ void SdlRecordDispatched(const PlatMessage& message)
 {
     if (mode == kReplaying && message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
     if (mode != kRecording) return;
-    const long frame = presentations - kFirstFramePresentation;
+    const long frame = FrameOfPresentation(presentations);
     if (message.message == kMsgClose) {
         Write(RecordingEventLine(ScriptEvent{frame, ScriptClose, 0}));
         return;
