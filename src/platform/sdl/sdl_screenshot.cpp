@@ -29,7 +29,7 @@
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
 #include "platform/sdl/sdl_backend.h"
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 namespace {
 
