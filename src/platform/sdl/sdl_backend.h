@@ -50,6 +50,10 @@ struct QuietStderr {
     int savedStderr = -1;
 };
 
+// Says "pelkodog: lost the connection to the display; ending" on the real
+// stderr (also while a QuietStderr points it away), once.
+void SdlReportLostDisplay();
+
 // Diagnostics.
 bool SdlDebugEnabled();
 void SdlStartFrameLog();

@@ -52,8 +52,11 @@ struct OwnWindow {
 
 OwnWindow ownWindow;
 
-// The queue: a fixed ring; what does not fit is dropped.
+// The queue: a fixed ring. Key messages fill it only so far that a close
+// or the quit always finds room; a key message that does not fit is
+// dropped, and never unnoticed: a replay stops there, a game says so once.
 constexpr size_t kQueueSize = 256;
+constexpr size_t kQueueKeyRoom = kQueueSize - 8;
 std::array<PlatMessage, kQueueSize> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -111,7 +114,12 @@ std::array<bool, kPadCodes.size()> gameHolds{};
 
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == kQueueSize) return;
+    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
+    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
+        if (!SdlReplayLostMessage())
+            PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
+        return;
+    }
     queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
     ++queueCount;
 }
@@ -338,6 +346,7 @@ void ExitWithoutDisplay()
 {
     if (!ownWindow.exists) return;
     std::fflush(nullptr);
+    SdlReportLostDisplay();
     _exit(1);
 }
 
