@@ -82,6 +82,14 @@ struct PadSlot {
 
 std::array<PadSlot, 4> padSlots;
 
+// A focus loss pauses once the focus has stayed away a moment: a Wayland
+// compositor takes the keyboard focus away and gives it straight back when
+// another keyboard (with a keymap of its own) becomes the active one, and
+// that is no player leaving the window.
+constexpr uint32_t kFocusLossGraceMs = 100;
+bool focusLossPending = false;
+uint32_t focusLostAt = 0;
+
 bool altEnterHeld = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
 
 // A pump of the game's messages ends when it finds the queue empty; key-ups
@@ -266,6 +274,7 @@ void HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        SdlEndIfDisplayLost();
         if (ownWindow.exists) Post(kSdlOwnWindow, kMsgClose, 0, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -277,8 +286,12 @@ void HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_CLOSE: Post(kSdlOwnWindow, kMsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (desktopOptions.pauseOnFocusLoss) SdlSetPaused(true);
+            if (desktopOptions.pauseOnFocusLoss && !focusLossPending) {
+                focusLossPending = true;
+                focusLostAt = SDL_GetTicks();
+            }
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLossPending = false; break;
         default: break;
         }
         break;
@@ -299,6 +312,10 @@ void PumpEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (focusLossPending && SDL_GetTicks() - focusLostAt >= kFocusLossGraceMs) {
+        focusLossPending = false;
+        if (ownWindow.exists) SdlSetPaused(true);
+    }
     SdlServeInstanceRequests();
 }
 
@@ -379,6 +396,7 @@ void SdlReleaseWindow()
     for (PadSlot& slot : padSlots) slot = PadSlot();
     queueHead = queueCount = 0;
     paintPending = false;
+    focusLossPending = false;
     TapReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
@@ -487,6 +505,7 @@ bool PlatDestroyWindow(PlatWindow window)
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
     paintPending = false;
+    focusLossPending = false;
     SdlSetPaused(false);
     // Messages still queued for the window have nowhere to go.
     for (size_t i = 0; i < queueCount; ++i) {
