@@ -192,8 +192,12 @@ TEST_P(BadDataFile, ReachesEveryScreenAndNamesTheFault)
     std::string line;
     switch (damage) {
     case kMissing:
-    case kDanglingLink:
         if (!scoreFile) line = "pelkodog: cannot read " + path.string() + ": No such file or directory\n";
+        break;
+    case kDanglingLink:
+        // The game's own table is never reached through a link (nor made where one points).
+        line = scoreFile ? "pelkodog: cannot read " + path.string() + ": a symbolic link, not followed\n"
+                         : "pelkodog: cannot read " + path.string() + ": No such file or directory\n";
         break;
     case kEmpty:
         if (!scoreFile) line = "pelkodog: cannot use " + path.string() + ": the file is empty\n";
