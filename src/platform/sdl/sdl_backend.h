@@ -24,6 +24,10 @@ bool SdlStartBackend();
 // Releases every window, device and controller and stops SDL.
 void SdlStopBackend();
 
+// Ends the process with a line on stderr when the connection to the
+// display is gone (SDL's Wayland driver reports that as a quit event).
+void SdlEndIfDisplayLost();
+
 // The handler main installs for SIGTERM, SIGINT and SIGHUP.
 void SdlQuitSignalHandler(int signalNumber);
 
@@ -85,6 +89,9 @@ void SdlUpdateTitle();
 
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);
+
+// The file that marks an installed copy's data folder (PlatIsInstalledCopy).
+constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
 
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();

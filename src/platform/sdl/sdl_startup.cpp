@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL_syswm.h>
+
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -55,6 +57,25 @@ int EndOnLostDisplay(void*)
 {
     SdlReportLostDisplay();
     _exit(1);
+}
+
+// SDL's Wayland driver answers a compositor that went away with a quit
+// event, which would pass for the player closing the window: the
+// connection's own error tells the two apart.
+bool WaylandConnectionLost()
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (client == nullptr) return false;
+    typedef int (*GetError)(struct wl_display*);
+    const GetError getError = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
+    const bool lost = getError != nullptr && info.info.wl.display != nullptr && getError(info.info.wl.display) != 0;
+    dlclose(client);  // SDL still holds it
+    return lost;
 }
 
 #ifdef PELKO_HAVE_XLIB
@@ -175,6 +196,11 @@ void SdlReportLostDisplay()
 bool SdlDebugEnabled()
 {
     return debugEnabled;
+}
+
+void SdlEndIfDisplayLost()
+{
+    if (WaylandConnectionLost()) EndOnLostDisplay(nullptr);
 }
 
 bool SdlStartBackend()

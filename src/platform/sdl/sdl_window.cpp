@@ -82,6 +82,14 @@ struct PadSlot {
 
 std::array<PadSlot, 4> padSlots;
 
+// A focus loss pauses once the focus has stayed away a moment: a Wayland
+// compositor takes the keyboard focus away and gives it straight back when
+// another keyboard (with a keymap of its own) becomes the active one, and
+// that is no player leaving the window.
+constexpr uint32_t kFocusLossGraceMs = 100;
+bool focusLossPending = false;
+uint32_t focusLostAt = 0;
+
 bool altEnterHeld = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
 
 // A pump of the game's messages ends when it finds the queue empty; key-ups
@@ -151,9 +159,12 @@ void PostKey(bool down, int16_t code, bool repeat)
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
     // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held.
+    // saw go down, so that no key stays held. A key pressed while paused and
+    // let go after the pause never reaches the game either: the menus move
+    // on a release.
     const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0 || !gameHolds[hold])) return;
+    if (SdlPaused() && (down || hold < 0)) return;
+    if (!down && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
@@ -266,6 +277,7 @@ void HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        SdlEndIfDisplayLost();
         if (ownWindow.exists) Post(kSdlOwnWindow, kMsgClose, 0, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -277,8 +289,12 @@ void HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_CLOSE: Post(kSdlOwnWindow, kMsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (desktopOptions.pauseOnFocusLoss) SdlSetPaused(true);
+            if (desktopOptions.pauseOnFocusLoss && !focusLossPending) {
+                focusLossPending = true;
+                focusLostAt = SDL_GetTicks();
+            }
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLossPending = false; break;
         default: break;
         }
         break;
@@ -299,6 +315,10 @@ void PumpEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (focusLossPending && SDL_GetTicks() - focusLostAt >= kFocusLossGraceMs) {
+        focusLossPending = false;
+        if (ownWindow.exists) SdlSetPaused(true);
+    }
     SdlServeInstanceRequests();
 }
 
@@ -379,6 +399,7 @@ void SdlReleaseWindow()
     for (PadSlot& slot : padSlots) slot = PadSlot();
     queueHead = queueCount = 0;
     paintPending = false;
+    focusLossPending = false;
     TapReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
@@ -487,6 +508,7 @@ bool PlatDestroyWindow(PlatWindow window)
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
     paintPending = false;
+    focusLossPending = false;
     SdlSetPaused(false);
     // Messages still queued for the window have nowhere to go.
     for (size_t i = 0; i < queueCount; ++i) {
