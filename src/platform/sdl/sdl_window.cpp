@@ -159,9 +159,12 @@ void PostKey(bool down, int16_t code, bool repeat)
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
     // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held.
+    // saw go down, so that no key stays held. A key pressed while paused and
+    // let go after the pause never reaches the game either: the menus move
+    // on a release.
     const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0 || !gameHolds[hold])) return;
+    if (SdlPaused() && (down || hold < 0)) return;
+    if (!down && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
