@@ -4,8 +4,14 @@
 // key script also sets the start tick and the starting high-score table, and
 // every frame hash it holds is checked as the run passes that frame.
 //
+// With --record it also keeps the game's own recording as the desktop does
+// (and with --keep-runs each run it makes); --verify replays a kept run and
+// prints the verdict on its claim in one line.
+//
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
+//                     [--record FILE] [--keep-runs DIR]
+//   pelkodog-headless [--data DIR] --verify RUN
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +27,8 @@
 #include "gfx/assets.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
+#include "platform/common/run_file.h"
+#include "platform/common/run_record.h"
 #include "platform/headless/headless.h"
 #include "png_image.h"
 #include "runner_args.h"
@@ -42,6 +50,14 @@ size_t nextEvent = 0;
 FILE* traceFile = nullptr;
 long framesRun = 0;
 bool shotFailed = false;
+std::string difference;  // the frame that differs, as CheckRecordedFrame says
+RunOutcome outcome;      // of a run being verified
+long runsKept = 0;
+bool runsFailed = false;
+
+#ifndef PELKODOG_VERSION
+#define PELKODOG_VERSION "unknown"
+#endif
 
 // Presentation 0 is the black frame of start-up, 1 the loading screen, and
 // 2 + k main-loop frame k.
@@ -112,10 +128,16 @@ void QueueEventsForFrame(long frame)
     while (nextEvent < scriptEvents.size() && scriptEvents[nextEvent].frame <= frame) {
         const ScriptEvent& event = scriptEvents[nextEvent++];
         if (event.frame < frame) continue;
+        const bool recorded = !settings.recordPath.empty() || !settings.runsDir.empty();
+        if (recorded && event.kind == ScriptClose) RunRecordClose();
+        if (recorded && (event.kind == ScriptKeyDown || event.kind == ScriptKeyUp))
+            RunRecordKey(event.kind == ScriptKeyDown, event.keyCode);
         switch (event.kind) {
         case ScriptKeyDown: HeadlessPostMessage(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
         case ScriptKeyUp: HeadlessPostMessage(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
         case ScriptClose: HeadlessPostMessage(kMsgClose, 0, 0); break;
+        // The frame starts at this tick: the wait before it then ends at once.
+        case ScriptTick: HeadlessSetTick(event.tick); break;
         }
     }
 }
@@ -131,10 +153,36 @@ void TakeShots(long frame, const uint16_t* presented)
     }
 }
 
+// A run the game's own recording made: DIR/run-N.run.
+void KeepRun()
+{
+    std::string text;
+    RunClaim claim;
+    if (!RunRecordTakeRun(text, claim)) return;
+    const std::string path = settings.runsDir + "/run-" + std::to_string(++runsKept) + ".run";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", path.c_str());
+        runsFailed = true;
+    }
+}
+
 // The frame is hashed only when something reads the hash: the trace, or a
 // hash line of the recording that names this frame.
 void OnPresent(int presentation, const uint16_t* presented)
 {
+    if (!settings.recordPath.empty() || !settings.runsDir.empty()) {
+        RunRecordPresented(presented);
+        if (!settings.runsDir.empty()) KeepRun();
+    }
+    // A table entry saved by this frame (facts for a run being verified).
+    RunClaim saved;
+    long unused = 0;
+    if (TakeTableEntrySaved(saved, unused)) {
+        outcome.saved = true;
+        outcome.savedFrame = FrameOfPresentation(presentation);
+        outcome.played = saved;
+    }
     if (presentation < kLoadingPresentation) return;
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
     if (traceFile != nullptr)
@@ -151,7 +199,9 @@ void OnPresent(int presentation, const uint16_t* presented)
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
             std::string problem;
             if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
-                std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                if (!settings.verify)
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                difference = problem;
                 recordingDiffers = true;
                 HeadlessSetQuitPending(true);
                 return;
@@ -189,7 +239,15 @@ int main(int argc, char** argv)
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 
-    if (!settings.keysPath.empty()) {
+    RunClaim claim;
+    if (settings.verify) {
+        std::string problem;
+        const int code = ReadRunFile(settings.keysPath, recording, claim, problem);
+        if (code != 0) {
+            std::printf("%s: %s\n", settings.keysPath.c_str(), problem.c_str());
+            return code;
+        }
+    } else if (!settings.keysPath.empty()) {
         std::ifstream keys(settings.keysPath);
         if (!keys) return Usage("cannot read key script " + settings.keysPath);
         std::stringstream text;
@@ -213,6 +271,11 @@ int main(int argc, char** argv)
 
     HeadlessReset();
     HeadlessSetTick(settings.startTick);
+    if (!settings.recordPath.empty() || !settings.runsDir.empty()) {
+        RunRecordReset();
+        RunRecordSetup(PELKODOG_VERSION, reinterpret_cast<const uint8_t*>(highScores.data()));
+        HeadlessSetRecordedClock(true);
+    }
     HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
     HeadlessSetPresentHook(OnPresent);
     if (recording.hasHighScores)
@@ -227,6 +290,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelkodog-headless: cannot write trace %s\n", settings.tracePath.c_str());
         exitCode = 2;
     }
+    if (settings.verify) {
+        outcome.differs = recordingDiffers;
+        outcome.difference = difference;
+        outcome.framesRun = framesRun;
+        std::string verdict;
+        const int code = JudgeRun(claim, outcome, verdict);
+        std::printf("%s: %s\n", settings.keysPath.c_str(), verdict.c_str());
+        return code;
+    }
+    if (!settings.recordPath.empty()) {
+        RunRecordEnsureHeader();
+        const std::string text = RunRecordHeader() + RunRecordBody() + RunRecordEnding();
+        FILE* file = std::fopen(settings.recordPath.c_str(), "w");
+        if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", settings.recordPath.c_str());
+            exitCode = 2;
+        }
+    }
+    if (runsFailed) exitCode = 2;
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;

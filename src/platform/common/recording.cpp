@@ -80,6 +80,13 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
             return "format " + words[1] + " is not one this program reads (1 or 2)";
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
+    } else if (keyword == "behaviour") {
+        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# behaviour N\"";
+        recording.behaviour = static_cast<long>(value);
+    } else if (keyword == "result") {
+        if (!recording.resultWords.empty()) return "a second result line";
+        recording.resultWords.assign(words.begin() + 1, words.end());
+        if (recording.resultWords.empty()) return "expected \"# result name NAME score S ...\"";
     } else if (keyword == "frames-run") {
         if (recording.framesRun >= 0) return "a second frames-run line";
         long frames = 0;
@@ -127,17 +134,28 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         }
         const std::vector<std::string> parts = Words(body);
         if (parts.empty()) {
+            const bool hadResult = !recording.resultWords.empty();
             const std::string problem = ParseCommentLine(Words(comment), recording);
-            if (problem.empty()) continue;
+            if (problem.empty()) {
+                if (!hadResult && !recording.resultWords.empty()) recording.resultLine = lineNumber;
+                // Blank lines may follow the result line; nothing else may.
+                if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
+                continue;
+            }
             error = "line " + std::to_string(lineNumber) + ": " + problem + ", got \"" + line + "\"";
             recording = Recording();
             return false;
         }
 
-        ScriptEvent event{0, ScriptClose, 0};
+        ScriptEvent event{0, ScriptClose, 0, 0};
         bool good = ParseFrame(parts[0], event.frame);
+        unsigned long long tick = 0;
         if (good && parts.size() == 2 && parts[1] == "close") {
             event.kind = ScriptClose;
+        } else if (good && parts.size() == 3 && parts[1] == "tick") {
+            event.kind = ScriptTick;
+            good = ParseWhole(parts[2], 0xFFFFFFFFULL, tick);
+            event.tick = static_cast<uint32_t>(tick);
         } else if (good && parts.size() == 3 && (parts[1] == "down" || parts[1] == "up")) {
             event.kind = parts[1] == "down" ? ScriptKeyDown : ScriptKeyUp;
             const int code = KeyCodeForName(parts[2]);
@@ -148,13 +166,20 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         }
         if (!good) {
             error = "line " + std::to_string(lineNumber) +
-                    ": expected \"FRAME down KEY\", \"FRAME up KEY\" or \"FRAME close\" (KEY: up down left right a b "
-                    "c start), got \"" +
+                    ": expected \"FRAME down KEY\", \"FRAME up KEY\", \"FRAME tick T\" or \"FRAME close\" (KEY: up "
+                    "down left right a b c start), got \"" +
                     body + "\"";
             recording = Recording();
             return false;
         }
         recording.events.push_back(event);
+        recording.resultIsLast = false;
+    }
+    if (recording.behaviour != kGameBehaviour) {
+        error = "recorded by a version with other rules (behaviour " + std::to_string(recording.behaviour) +
+                "; this game plays behaviour " + std::to_string(kGameBehaviour) + ")";
+        recording = Recording();
+        return false;
     }
     std::stable_sort(recording.events.begin(), recording.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
@@ -185,10 +210,16 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
            "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n";
 }
 
+std::string RecordingBehaviourLine()
+{
+    return "# behaviour " + std::to_string(kGameBehaviour) + "\n";
+}
+
 std::string RecordingEventLine(const ScriptEvent& event)
 {
     std::string line = std::to_string(event.frame);
     if (event.kind == ScriptClose) return line + " close\n";
+    if (event.kind == ScriptTick) return line + " tick " + std::to_string(event.tick) + "\n";
     const char* name = KeyNameForCode(event.keyCode);
     return line + (event.kind == ScriptKeyDown ? " down " : " up ") + (name != nullptr ? name : "?") + "\n";
 }

@@ -5,10 +5,18 @@
 //   # start-tick 123456                        tick count when the game started
 //   # high-scores 50656c6b...                  the 200-byte table, 400 hex digits
 //   # format 2                                 which frame hash (frame_hash.h); none: 1
+//   # behaviour 1                              the game's rules; none: 1
 //   0 down start                               FRAME down|up KEY, or FRAME close
+//   0 tick 218757                              the clock reads T all through frame F
 //   # frame 0 hash 2166136261                  the hash of frame N as presented
 //   ...
 //   # frames-run 1034                          how many frames the game ran
+//   # result name Rex score 1234 rank 1 ...    a kept run's claim (run_file.h)
+//
+// Without a tick line a frame's clock reads the previous frame's + 31 (frame
+// 0: the start tick), as the headless runner's clock moves; a tick line
+// says where the desktop's real clock read otherwise (a late frame, a
+// pause).
 //
 // Events of frame F reach the key state just before frame F's screen routine
 // runs. '#' starts a comment; the comment lines above carry the recording's
@@ -23,12 +31,13 @@
 
 #include "platform/common/frame_hash.h"
 
-enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose };
+enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose, ScriptTick };
 
 struct ScriptEvent {
     long frame;
     ScriptEventKind kind;
     int16_t keyCode;  // for key events
+    uint32_t tick = 0;  // for a tick line
 };
 
 struct RecordedHash {
@@ -37,6 +46,11 @@ struct RecordedHash {
 };
 
 constexpr size_t kRecordedTableBytes = 200;
+
+// The number of the game's rules: a deliberate change to them raises it, and
+// a recording of other rules is refused by name instead of failing at some
+// frame.
+constexpr long kGameBehaviour = 1;
 
 // Presentation 0 is the black frame of start-up, 1 the loading screen and
 // kFirstFramePresentation + k frame k, in every backend.
@@ -58,6 +72,12 @@ struct Recording {
     bool hasHighScores = false;
     std::array<uint8_t, kRecordedTableBytes> highScores{};
     long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
+    long behaviour = 1;   // of its "# behaviour N" line
+    // A kept run's "# result ..." line, its words after "result"; its line
+    // number, and whether it was the last line.
+    std::vector<std::string> resultWords;
+    int resultLine = 0;
+    bool resultIsLast = false;
 };
 
 // Parses a key script or recording. On a malformed line returns false with
@@ -78,6 +98,7 @@ const char* KeyNameForCode(int16_t code);
 std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table,
                                  int format = kRecordingFormatNewest);
 std::string RecordingEventLine(const ScriptEvent& event);
+std::string RecordingBehaviourLine();
 std::string RecordingHashLine(long frame, uint32_t hash);
 std::string RecordingFramesRunLine(long framesRun);
 

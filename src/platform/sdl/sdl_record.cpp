@@ -16,6 +16,8 @@
 
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
+#include "platform/common/run_record.h"
+#include "platform/sdl/sdl_runs.h"
 
 #ifndef PELKODOG_VERSION
 #define PELKODOG_VERSION "unknown"
@@ -29,28 +31,23 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
 Mode mode = kOff;
 std::string filePath;
 long presentations = 0;
 long lastFrame = -1;
-// The last frame as presented: its hash line, when it is not one of every
-// 256th, is written once the game has ended.
-std::array<uint16_t, 176 * 220> lastPixels{};
 
-// The game's clock while recording or replaying: it stands still during a
-// frame and moves to the next frame's start at the wait.
+// A replay's clock: it stands still during a frame and moves to the next
+// frame's start at the wait.
 uint32_t virtualTick = 0;
 uint64_t realFrameStartMs = 0;
 bool realClockKnown = false;
 
-// Recording.
+// --record: the game's recording (run_record.h) copied to the file as it grows.
 std::unique_ptr<std::FILE, FileCloser> output;
-const uint8_t* tableSource = nullptr;
 bool headerWritten = false;
-std::string beforeHeader;  // frame 0's keys arrive before its table is known
+size_t bodyWritten = 0;
 std::chrono::steady_clock::time_point lastFlush;
 bool recordingFailed = false;
 
@@ -63,25 +60,21 @@ bool replayQuit = false;  // the player ended it
 bool closeSent = false;   // the replay has asked the game to end
 long replayHashesChecked = 0;
 
-void Write(const std::string& line)
+// Writes what the recording gained since the last call.
+void CopyRecordingToFile()
 {
+    if (!output) return;
+    const std::string& header = RunRecordHeader();
+    if (header.empty()) return;  // frame 0's keys arrive before its table is known
     if (!headerWritten) {
-        beforeHeader += line;
-        return;
+        std::fputs(header.c_str(), output.get());
+        headerWritten = true;
     }
-    std::fputs(line.c_str(), output.get());
-}
-
-void WriteHeader()
-{
-    if (headerWritten) return;
-    uint8_t table[kRecordedTableBytes] = {};
-    if (tableSource != nullptr)
-        for (size_t i = 0; i < kRecordedTableBytes; ++i) table[i] = tableSource[i];
-    headerWritten = true;
-    Write(RecordingHeaderLines(PELKODOG_VERSION, virtualTick, table, kRecordingFormatNewest));
-    Write(beforeHeader);
-    beforeHeader.clear();
+    const std::string& body = RunRecordBody();
+    if (body.size() > bodyWritten) {
+        std::fwrite(body.data() + bodyWritten, 1, body.size() - bodyWritten, output.get());
+        bodyWritten = body.size();
+    }
 }
 
 bool OpenRecording()
@@ -115,13 +108,20 @@ void PostEventsForFrame(long frame)
             closeSent = true;
             SdlPostToWindow(kMsgClose, 0, 0);
             break;
+        // The frame starts at this tick: the wait before it ends at once.
+        case ScriptTick: virtualTick = event.tick; break;
         }
     }
 }
 
 }  // namespace
 
-bool SdlStartRecording(const char* path, const uint8_t* startingTable)
+void SdlSetUpRecorder(const uint8_t* table)
+{
+    RunRecordSetup(PELKODOG_VERSION, table);
+}
+
+bool SdlStartRecording(const char* path)
 {
     // The file is only emptied once this copy has its window: a second copy,
     // which hands over to the first and ends, must not clobber the
@@ -132,8 +132,6 @@ bool SdlStartRecording(const char* path, const uint8_t* startingTable)
         return false;
     }
     filePath = path;
-    tableSource = startingTable;
-    virtualTick = PlatGetTickCount();  // the desktop's own count: each game its own random numbers
     mode = kRecording;
     return true;
 }
@@ -170,10 +168,12 @@ int SdlFinishRecording(int exitCode)
     mode = kOff;
     if (finished == kRecording) {
         if (!output) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
-        WriteHeader();                                       // a game closed while it loaded has no frame 0
-        if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0)
-            Write(RecordingHashLine(lastFrame, HashFrameFor(kRecordingFormatNewest, lastPixels.data())));
-        Write(RecordingFramesRunLine(lastFrame + 1));
+        RunRecordEnsureHeader();  // a game closed while it loaded has no frame 0
+        CopyRecordingToFile();
+        std::fputs(RunRecordEnding().c_str(), output.get());
+        if (RunRecordStopped())
+            std::fprintf(stderr, "pelkodog: the recording %s stopped growing at %zu bytes\n", filePath.c_str(),
+                         kRunRecordLimit);
         const bool failed = std::ferror(output.get()) != 0;
         const bool closed = std::fclose(output.release()) == 0;
         if (failed || !closed) {
@@ -199,7 +199,7 @@ int SdlFinishRecording(int exitCode)
 
 bool SdlRecordClockRuns()
 {
-    return mode != kOff;
+    return mode == kReplaying;
 }
 
 uint32_t SdlRecordTick()
@@ -228,22 +228,22 @@ void SdlRecordFrameBegins(uint64_t nowMs)
     realClockKnown = true;
 }
 
-// A frame is hashed only where a hash line is written or checked.
+// A replay hashes a frame only where a hash line is checked.
 void SdlRecordPresented(const uint16_t* frame)
 {
-    if (mode == kOff) return;
     const long presentation = presentations++;
     const long frameNumber = FrameOfPresentation(presentation);
     if (frameNumber >= 0) lastFrame = frameNumber;
-    if (mode == kRecording) {
+    if (mode != kReplaying) {
+        RunRecordPresented(frame);
+        std::string runText;
+        RunClaim claim;
+        if (RunRecordTakeRun(runText, claim)) SdlKeepRun(RunRecordTablePath(), runText, claim);
+        if (mode != kRecording) return;
         if (presentation == 0 && !OpenRecording()) return;
-        if (!output) return;
-        if (frameNumber >= 0) std::memcpy(lastPixels.data(), frame, sizeof lastPixels);
-        if (frameNumber == 0) WriteHeader();
-        if (frameNumber >= 0 && frameNumber % kRecordingHashPeriod == 0)
-            Write(RecordingHashLine(frameNumber, HashFrameFor(kRecordingFormatNewest, frame)));
         const auto now = std::chrono::steady_clock::now();
-        if (headerWritten && now - lastFlush >= kFlushPeriod) {
+        if (output && now - lastFlush >= kFlushPeriod) {
+            CopyRecordingToFile();
             std::fflush(output.get());
             lastFlush = now;
         }
@@ -270,17 +270,13 @@ void SdlRecordPresented(const uint16_t* frame)
 
 void SdlRecordDispatched(const PlatMessage& message)
 {
-    if (mode == kReplaying && message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
-    if (mode != kRecording) return;
-    const long frame = FrameOfPresentation(presentations);
-    if (message.message == kMsgClose) {
-        Write(RecordingEventLine(ScriptEvent{frame, ScriptClose, 0}));
+    if (mode == kReplaying) {
+        if (message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
         return;
     }
+    if (message.message == kMsgClose) return RunRecordClose();
     if (message.message != kMsgKeyDown && message.message != kMsgKeyUp) return;
-    const int16_t code = static_cast<int16_t>(message.wParam & 0xFFFF);
-    if (KeyNameForCode(code) == nullptr) return;  // no handset key: the game ignores it too
-    Write(RecordingEventLine(ScriptEvent{frame, message.message == kMsgKeyDown ? ScriptKeyDown : ScriptKeyUp, code}));
+    RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
 }
 
 bool SdlReplayTakesKey(bool down, int16_t code)

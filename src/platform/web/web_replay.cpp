@@ -155,6 +155,7 @@ void WebReplayPresented(int presentation, const uint16_t* frame)
         case ScriptKeyDown: WebPostToWindow(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
         case ScriptKeyUp: WebPostToWindow(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
         case ScriptClose: WebPostToWindow(kMsgClose, 0, 0); break;
+        case ScriptTick: WebSetReplayTick(event.tick); break;
         }
     }
 }

@@ -73,9 +73,8 @@ int main(int argc, char** argv)
     // The table as loading leaves it is the recording's starting table.
     const std::string& recordPath = desktopOptions.recordPath;
     const std::string& replayPath = desktopOptions.replayPath;
-    if (!recordPath.empty() &&
-        !SdlStartRecording(recordPath.c_str(), reinterpret_cast<const uint8_t*>(highScores.data())))
-        return kExitBadCommandLine;
+    SdlSetUpRecorder(reinterpret_cast<const uint8_t*>(highScores.data()));
+    if (!recordPath.empty() && !SdlStartRecording(recordPath.c_str())) return kExitBadCommandLine;
     if (!replayPath.empty() && !SdlStartReplay(replayPath.c_str())) return kExitBadCommandLine;
     const int status = SdlFinishRecording(GameEntry(kShowNormal));
     return SdlLockRefused() ? 1 : status;
