@@ -123,6 +123,7 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
+    long previousFrame = 0;
     while (std::getline(lines, line)) {
         ++lineNumber;
         std::string body = line;
@@ -148,7 +149,14 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         }
 
         ScriptEvent event{0, ScriptClose, 0, 0};
-        bool good = ParseFrame(parts[0], event.frame);
+        // "+D": D frames after the previous event line's frame (a link's
+        // compact form of the same recording).
+        const bool relative = parts[0].size() > 1 && parts[0][0] == '+';
+        bool good = ParseFrame(relative ? parts[0].substr(1) : parts[0], event.frame);
+        if (good && relative) {
+            event.frame += previousFrame;
+            good = event.frame <= 1000000000L;
+        }
         unsigned long long tick = 0;
         if (good && parts.size() == 2 && parts[1] == "close") {
             event.kind = ScriptClose;
@@ -166,13 +174,14 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         }
         if (!good) {
             error = "line " + std::to_string(lineNumber) +
-                    ": expected \"FRAME down KEY\", \"FRAME up KEY\", \"FRAME tick T\" or \"FRAME close\" (KEY: up "
-                    "down left right a b c start), got \"" +
+                    ": expected \"FRAME down KEY\", \"FRAME up KEY\", \"FRAME tick T\" or \"FRAME close\" (FRAME: N "
+                    "or +N, KEY: up down left right a b c start), got \"" +
                     body + "\"";
             recording = Recording();
             return false;
         }
         recording.events.push_back(event);
+        previousFrame = event.frame;
         recording.resultIsLast = false;
     }
     if (recording.behaviour != kGameBehaviour) {

@@ -8,6 +8,7 @@
 //   # behaviour 1                              the game's rules; none: 1
 //   0 down start                               FRAME down|up KEY, or FRAME close
 //   0 tick 218757                              the clock reads T all through frame F
+//   +4 up start                                +D: D frames after the previous event line
 //   # frame 0 hash 2166136261                  the hash of frame N as presented
 //   ...
 //   # frames-run 1034                          how many frames the game ran

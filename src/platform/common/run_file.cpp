@@ -149,6 +149,32 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
     return true;
 }
 
+std::string CompactRecordingText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    long previous = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t digits = line.find_first_not_of("0123456789");
+        long frame = 0;
+        if (digits != 0 && digits != std::string::npos && line[digits] == ' ' &&
+            ParseNumber(line.substr(0, digits), 0, 1000000000L, frame)) {
+            // A line out of frame order stays as it is; the next counts from it.
+            out += (frame >= previous ? "+" + std::to_string(frame - previous) : std::to_string(frame)) +
+                   line.substr(digits) + "\n";
+            previous = frame;
+        } else {
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
 int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verdict)
 {
     if (outcome.differs) {

@@ -42,6 +42,11 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
 // 1234567 as "1,234,567".
 std::string GroupedNumber(long value);
 
+// The same recording with every event line's frame written as "+D", D
+// frames after the previous event line's: what a share link carries (it
+// compresses some ten times better). The one reader reads both.
+std::string CompactRecordingText(const std::string& text);
+
 // What a replay of a run produced.
 struct RunOutcome {
     bool differs = false;      // a hash line did not match

@@ -13,3 +13,19 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
 
 // The runs folder beside a high-score file.
 std::string RunsFolderFor(const std::string& tablePath);
+
+// --verify FILE: the verifier (pelkodog-headless, installed beside the
+// game) replays the run without a window and prints its one-line verdict;
+// returns its exit code (0 verified, 3 not, 2 unreadable or of other rules).
+int SdlVerifyRun(const std::string& path, const std::string& dataFolder);
+
+// --runs: every kept run, best first: rank, score, name, date and verdict.
+int SdlListRuns(const std::string& dataFolder);
+
+// --share FILE: prints pageAddress#run=DATA, DATA the run compacted,
+// compressed as raw DEFLATE and written in base64url. 2 when the file is
+// no run.
+int SdlShareRun(const std::string& path, const std::string& pageAddress);
+
+// The text of a share link for a run's text.
+std::string ShareLinkFor(const std::string& runText, const std::string& pageAddress);

@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_record.h"
+#include "platform/sdl/sdl_runs.h"
 #include "screens/high_score_table.h"
 #include "shell/entry.h"
 
@@ -55,13 +56,23 @@ int main(int argc, char** argv)
     case kBadCommandLine:
         std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n", commandLine.error.c_str());
         return kExitBadCommandLine;
-    case kRunGame: break;
+    case kRunGame:
+    case kVerifyRun:
+    case kListRuns:
+    case kShareRun: break;
     }
     std::vector<std::string> warnings;
     LoadSettings(settingsPath, &desktopOptions, &warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
+    // The kept runs need no window.
+    switch (commandLine.action) {
+    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir);
+    case kListRuns: return SdlListRuns(desktopOptions.dataDir);
+    case kShareRun: return SdlShareRun(commandLine.runPath, desktopOptions.pageAddress);
+    default: break;
+    }
 
     InstallQuitSignals();
     BackendSession session;
