@@ -81,6 +81,8 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
     } else if (keyword == "behaviour") {
+        if (recording.hasBehaviour) return "a second behaviour line";
+        recording.hasBehaviour = true;
         if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# behaviour N\"";
         recording.behaviour = static_cast<long>(value);
     } else if (keyword == "result") {

@@ -74,6 +74,7 @@ struct Recording {
     std::array<uint8_t, kRecordedTableBytes> highScores{};
     long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
     long behaviour = 1;   // of its "# behaviour N" line
+    bool hasBehaviour = false;
     // A kept run's "# result ..." line, its words after "result"; its line
     // number, and whether it was the last line.
     std::vector<std::string> resultWords;
