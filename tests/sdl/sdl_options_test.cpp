@@ -39,7 +39,7 @@ TEST(DesktopCommandLine, GoodOptions)
     EXPECT_TRUE(Parse({"--no-pause-on-focus-loss"}).noPauseOnFocusLoss);
     EXPECT_EQ(Parse({"--data", "/tmp"}).dataDir, "/tmp");
     EXPECT_EQ(Parse({"--record", "game.keys"}).recordPath, "game.keys");
-    EXPECT_EQ(Parse({"--replay=game.keys"}).replayPath, "game.keys");
+    EXPECT_EQ(Parse({"--replay=/dev/null"}).replayPath, "/dev/null");
 }
 
 TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
@@ -59,7 +59,14 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
         {{"--data", "/no/such/folder"}, "--data: no folder '/no/such/folder'"},
         {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
         {{"play"}, "unexpected argument 'play'"},
-        {{"--help=yes"}, "unknown option '--help'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--help=1"}, "option '--help' takes no value"},
+        {{"--mute=yes"}, "option '--mute' takes no value"},
+        {{"--mu=yes"}, "option '--mute' takes no value"},
+        {{"--no-pause-on-focus-loss=0"}, "option '--no-pause-on-focus-loss' takes no value"},
+        {{"--bogus=yes"}, "unknown option '--bogus'"},
+        {{"--replay", "/no/such/recording"}, "--replay: cannot read '/no/such/recording': No such file or directory"},
+        {{"--replay=/tmp"}, "--replay: cannot read '/tmp': is a folder"},
     };
     for (const auto& c : cases) {
         const CommandLine result = Parse(c.arguments);

@@ -1,10 +1,13 @@
 // The desktop game's command line (GNU-style, through getopt_long) and its
 // usage text.
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl/sdl_options.h"
@@ -53,6 +56,29 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Why the recording to replay cannot be read, or "" when it can. Opened
+// without waiting, so that a FIFO with no writer never holds the start up.
+std::string ReplayProblem(const char* path)
+{
+    struct stat info {};
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return "is a folder";
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    return "";
+}
+
+// The long option that takes no value and was given one (--mute=yes), by
+// the value getopt_long leaves in optopt; nullptr when there is none.
+const char* NamedFlag(char** argv)
+{
+    const std::string written = argv[optind - 1];
+    if (written.compare(0, 2, "--") != 0 || written.find('=') == std::string::npos || optopt == 0) return nullptr;
+    for (const option& entry : kLongOptions)
+        if (entry.name != nullptr && entry.val == optopt && entry.has_arg == no_argument) return entry.name;
+    return nullptr;
+}
+
 // The option getopt_long just refused: a short one by its letter, a long
 // one as written (without any =VALUE).
 std::string Offending(char** argv)
@@ -94,12 +120,19 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptRecord: result.recordPath = optarg; break;
         case kOptReplay: result.replayPath = optarg; break;
         case ':': return Bad("option '" + Offending(argv) + "' needs a value");
-        default: return Bad("unknown option '" + Offending(argv) + "'");
+        default:
+            if (const char* flag = NamedFlag(argv)) return Bad(std::string("option '--") + flag + "' takes no value");
+            return Bad("unknown option '" + Offending(argv) + "'");
         }
     }
     if (optind < argc) return Bad(std::string("unexpected argument '") + argv[optind] + "'");
     if (!result.recordPath.empty() && !result.replayPath.empty())
         return Bad("--record and --replay cannot be used together");
+    // Said here, before any window, with the usage hint like every bad value.
+    if (!result.replayPath.empty()) {
+        const std::string problem = ReplayProblem(result.replayPath.c_str());
+        if (!problem.empty()) return Bad("--replay: cannot read '" + result.replayPath + "': " + problem);
+    }
     return result;
 }
 
