@@ -1,12 +1,14 @@
 // The direct display in the web page: the game's frame goes into memory of
 // our own (176 x 220 RGB565, rows one after another) and from there, at each
 // presentation, onto the page's 176 x 220 canvas, which the page scales by a
-// whole number with CSS.
+// whole number with CSS. The page also hears which screen the frame shows, to
+// label its keys; the game never learns of it.
 #include <array>
 
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
+#include "shell/loop_state.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ constexpr int kDisplayRowBytes = kDisplayWidth * 2;
 std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
 bool displayOpen = false;
 int presentations = 0;
+int shownScreen = -1;  // the screen the page was last told of
 
 // Presentation 0 is the black frame of start-up, 1 the loading screen, and
 // 2 + k main-loop frame k.
@@ -32,6 +35,7 @@ int WebPresentations()
 void WebResetPresentations()
 {
     presentations = 0;
+    shownScreen = -1;
 }
 
 int PlatOpenDisplay(PlatWindow, uint32_t)
@@ -68,6 +72,10 @@ int PlatEndDraw()
     if (presentation >= kFirstFramePresentation) {
         const int frame = presentation - kFirstFramePresentation;
         web_frame_shown(frame, HashFrame(displayPixels.data()), PlatGetTickCount());
+        if (screen != shownScreen) {
+            shownScreen = screen;
+            web_screen_shown(screen);
+        }
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;
