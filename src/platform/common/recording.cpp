@@ -12,14 +12,6 @@
 
 namespace {
 
-constexpr size_t kFrameBytes = 176 * 220 * 2;
-
-const struct {
-    const char* name;
-    int16_t code;
-} kKeyNames[] = {{"up", kKeyCodeUp}, {"down", kKeyCodeDown}, {"left", kKeyCodeLeft}, {"right", kKeyCodeRight},
-                 {"a", kKeyCodeA},   {"b", kKeyCodeB},       {"c", kKeyCodeC},       {"start", kKeyCodeStart}};
-
 bool ParseWhole(const std::string& word, unsigned long long maximum, unsigned long long& value)
 {
     if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -81,6 +73,13 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
         if (words.size() != 2 || !ParseHex(words[1], recording.highScores))
             return "expected \"# high-scores\" and the table's 200 bytes as 400 hex digits";
         recording.hasHighScores = true;
+    } else if (keyword == "format") {
+        if (recording.hasFormat) return "a second format line";
+        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# format N\"";
+        if (!IsKnownRecordingFormat(static_cast<long>(value)))
+            return "format " + words[1] + " is not one this program reads (1 or 2)";
+        recording.hasFormat = true;
+        recording.format = static_cast<int>(value);
     } else if (keyword == "frames-run") {
         if (recording.framesRun >= 0) return "a second frames-run line";
         long frames = 0;
@@ -99,15 +98,15 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
 
 int KeyCodeForName(const std::string& name)
 {
-    for (const auto& key : kKeyNames)
-        if (name == key.name) return key.code;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (name == kDefaultKeyNames[i]) return kDefaultKeyCodes[i];
     return -1;
 }
 
 const char* KeyNameForCode(int16_t code)
 {
-    for (const auto& key : kKeyNames)
-        if (code == key.code) return key.name;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (code == kDefaultKeyCodes[i]) return kDefaultKeyNames[i];
     return nullptr;
 }
 
@@ -173,18 +172,7 @@ long RecordingExtent(const Recording& recording)
     return extent;
 }
 
-uint32_t HashFrame(const uint16_t* frame)
-{
-    uint32_t hash = 2166136261u;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
-    for (size_t i = 0; i < kFrameBytes; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table)
+std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table, int format)
 {
     std::string hex;
     hex.reserve(2 * kRecordedTableBytes);
@@ -194,7 +182,7 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
         hex += digits[table[i] & 15];
     }
     return "# pelkodog recording, version " + version + "\n# start-tick " + std::to_string(startTick) +
-           "\n# high-scores " + hex + "\n";
+           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n";
 }
 
 std::string RecordingEventLine(const ScriptEvent& event)
@@ -213,6 +201,13 @@ std::string RecordingHashLine(long frame, uint32_t hash)
 std::string RecordingFramesRunLine(long framesRun)
 {
     return "# frames-run " + std::to_string(framesRun) + "\n";
+}
+
+bool RecordedHashDue(RecordingCheck& check, long frame)
+{
+    const std::vector<RecordedHash>& hashes = check.recording->hashes;
+    while (check.nextHash < hashes.size() && hashes[check.nextHash].frame < frame) ++check.nextHash;
+    return check.nextHash < hashes.size() && hashes[check.nextHash].frame == frame;
 }
 
 bool CheckRecordedFrame(RecordingCheck& check, long frame, uint32_t hash, std::string& problem)

@@ -2,7 +2,6 @@
 // usage text.
 #include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/folders.h"
 #include "platform/sdl/sdl_options.h"
 
 DesktopOptions desktopOptions;
@@ -50,18 +50,11 @@ int ParseScale(const char* text)
     return static_cast<int>(value);
 }
 
-bool IsDirectory(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Why the recording to replay cannot be read, or "" when it can. Opened
 // without waiting, so that a FIFO with no writer never holds the start up.
 std::string ReplayProblem(const char* path)
 {
-    struct stat info {};
-    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return "is a folder";
+    if (IsFolder(path)) return "is a folder";
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     close(fd);
@@ -114,7 +107,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptMute: result.mute = true; break;
         case kOptNoPause: result.noPauseOnFocusLoss = true; break;
         case kOptData:
-            if (!IsDirectory(optarg)) return Bad(std::string("--data: no folder '") + optarg + "'");
+            if (!IsFolder(optarg)) return Bad(std::string("--data: no folder '") + optarg + "'");
             result.dataDir = optarg;
             break;
         case kOptRecord: result.recordPath = optarg; break;

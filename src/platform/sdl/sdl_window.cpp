@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "icon_data.h"
+#include "platform/sdl/icon_data.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -62,8 +62,7 @@ bool paintPending = false;
 // --- keys ------------------------------------------------------------------
 
 // The handset keys a game controller can hold, as bits of a mask.
-constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
 
 struct ControllerDeleter {
     void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }

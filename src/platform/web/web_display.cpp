@@ -1,14 +1,15 @@
 // The direct display in the web page: the game's frame goes into memory of
 // our own (176 x 220 RGB565, rows one after another) and from there, at each
 // presentation, onto the page's 176 x 220 canvas, which the page scales by a
-// whole number with CSS. The page also hears which screen the frame shows, to
-// label its keys; the game never learns of it.
+// whole number with CSS.
+#include <emscripten.h>
+
 #include <array>
 
+#include "platform/common/frame_hash.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
-#include "shell/loop_state.h"
 
 namespace {
 
@@ -19,13 +20,15 @@ constexpr int kDisplayRowBytes = kDisplayWidth * 2;
 std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
 bool displayOpen = false;
 int presentations = 0;
-int shownScreen = -1;  // the screen the page was last told of
-
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kFirstFramePresentation = 2;
 
 }  // namespace
+
+// The hash of the frame last shown, for the page's window.pelko.hash: made
+// only when asked for, in the replay's format (1 when none plays).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebShownFrameHash()
+{
+    return HashFrameFor(WebReplaying() ? WebReplayFormat() : kRecordingFormatFnv, displayPixels.data());
+}
 
 int WebPresentations()
 {
@@ -35,7 +38,6 @@ int WebPresentations()
 void WebResetPresentations()
 {
     presentations = 0;
-    shownScreen = -1;
 }
 
 int PlatOpenDisplay(PlatWindow, uint32_t)
@@ -70,12 +72,8 @@ int PlatEndDraw()
     web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
     WebKeepHighScores();
     if (presentation >= kFirstFramePresentation) {
-        const int frame = presentation - kFirstFramePresentation;
-        web_frame_shown(frame, HashFrame(displayPixels.data()), PlatGetTickCount());
-        if (screen != shownScreen) {
-            shownScreen = screen;
-            web_screen_shown(screen);
-        }
+        const int frame = static_cast<int>(FrameOfPresentation(presentation));
+        web_frame_shown(frame, PlatGetTickCount());
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;

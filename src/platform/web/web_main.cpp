@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "shell/entry.h"
+#include "shell/loop_state.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebLockLost()
 extern "C" EMSCRIPTEN_KEEPALIVE void WebSetPaused(int paused)
 {
     WebSetPausedState(paused != 0);
+}
+
+// The screen the last frame showed, for the names the page gives its keys;
+// read by the page, never told to the game.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebShownScreen()
+{
+    return screen;
 }
 
 // The tick count the game first read: the seed of its random numbers.
