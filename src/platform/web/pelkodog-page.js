@@ -427,7 +427,6 @@
   function StartGame() {
     status.games++;
     status.frame = -1;
-    status.hash = 0;
     status.firstTick = 0;
     status.ended = false;
     status.screen = -1;
