@@ -46,7 +46,6 @@ done <<'CASES'
 extra|unexpected argument 'extra'
 --help=1|option '--help' takes no value
 --mute=yes|option '--mute' takes no value
---replay /missing|--replay: cannot read '/missing': No such file or directory
 CASES
 
 # No display: a plain message, no hint that only makes sense in the source tree.

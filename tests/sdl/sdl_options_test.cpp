@@ -40,7 +40,7 @@ TEST(DesktopCommandLine, GoodOptions)
     EXPECT_TRUE(Parse({"--no-pause-on-focus-loss"}).noPauseOnFocusLoss);
     EXPECT_EQ(Parse({"--data", "/tmp"}).dataDir, "/tmp");
     EXPECT_EQ(Parse({"--record", "game.keys"}).recordPath, "game.keys");
-    EXPECT_EQ(Parse({"--replay=/dev/null"}).replayPath, "/dev/null");
+    EXPECT_EQ(Parse({"--replay=game.keys"}).replayPath, "game.keys");
 }
 
 TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
@@ -66,8 +66,6 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
         {{"--mu=yes"}, "option '--mute' takes no value"},
         {{"--no-pause-on-focus-loss=0"}, "option '--no-pause-on-focus-loss' takes no value"},
         {{"--bogus=yes"}, "unknown option '--bogus'"},
-        {{"--replay", "/no/such/recording"}, "--replay: cannot read '/no/such/recording': No such file or directory"},
-        {{"--replay=/tmp"}, "--replay: cannot read '/tmp': is a folder"},
     };
     for (const auto& c : cases) {
         const CommandLine result = Parse(c.arguments);

@@ -1,12 +1,9 @@
 // The desktop game's command line (GNU-style, through getopt_long) and its
 // usage text.
-#include <fcntl.h>
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/common/folders.h"
@@ -48,17 +45,6 @@ int ParseScale(const char* text)
     const long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value < 1 || value > kMaxScale) return 0;
     return static_cast<int>(value);
-}
-
-// Why the recording to replay cannot be read, or "" when it can. Opened
-// without waiting, so that a FIFO with no writer never holds the start up.
-std::string ReplayProblem(const char* path)
-{
-    if (IsFolder(path)) return "is a folder";
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    close(fd);
-    return "";
 }
 
 // The long option that takes no value and was given one (--mute=yes), by
@@ -121,11 +107,6 @@ CommandLine ParseCommandLine(int argc, char** argv)
     if (optind < argc) return Bad(std::string("unexpected argument '") + argv[optind] + "'");
     if (!result.recordPath.empty() && !result.replayPath.empty())
         return Bad("--record and --replay cannot be used together");
-    // Said here, before any window, with the usage hint like every bad value.
-    if (!result.replayPath.empty()) {
-        const std::string problem = ReplayProblem(result.replayPath.c_str());
-        if (!problem.empty()) return Bad("--replay: cannot read '" + result.replayPath + "': " + problem);
-    }
     return result;
 }
 
