@@ -26,6 +26,7 @@ DesktopCommand CommandOf(SDL_Keycode key, uint16_t modifiers)
     case SDLK_p:
     case SDLK_PAUSE: return kCommandPause;
     case SDLK_F12: return kCommandScreenshot;
+    case SDLK_F1: return kCommandKeys;
     case SDLK_F11: return kCommandFullScreen;
     case SDLK_m: return kCommandMute;
     default: break;

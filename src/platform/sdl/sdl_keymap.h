@@ -49,6 +49,7 @@ enum DesktopCommand {
     kCommandScreenshot,  // F12
     kCommandFullScreen,  // F11, Alt+Enter
     kCommandMute,        // M
+    kCommandKeys,        // F1: the key overlay
 };
 
 // True for a key that belongs to a desktop command (Enter only with Alt).

@@ -280,6 +280,11 @@ void SdlRecordDispatched(const PlatMessage& message)
     Write(RecordingEventLine(ScriptEvent{frame, message.message == kMsgKeyDown ? ScriptKeyDown : ScriptKeyUp, code}));
 }
 
+bool SdlReplayRuns()
+{
+    return mode == kReplaying;
+}
+
 bool SdlReplayTakesKey(bool down, int16_t code)
 {
     if (mode != kReplaying) return false;

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_notice.h"
 #include "png_writer.h"
 
 namespace {
@@ -136,6 +137,7 @@ void SdlSaveScreenshot()
     const std::string folder = ScreenshotFolder();
     if (folder.empty()) {
         std::fputs("pelkodog: screenshot not saved: no folder for it (HOME is not set)\n", stderr);
+        SdlShowNotice("Screenshot not saved: no folder for it (HOME is not set)");
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -150,7 +152,9 @@ void SdlSaveScreenshot()
     const std::vector<uint32_t> argb = ScaleFrameToArgb(SdlGameFramePixels(), scale);
     if (WritePng(path, kShotFrameWidth * scale, kShotFrameHeight * scale, argb.data())) {
         std::fprintf(stderr, "pelkodog: screenshot saved to %s\n", path.c_str());
+        SdlShowNotice("Screenshot saved to " + ShortPath(path));
     } else {
         std::fprintf(stderr, "pelkodog: screenshot not saved: cannot write %s\n", path.c_str());
+        SdlShowNotice("Screenshot not saved: cannot write " + ShortPath(path));
     }
 }

@@ -18,9 +18,13 @@
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_name_typing.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_pause_menu.h"
 #include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/sdl_taps.h"
@@ -135,11 +139,18 @@ void StartPump()
     LogPump();
     pumpOver = false;
     TapStartPump(PostMessage);
+    SdlNameTypingPump();  // a name typed on the keyboard: the next frame's keys
 }
 
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!ownWindow.exists) return;
+    if (down) SdlNameTypingSawHandsetKey(code);
+    // While paused the presses drive the pause menu.
+    if (SdlPaused() && down) {
+        SdlPauseMenuKey(code);
+        return;
+    }
     // A replay plays its own keys: every handset key stops here. The keys the
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
@@ -157,31 +168,26 @@ void PostKey(bool down, int16_t code, bool repeat)
                       PostMessage);
 }
 
-void ToggleFullScreen()
-{
-    SDL_Window* window = SdlWindow();
-    if (window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SdlRedrawPause();
-}
-
 void RunCommand(DesktopCommand command)
 {
     switch (command) {
     case kCommandPause: SdlSetPaused(!SdlPaused()); break;
     case kCommandScreenshot: SdlSaveScreenshot(); break;
-    case kCommandFullScreen: ToggleFullScreen(); break;
+    case kCommandFullScreen: SdlToggleFullScreen(); break;
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
+        SdlShowNotice(SdlMuted() ? "Sound off (M: on)" : "Sound on");
+        SdlRedrawPause();
         break;
+    case kCommandKeys: SdlShowKeyOverlay(); break;
     case kCommandNone: break;
     }
 }
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
+    if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
     const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
     RunCommand(outcome.command);
@@ -282,6 +288,14 @@ void HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
     case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); break;
+    case SDL_TEXTINPUT: SdlNameTypingText(event.text.text); break;
+    case SDL_MOUSEMOTION:
+        if (SdlPaused()) SdlPauseMenuMouse(event.motion.x, event.motion.y, false);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (SdlPaused() && event.button.button == SDL_BUTTON_LEFT)
+            SdlPauseMenuMouse(event.button.x, event.button.y, true);
+        break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED: SdlHandleAudioEvent(event); break;
     default: break;
@@ -310,6 +324,7 @@ void WaitWhilePaused()
         // does not watch.
         if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
         PumpEvents();
+        if (SdlTakeNoticeEnded()) SdlRedrawPause();  // the notice's time is over
     }
 }
 
@@ -353,6 +368,20 @@ void SetIcon(SDL_Window* window)
 
 }  // namespace
 
+void SdlPostHandsetKey(bool down, int16_t code)
+{
+    PostKey(down, code, false);
+}
+
+void SdlToggleFullScreen()
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SdlRedrawPause();
+}
+
 SDL_Window* SdlWindow()
 {
     return ownWindow.sdlWindow.get();
@@ -372,6 +401,7 @@ void SdlReleaseWindow()
     queueHead = queueCount = 0;
     paintPending = false;
     TapReset();
+    SdlNameTypingReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
@@ -449,6 +479,8 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // the window anew, and SDL loses a minimum size set before.
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
+    // The first start names the key that lists the others.
+    if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
     return kSdlOwnWindow;
 }
 
