@@ -152,7 +152,8 @@ void SdlSaveScreenshot()
     const std::vector<uint32_t> argb = ScaleFrameToArgb(SdlGameFramePixels(), scale);
     if (WritePng(path, kShotFrameWidth * scale, kShotFrameHeight * scale, argb.data())) {
         std::fprintf(stderr, "pelkodog: screenshot saved to %s\n", path.c_str());
-        SdlShowNotice("Screenshot saved to " + ShortPath(path));
+        // The name first: a long folder is what a short notice cuts.
+        SdlShowNotice("Screenshot " + path.substr(folder.size() + 1) + " saved in " + ShortPath(folder));
     } else {
         std::fprintf(stderr, "pelkodog: screenshot not saved: cannot write %s\n", path.c_str());
         SdlShowNotice("Screenshot not saved: cannot write " + ShortPath(path));
