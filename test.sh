@@ -10,9 +10,19 @@ cd "$(dirname "$0")"
 EnsurePackages "${PELKO_BUILD_PACKAGES[@]}" "${PELKO_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
+# Every test but the real-window ones, on all cores; then the real-window
+# tests as one group side by side (each has its own X server, runtime folder
+# and home, but keeps to the game's pace, which the CPU-bound tests would
+# disturb).
+desktopJobs=16
+RunTests() {
+    ctest --output-on-failure --parallel "$jobs" --label-exclude desktop &&
+        PELKO_DESKTOP_TOGETHER=1 ctest --output-on-failure --parallel "$desktopJobs" --label-regex desktop
+}
+
 echo "== Release build and tests"
 BuildInto build Release -DPELKO_BUILD_TESTS=ON
-(cd build && ctest --output-on-failure --parallel "$jobs")
+(cd build && RunTests)
 
 echo "== Install and package checks"
 if command -v dpkg >/dev/null 2>&1; then
@@ -24,8 +34,7 @@ fi
 
 echo "== Sanitizer build and tests (ASan + UBSan)"
 BuildInto build-sanitize Debug -DPELKO_SANITIZE=ON -DPELKO_BUILD_GAME=ON -DPELKO_BUILD_TESTS=ON
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure --parallel "$jobs")
+(cd build-sanitize && export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 && RunTests)
 
 echo "== Fuzz build (clang, libFuzzer + ASan + UBSan): every seed corpus replayed, each target fuzzed 4 s"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

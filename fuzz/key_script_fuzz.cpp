@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "key_script.h"
+#include "platform/common/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

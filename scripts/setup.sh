@@ -8,7 +8,7 @@
 EnsurePackages() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
         echo "No dpkg here: skipping the package step. Install by hand: a C++17 compiler, CMake 3.16 or later," \
-            "pkg-config, SDL2, libpng and inih with their headers (and for the tests GoogleTest, Xvfb, libX11," \
+            "pkg-config, SDL2, libpng, inih and xxHash with their headers (and for the tests GoogleTest, Xvfb, libX11," \
             "ImageMagick); see the README for the package names." >&2
         return 0
     fi
@@ -46,7 +46,7 @@ BuildInto() {
 }
 
 # What building and playing needs.
-PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libinih-dev)
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libinih-dev libxxhash-dev)
 # What the tests need on top: GoogleTest, a virtual X server, the X library
 # and xdotool for the real-window tests, ImageMagick for their screenshots, clang
 # (with its libFuzzer) for the fuzz build, and for the install and package

@@ -83,6 +83,11 @@ TEST(RecordingTest, MalformedFactLinesNameTheirLine)
         "# frames-run",
         "# frames-run many",
         "# start-tick 5",  // a second one: line 1 below has the first
+        "# format",
+        "# format 0",
+        "# format 3",
+        "# format 2 1",
+        "# format two",
     };
     for (const std::string& line : bad) {
         Recording recording;
@@ -103,6 +108,69 @@ TEST(RecordingTest, HashIsFnv1aOfTheFrameBytes)
     EXPECT_EQ(HashFrame(frame.data()), expected);
     frame[176 * 220 - 1] = 1;
     EXPECT_NE(HashFrame(frame.data()), expected);
+}
+
+// Two frames and their XXH3-64 as xxhsum -H3 gives it for the same bytes
+// (all zeroes; pixel i = i * 40503 + 7, little-endian): format 2 keeps the
+// low 32 bits.
+TEST(RecordingTest, EachFormatHasItsOwnHash)
+{
+    std::vector<uint16_t> zeroes(176 * 220, 0);
+    std::vector<uint16_t> pattern(176 * 220);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint16_t>(i * 40503 + 7);
+    EXPECT_EQ(HashFrameFor(kRecordingFormatXxh3, zeroes.data()), 0x51e7fdd7u);
+    EXPECT_EQ(HashFrameFor(kRecordingFormatXxh3, pattern.data()), 0x4608fe62u);
+    EXPECT_EQ(HashFrameFor(kRecordingFormatFnv, pattern.data()), HashFrame(pattern.data()));
+    EXPECT_NE(HashFrameFor(kRecordingFormatFnv, zeroes.data()), HashFrameFor(kRecordingFormatXxh3, zeroes.data()));
+}
+
+TEST(RecordingTest, TheFormatLineNamesTheHashAndIsFormatOneWhenMissing)
+{
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording("# start-tick 1\n0 down a\n# frame 0 hash 7\n", recording, error)) << error;
+    EXPECT_FALSE(recording.hasFormat);
+    EXPECT_EQ(recording.format, kRecordingFormatFnv);
+
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    const std::string written = RecordingHeaderLines("1.0.0", 5, table.data());
+    EXPECT_NE(written.find("\n# format 2\n"), std::string::npos) << written;
+    ASSERT_TRUE(ParseRecording(written + "# frame 0 hash 7\n", recording, error)) << error;
+    EXPECT_TRUE(recording.hasFormat);
+    EXPECT_EQ(recording.format, kRecordingFormatXxh3);
+    ASSERT_TRUE(ParseRecording(RecordingHeaderLines("1.0.0", 5, table.data(), kRecordingFormatFnv), recording, error));
+    EXPECT_EQ(recording.format, kRecordingFormatFnv);
+
+    EXPECT_FALSE(ParseRecording("# format 2\n# format 2\n", recording, error));
+    EXPECT_EQ(error.rfind("line 2: a second format line", 0), 0u) << error;
+    EXPECT_FALSE(ParseRecording("# format 9\n", recording, error));
+    EXPECT_NE(error.find("format 9 is not one this program reads"), std::string::npos) << error;
+}
+
+// Only the frames a hash line names need their hash made, and checking just
+// those follows the recording to its end.
+TEST(RecordingTest, AHashIsDueOnlyAtTheFramesItsLinesName)
+{
+    Recording recording;
+    recording.hashes = {{0, 10}, {256, 20}, {300, 30}};
+    for (uint32_t wrongAt300 : {30u, 31u}) {
+        RecordingCheck check;
+        check.recording = &recording;
+        std::vector<long> due;
+        bool matched = true;
+        std::string problem;
+        for (long frame = 0; frame < 400 && matched; ++frame) {
+            if (!RecordedHashDue(check, frame)) continue;
+            due.push_back(frame);
+            const uint32_t hash = frame == 300 ? wrongAt300 : static_cast<uint32_t>(frame / 256 * 10 + 10);
+            matched = CheckRecordedFrame(check, frame, hash, problem);
+        }
+        EXPECT_EQ(due, (std::vector<long>{0, 256, 300}));
+        EXPECT_EQ(matched, wrongAt300 == 30u) << problem;
+        if (matched) {
+            EXPECT_TRUE(CheckRecordedEnd(check, 400, problem)) << problem;
+        }
+    }
 }
 
 TEST(RecordingTest, ACheckNamesTheFirstFrameThatDiffers)

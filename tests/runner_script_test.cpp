@@ -1,7 +1,7 @@
 // The runner's key-script parser.
 #include <gtest/gtest.h>
 
-#include "key_script.h"
+#include "platform/common/key_script.h"
 #include "platform/platform.h"
 
 namespace {

@@ -57,8 +57,8 @@ void NewGame()
     dogCaught = 0;
 }
 
-// Our mend: a long game used to wrap score and lives round to negative
-// numbers; they now stop at 32767 (and lives at -32768 going down).
+// Mend (wrong result): a long game used to wrap score and lives round to
+// negative numbers; they now stop at 32767 (and lives at -32768 going down).
 static int16_t ClampTo16Bits(int value)
 {
     if (value > 32767) return 32767;

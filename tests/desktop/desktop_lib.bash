@@ -1,5 +1,6 @@
 # Shared by the desktop tests (sourced, so not a test itself): a private Xvfb, the x_window tool
-# built into a temporary folder, a private runtime folder for the game's
+# (the build's pelko-x-window, named by PELKO_X_WINDOW; built into a temporary
+# folder when a test runs by hand without it), a private runtime folder for the game's
 # lock, the player's folders inside it, waits on the game's own frame log,
 # and clean-up of everything started. Sets DISPLAY, WORK, X_WINDOW.
 
@@ -31,19 +32,24 @@ DesktopCleanup() {
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
 }
 
-# Starts Xvfb on a free display number and builds the X tool.
+# Starts Xvfb on a free display number and finds (or builds) the X tool.
 DesktopStart() {
     command -v Xvfb >/dev/null 2>&1 || DesktopSkip "Xvfb is not installed (Debian package xvfb)"
-    command -v g++ >/dev/null 2>&1 || DesktopSkip "g++ is not installed"
+    [ -n "${PELKO_X_WINDOW:-}" ] || command -v g++ >/dev/null 2>&1 || DesktopSkip "g++ is not installed"
     [ -z "${DESKTOP_NEEDS_XDOTOOL:-}" ] || command -v xdotool >/dev/null 2>&1 ||
         DesktopSkip "xdotool is not installed (Debian package xdotool)"
     WORK=$(mktemp -d /tmp/pelko-desktop-XXXXXX)
     trap DesktopCleanup EXIT
-    if ! g++ -O1 -o "$WORK/x_window" "$(dirname "${BASH_SOURCE[0]}")/x_window.cpp" -lX11 2>"$WORK/gxx.log"; then
-        cat "$WORK/gxx.log" >&2
-        DesktopSkip "cannot build the X tool (Debian package libx11-dev)"
+    if [ -n "${PELKO_X_WINDOW:-}" ]; then
+        [ -x "$PELKO_X_WINDOW" ] || DesktopFail "PELKO_X_WINDOW=$PELKO_X_WINDOW is not a program (build pelko-x-window)"
+        X_WINDOW=$PELKO_X_WINDOW
+    else
+        if ! g++ -O1 -o "$WORK/x_window" "$(dirname "${BASH_SOURCE[0]}")/x_window.cpp" -lX11 2>"$WORK/gxx.log"; then
+            cat "$WORK/gxx.log" >&2
+            DesktopSkip "cannot build the X tool (Debian package libx11-dev)"
+        fi
+        X_WINDOW=$WORK/x_window
     fi
-    X_WINDOW=$WORK/x_window
     # -noreset: the server stays up when its last client leaves (a killed
     # copy, or the gap between two short x_window calls), so a connection
     # made in that gap never meets a server in the middle of its reset.

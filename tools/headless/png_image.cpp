@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 namespace {
 

@@ -82,13 +82,13 @@ std::string JsonString(const char* text, size_t room)
     return out + "\"";
 }
 
-void WriteTraceLine(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
+void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t frameHash)
 {
     std::ostringstream line;
     line << "{\"frame\":" << frame << ",\"tick\":" << frameStartTick << ",\"screen\":" << int(screen)
          << ",\"quitRequested\":" << int(quitRequested) << ",\"sounds\":[";
     for (size_t i = 0; i < sounds.size(); ++i) line << (i ? "," : "") << '"' << ClipName(sounds[i]) << '"';
-    line << "],\"frameHash\":" << HashFrame(presented) << ",\"score\":" << score << ",\"lives\":" << lives
+    line << "],\"frameHash\":" << frameHash << ",\"score\":" << score << ",\"lives\":" << lives
          << ",\"stage\":" << stage << ",\"dogX\":" << dogX << ",\"dogY\":" << dogY << ",\"dogRow\":" << dogRow
          << ",\"dogMotion\":" << dogMotion << ",\"dogPose\":" << dogPose << ",\"dogAnimTick\":" << dogAnimTick
          << ",\"climbStep\":" << climbStep << ",\"dogCaught\":" << dogCaught << ",\"catchingSpider\":" << catchingSpider
@@ -131,21 +131,31 @@ void TakeShots(long frame, const uint16_t* presented)
     }
 }
 
+// The frame is hashed only when something reads the hash: the trace, or a
+// hash line of the recording that names this frame.
 void OnPresent(int presentation, const uint16_t* presented)
 {
     if (presentation < kLoadingPresentation) return;
-    std::vector<const void*> sounds = HeadlessTakeSoundLog();
+    std::vector<const void*> sounds;  // the clips this frame started, for the trace
+    if (traceFile != nullptr)
+        sounds = HeadlessTakeSoundLog();
+    else
+        HeadlessClearSoundLog();
     long frame = presentation - kLoadingPresentation - 1;  // -1: the loading screen
-    TakeShots(frame, presented);
+    if (!settings.shots.empty()) TakeShots(frame, presented);
     if (frame >= 0) {
         framesRun = frame + 1;
-        if (traceFile != nullptr) WriteTraceLine(frame, sounds, presented);
-        std::string problem;
-        if (!CheckRecordedFrame(recordingCheck, frame, HashFrame(presented), problem)) {
-            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
-            recordingDiffers = true;
-            HeadlessSetQuitPending(true);
-            return;
+        const bool hashDue = RecordedHashDue(recordingCheck, frame);
+        if (traceFile != nullptr || hashDue) {
+            const uint32_t hash = HashFrameFor(recording.format, presented);
+            if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
+            std::string problem;
+            if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
+                std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                recordingDiffers = true;
+                HeadlessSetQuitPending(true);
+                return;
+            }
         }
     }
     if (settings.frameLimit >= 0 && frame + 1 >= settings.frameLimit) {

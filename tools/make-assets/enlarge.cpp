@@ -1,7 +1,7 @@
 // Enlarging a PNG by whole pixels (nearest neighbour), for the docs
 // pictures: read with libpng, written again through the PNG writer.
 #include "assets.h"
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 #include <png.h>
 

@@ -10,7 +10,7 @@
 // --enlarge writes a PNG N times as large, in whole pixels (the docs
 // pictures).
 #include "assets.h"
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

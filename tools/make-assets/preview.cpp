@@ -2,7 +2,7 @@
 // puts them together (sprites on the web, the font at each size it is drawn,
 // the panel and its inverted highlight, stacked steps), to judge the art by eye.
 #include "assets.h"
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 #include <cstring>
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr size_t kFrameBytes = 176 * 220 * 2;
-
 const struct {
     const char* name;
     int16_t code;
@@ -81,6 +79,13 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
         if (words.size() != 2 || !ParseHex(words[1], recording.highScores))
             return "expected \"# high-scores\" and the table's 200 bytes as 400 hex digits";
         recording.hasHighScores = true;
+    } else if (keyword == "format") {
+        if (recording.hasFormat) return "a second format line";
+        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# format N\"";
+        if (!IsKnownRecordingFormat(static_cast<long>(value)))
+            return "format " + words[1] + " is not one this program reads (1 or 2)";
+        recording.hasFormat = true;
+        recording.format = static_cast<int>(value);
     } else if (keyword == "frames-run") {
         if (recording.framesRun >= 0) return "a second frames-run line";
         long frames = 0;
@@ -173,18 +178,7 @@ long RecordingExtent(const Recording& recording)
     return extent;
 }
 
-uint32_t HashFrame(const uint16_t* frame)
-{
-    uint32_t hash = 2166136261u;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
-    for (size_t i = 0; i < kFrameBytes; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table)
+std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table, int format)
 {
     std::string hex;
     hex.reserve(2 * kRecordedTableBytes);
@@ -194,7 +188,7 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
         hex += digits[table[i] & 15];
     }
     return "# pelkodog recording, version " + version + "\n# start-tick " + std::to_string(startTick) +
-           "\n# high-scores " + hex + "\n";
+           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n";
 }
 
 std::string RecordingEventLine(const ScriptEvent& event)
@@ -213,6 +207,13 @@ std::string RecordingHashLine(long frame, uint32_t hash)
 std::string RecordingFramesRunLine(long framesRun)
 {
     return "# frames-run " + std::to_string(framesRun) + "\n";
+}
+
+bool RecordedHashDue(RecordingCheck& check, long frame)
+{
+    const std::vector<RecordedHash>& hashes = check.recording->hashes;
+    while (check.nextHash < hashes.size() && hashes[check.nextHash].frame < frame) ++check.nextHash;
+    return check.nextHash < hashes.size() && hashes[check.nextHash].frame == frame;
 }
 
 bool CheckRecordedFrame(RecordingCheck& check, long frame, uint32_t hash, std::string& problem)

@@ -4,8 +4,9 @@
 //   # pelkodog recording, version 1.0.0        (informational)
 //   # start-tick 123456                        tick count when the game started
 //   # high-scores 50656c6b...                  the 200-byte table, 400 hex digits
+//   # format 2                                 which frame hash (frame_hash.h); none: 1
 //   0 down start                               FRAME down|up KEY, or FRAME close
-//   # frame 0 hash 2166136261                  FNV-1a 32 of frame N as presented
+//   # frame 0 hash 2166136261                  the hash of frame N as presented
 //   ...
 //   # frames-run 1034                          how many frames the game ran
 //
@@ -19,6 +20,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/common/frame_hash.h"
 
 enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose };
 
@@ -37,6 +40,8 @@ constexpr size_t kRecordedTableBytes = 200;
 constexpr long kRecordingHashPeriod = 256;  // a hash line every this many frames
 
 struct Recording {
+    int format = kRecordingFormatFnv;  // of its hash lines (and of the runner's trace of it)
+    bool hasFormat = false;
     std::vector<ScriptEvent> events;   // in frame order, file order within a frame
     std::vector<RecordedHash> hashes;  // in frame order
     bool hasStartTick = false;
@@ -59,11 +64,10 @@ int KeyCodeForName(const std::string& name);
 // The key name of a handset key code; nullptr when it is none of the eight.
 const char* KeyNameForCode(int16_t code);
 
-// FNV-1a 32 over the 77,440 bytes of a 176 x 220 RGB565 frame.
-uint32_t HashFrame(const uint16_t* frame);
-
-// The lines of a recording, each ending in '\n'.
-std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table);
+// The lines of a recording, each ending in '\n'. The header names the format
+// whose hashes the hash lines that follow must hold.
+std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table,
+                                 int format = kRecordingFormatNewest);
 std::string RecordingEventLine(const ScriptEvent& event);
 std::string RecordingHashLine(long frame, uint32_t hash);
 std::string RecordingFramesRunLine(long framesRun);
@@ -74,8 +78,14 @@ struct RecordingCheck {
     size_t nextHash = 0;
 };
 
-// Called with every presented frame, in order: false when a hash line names
-// this frame with another hash, problem then saying which frame differs.
+// True when a hash line names this frame: the frame's hash is only worth
+// computing then. Frames are asked about in order; hash lines of frames
+// already passed are skipped.
+bool RecordedHashDue(RecordingCheck& check, long frame);
+
+// Called with every presented frame, in order (or only with those for which
+// RecordedHashDue is true): false when a hash line names this frame with
+// another hash, problem then saying which frame differs.
 bool CheckRecordedFrame(RecordingCheck& check, long frame, uint32_t hash, std::string& problem);
 
 // Called once the game has ended by itself after framesRun frames: false when

@@ -60,6 +60,10 @@ struct HeadlessSound {
 // The clips started since the last call, oldest first (their buffers).
 std::vector<const void*> HeadlessTakeSoundLog();
 
+// Forgets the clips started so far, as HeadlessTakeSoundLog does without
+// handing them over.
+void HeadlessClearSoundLog();
+
 // As HeadlessTakeSoundLog, with each clip's size; both empty the same log.
 std::vector<HeadlessSound> HeadlessTakeSounds();
 

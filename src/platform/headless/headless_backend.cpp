@@ -105,6 +105,11 @@ std::vector<const void*> HeadlessTakeSoundLog()
     return log;
 }
 
+void HeadlessClearSoundLog()
+{
+    state.soundLog.clear();
+}
+
 std::vector<HeadlessSound> HeadlessTakeSounds()
 {
     std::vector<HeadlessSound> log;

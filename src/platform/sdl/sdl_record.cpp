@@ -4,8 +4,10 @@
 // platform/common/recording.h).
 #include "platform/sdl/sdl_record.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -36,7 +38,9 @@ Mode mode = kOff;
 std::string filePath;
 long presentations = 0;
 long lastFrame = -1;
-uint32_t lastHash = 0;
+// The last frame as presented: its hash line, when it is not one of every
+// 256th, is written once the game has ended.
+std::array<uint16_t, 176 * 220> lastPixels{};
 
 // The game's clock while recording or replaying: it stands still during a
 // frame and moves to the next frame's start at the wait.
@@ -77,7 +81,7 @@ void WriteHeader()
     if (tableSource != nullptr)
         for (size_t i = 0; i < kRecordedTableBytes; ++i) table[i] = tableSource[i];
     headerWritten = true;
-    Write(RecordingHeaderLines(PELKODOG_VERSION, virtualTick, table));
+    Write(RecordingHeaderLines(PELKODOG_VERSION, virtualTick, table, kRecordingFormatNewest));
     Write(beforeHeader);
     beforeHeader.clear();
 }
@@ -169,7 +173,8 @@ int SdlFinishRecording(int exitCode)
     if (finished == kRecording) {
         if (!output) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
         WriteHeader();                                       // a game closed while it loaded has no frame 0
-        if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0) Write(RecordingHashLine(lastFrame, lastHash));
+        if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0)
+            Write(RecordingHashLine(lastFrame, HashFrameFor(kRecordingFormatNewest, lastPixels.data())));
         Write(RecordingFramesRunLine(lastFrame + 1));
         const bool failed = std::ferror(output.get()) != 0;
         const bool closed = std::fclose(output.release()) == 0;
@@ -225,21 +230,20 @@ void SdlRecordFrameBegins(uint64_t nowMs)
     realClockKnown = true;
 }
 
+// A frame is hashed only where a hash line is written or checked.
 void SdlRecordPresented(const uint16_t* frame)
 {
     if (mode == kOff) return;
     const long presentation = presentations++;
     const long frameNumber = presentation - kFirstFramePresentation;
-    if (frameNumber >= 0) {
-        lastFrame = frameNumber;
-        lastHash = HashFrame(frame);
-    }
+    if (frameNumber >= 0) lastFrame = frameNumber;
     if (mode == kRecording) {
         if (presentation == 0 && !OpenRecording()) return;
         if (!output) return;
+        if (frameNumber >= 0) std::memcpy(lastPixels.data(), frame, sizeof lastPixels);
         if (frameNumber == 0) WriteHeader();
         if (frameNumber >= 0 && frameNumber % kRecordingHashPeriod == 0)
-            Write(RecordingHashLine(frameNumber, lastHash));
+            Write(RecordingHashLine(frameNumber, HashFrameFor(kRecordingFormatNewest, frame)));
         const auto now = std::chrono::steady_clock::now();
         if (headerWritten && now - lastFlush >= kFlushPeriod) {
             std::fflush(output.get());
@@ -248,15 +252,16 @@ void SdlRecordPresented(const uint16_t* frame)
         return;
     }
     if (frameNumber >= 0) {
-        const size_t before = check.nextHash;
-        std::string problem;
-        if (!CheckRecordedFrame(check, frameNumber, lastHash, problem)) {
-            std::fprintf(stderr, "pelkodog: %s: %s\n", filePath.c_str(), problem.c_str());
-            replayDiffered = true;
-            EndReplay();
-            return;
+        if (RecordedHashDue(check, frameNumber)) {
+            std::string problem;
+            if (!CheckRecordedFrame(check, frameNumber, HashFrameFor(replay.format, frame), problem)) {
+                std::fprintf(stderr, "pelkodog: %s: %s\n", filePath.c_str(), problem.c_str());
+                replayDiffered = true;
+                EndReplay();
+                return;
+            }
+            ++replayHashesChecked;
         }
-        replayHashesChecked += static_cast<long>(check.nextHash - before);
         if (frameNumber + 1 >= RecordingExtent(replay)) {
             EndReplay();
             return;

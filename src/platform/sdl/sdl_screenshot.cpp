@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/common/png_writer.h"
 #include "platform/sdl/sdl_notice.h"
-#include "png_writer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "icon_data.h"
+#include "platform/sdl/icon_data.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"

@@ -18,7 +18,6 @@
 
   var status = window.pelko = {
     frame: -1,            // the last frame presented
-    hash: 0,              // its FNV-1a 32 hash
     firstTick: 0,         // the tick count when the game started (its random seed)
     firstFrameMs: null,   // performance.now() when the first menu frame was shown
     hashes: replayName ? [] : null,  // every frame's hash, in a replay
@@ -33,6 +32,14 @@
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
   };
+  // The last frame's hash (FNV-1a 32, or a replay's own format), made only
+  // when read: the game hashes no frame that nobody looks at.
+  Object.defineProperty(status, 'hash', {
+    enumerable: true,
+    get: function () {
+      return status.frame >= 0 && window.Module && Module._WebShownFrameHash ? Module._WebShownFrameHash() >>> 0 : 0;
+    },
+  });
 
   // --- picture -----------------------------------------------------------
 
@@ -255,15 +262,16 @@
       }
       context.putImageData(image, 0, 0);
     },
-    frameShown: function (frame, hash, tick) {
+    frameShown: function (frame, tick) {
       if (frame === 0) {
         status.firstFrameMs = performance.now();
         status.firstTick = Module._WebSeedTick();
       }
       status.frame = frame;
-      status.hash = hash;
       status.tick = tick;
       status.shownAt = performance.now();
+    },
+    frameHashed: function (frame, hash) {
       if (status.hashes) status.hashes.push(hash);
     },
     showOtherTab: function () {

@@ -52,17 +52,25 @@ add_custom_command(
 add_custom_target(pelkodog-web-data DEPENDS ${PELKO_WEB_DATA_STAMP})
 
 # The game: shell, pictures and text, gameplay, screens, the shared platform
-# services and the web backend; the runner's key-script reader for replays.
+# services (the key-script reader for replays among them) and the web backend.
 file(GLOB PELKO_GAME_SOURCES CONFIGURE_DEPENDS
   src/shell/*.cpp src/gfx/*.cpp src/game/*.cpp src/screens/*.cpp)
 file(GLOB PELKO_WEB_SOURCES CONFIGURE_DEPENDS ${PELKO_WEB_DIR}/*.cpp)
 # Every shared service but the desktop's single-instance socket (the page has
-# Web Locks instead).
+# Web Locks instead) and the PNG writer (the page makes no PNG).
 file(GLOB PELKO_WEB_COMMON_SOURCES CONFIGURE_DEPENDS src/platform/common/*.cpp)
-list(FILTER PELKO_WEB_COMMON_SOURCES EXCLUDE REGEX "/instance_link\\.cpp$")
-add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES} ${PELKO_WEB_COMMON_SOURCES}
-  tools/headless/key_script.cpp)
-target_include_directories(pelkodog-web PRIVATE src tools/headless)
+list(FILTER PELKO_WEB_COMMON_SOURCES EXCLUDE REGEX "/(instance_link|png_writer)\\.cpp$")
+add_executable(pelkodog-web ${PELKO_GAME_SOURCES} ${PELKO_WEB_SOURCES} ${PELKO_WEB_COMMON_SOURCES})
+target_include_directories(pelkodog-web PRIVATE src)
+# xxHash (the frame hash of recordings) is compiled from the host's header
+# alone (Debian's libxxhash-dev), copied into a folder of its own so that
+# the rest of the host's headers stay out of the emscripten build.
+find_file(PELKO_XXHASH_HEADER xxhash.h PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT PELKO_XXHASH_HEADER)
+  message(FATAL_ERROR "xxhash.h not found: install xxHash's headers (Debian package libxxhash-dev)")
+endif()
+configure_file(${PELKO_XXHASH_HEADER} ${CMAKE_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
+target_include_directories(pelkodog-web SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/xxhash)
 set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
 target_link_options(pelkodog-web PRIVATE
   -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384

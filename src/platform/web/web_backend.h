@@ -68,6 +68,7 @@ bool WebReplaying();
 uint32_t WebReplayStartTick();  // its "# start-tick T", or 100000
 bool WebReplayHasTable();
 const uint8_t* WebReplayTable();  // 200 bytes, when WebReplayHasTable()
+int WebReplayFormat();            // the frame hash of its hash lines (frame_hash.h); 1 when none
 
 // After presentation number presentation (0: the black frame of start-up,
 // 1: the loading screen, 2 + k: frame k): notes frame k's hash and queues the
@@ -97,7 +98,8 @@ bool WebHoldsLock();
 // The functions of web_library.js.
 extern "C" {
 void web_present(const uint16_t* frame, int width, int height);
-void web_frame_shown(int frame, uint32_t hash, uint32_t tick);
+void web_frame_shown(int frame, uint32_t tick);
+void web_frame_hashed(int frame, uint32_t hash);
 int web_lock_state();
 void web_show_other_tab();
 void web_show_stopped();

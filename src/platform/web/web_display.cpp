@@ -2,9 +2,11 @@
 // our own (176 x 220 RGB565, rows one after another) and from there, at each
 // presentation, onto the page's 176 x 220 canvas, which the page scales by a
 // whole number with CSS.
+#include <emscripten.h>
+
 #include <array>
 
-#include "platform/common/recording.h"
+#include "platform/common/frame_hash.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -23,6 +25,13 @@ int presentations = 0;
 constexpr int kFirstFramePresentation = 2;
 
 }  // namespace
+
+// The hash of the frame last shown, for the page's window.pelko.hash: made
+// only when asked for, in the replay's format (1 when none plays).
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebShownFrameHash()
+{
+    return HashFrameFor(WebReplaying() ? WebReplayFormat() : kRecordingFormatFnv, displayPixels.data());
+}
 
 int WebPresentations()
 {
@@ -67,7 +76,7 @@ int PlatEndDraw()
     WebKeepHighScores();
     if (presentation >= kFirstFramePresentation) {
         const int frame = presentation - kFirstFramePresentation;
-        web_frame_shown(frame, HashFrame(displayPixels.data()), PlatGetTickCount());
+        web_frame_shown(frame, PlatGetTickCount());
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;

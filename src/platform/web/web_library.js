@@ -6,8 +6,11 @@ mergeInto(LibraryManager.library, {
   web_present: function (frame, width, height) {
     Module.pelkoPage.present(HEAPU16.subarray(frame >> 1, (frame >> 1) + width * height), width, height);
   },
-  web_frame_shown: function (frame, hash, tick) {
-    Module.pelkoPage.frameShown(frame, hash >>> 0, tick >>> 0);
+  web_frame_shown: function (frame, tick) {
+    Module.pelkoPage.frameShown(frame, tick >>> 0);
+  },
+  web_frame_hashed: function (frame, hash) {
+    Module.pelkoPage.frameHashed(frame, hash >>> 0);
   },
   web_lock_state: function () {
     return Module.pelkoPage.lockHeld ? 1 : 0;

@@ -1,9 +1,9 @@
 // Replays in the page: a recording of a game, or one of the runner's key
 // scripts, played on the virtual clock with the runner's timing, each frame's
 // hash handed to the page. The events are read by the runner's own parser;
-// the comment lines of a recording's header are read here: "# start-tick T",
-// the starting high-score table as 400 hex digits, and "# frame N hash H"
-// checks. Other comments are ignored.
+// the comment lines of a recording's header are read here: "# format N" (the
+// hash of its hash lines), "# start-tick T", the starting high-score table as
+// 400 hex digits, and "# frame N hash H" checks. Other comments are ignored.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "key_script.h"
+#include "platform/common/key_script.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
@@ -28,6 +28,7 @@ struct HashCheck {
 
 bool replaying = false;
 uint32_t startTick = kDefaultStartTick;
+int format = kRecordingFormatFnv;
 bool haveTable = false;
 std::vector<uint8_t> table(kTableBytes);
 std::vector<ScriptEvent> events;
@@ -64,6 +65,12 @@ void ReadComment(const std::string& comment)
     for (std::string word; words >> word;) parts.push_back(word);
     if (parts.empty()) return;
     uint64_t value = 0;
+    // The key-script reader has refused any format but the known ones.
+    if (parts[0] == "format" && parts.size() == 2 && ParseUnsigned(parts[1], 1000000000ull, value) &&
+        IsKnownRecordingFormat(static_cast<long>(value))) {
+        format = static_cast<int>(value);
+        return;
+    }
     if (parts[0] == "start-tick" && parts.size() >= 2 && ParseUnsigned(parts[1], 0xFFFFFFFFull, value)) {
         startTick = static_cast<uint32_t>(value);
         return;
@@ -122,13 +129,21 @@ const uint8_t* WebReplayTable()
     return table.data();
 }
 
+int WebReplayFormat()
+{
+    return format;
+}
+
 void WebReplayPresented(int presentation, const uint16_t* frame)
 {
     if (presentation < 1) return;
     const long shown = presentation - 2;  // -1: the loading screen
+    // A replay hands the page every frame's hash (window.pelko.hashes).
+    const uint32_t hash = shown >= 0 ? HashFrameFor(format, frame) : 0;
+    if (shown >= 0) web_frame_hashed(static_cast<int>(shown), hash);
     while (shown >= 0 && nextCheck < checks.size() && checks[nextCheck].frame <= shown) {
         const HashCheck& check = checks[nextCheck++];
-        if (check.frame == shown) web_replay_checked(static_cast<int>(shown), check.hash, HashFrame(frame));
+        if (check.frame == shown) web_replay_checked(static_cast<int>(shown), check.hash, hash);
     }
     // The pump after this presentation hands the events of the next frame
     // to the window, as the runner does.

@@ -1,6 +1,6 @@
 // PNG encoding with libpng: best zlib compression, libpng's adaptive row
 // filters, no ancillary chunks, so the output depends only on the pixels.
-#include "png_writer.h"
+#include "platform/common/png_writer.h"
 
 #include <png.h>
 

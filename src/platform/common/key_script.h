@@ -1,6 +1,7 @@
-// The runner's key scripts: one event a line, "FRAME down KEY",
-// "FRAME up KEY" or "FRAME close"; '#' starts a comment. The format, and the
-// recorded games that extend it, are read in platform/common/recording.
+// Key scripts, for the runner and the page's replays: one event a line,
+// "FRAME down KEY", "FRAME up KEY" or "FRAME close"; '#' starts a comment. The
+// format, and the recorded games that extend it, are read in
+// platform/common/recording.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Parsing the runner's key scripts: the events of a script or recording.
-#include "key_script.h"
+#include "platform/common/key_script.h"
 
 bool ParseKeyScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error)
 {

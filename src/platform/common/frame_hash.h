@@ -1,0 +1,25 @@
+// The hash of a presented frame, as a recording's hash lines and the
+// runner's trace give it. Which hash depends on the recording's format:
+//   format 1  FNV-1a 32 over the frame's 77,440 bytes, a byte at a time
+//             (every recording written before format lines existed)
+//   format 2  XXH3-64 over the same bytes, its low 32 bits (a few frame
+//             copies' time, where FNV-1a takes some forty)
+// A file with no "# format N" line is format 1. The bytes are the frame's
+// 176 x 220 RGB565 pixels as they lie in memory.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kRecordingFormatFnv = 1;
+constexpr int kRecordingFormatXxh3 = 2;
+constexpr int kRecordingFormatNewest = kRecordingFormatXxh3;  // what the desktop's --record writes
+
+// True for a format this program reads.
+bool IsKnownRecordingFormat(long format);
+
+// The hash of a 176 x 220 RGB565 frame in the given format (one of the known
+// ones; any other is taken as the newest).
+uint32_t HashFrameFor(int format, const uint16_t* frame);
+
+// The format 1 hash: FNV-1a 32 over the frame's bytes.
+uint32_t HashFrame(const uint16_t* frame);

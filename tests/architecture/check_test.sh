@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The layering check against a copy of the tree: it passes on the tree as it
+# is, and each planted fault (an include a floor up, one beside, a tool's
+# header, SDL above the seam, an exception that no longer happens, a Mend
+# comment missing from the index) fails it with a line naming the file.
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+Fresh() {
+    rm -rf "$work/tree"
+    mkdir -p "$work/tree"
+    cp -r "$repo/src" "$repo/docs" "$repo/scripts" "$work/tree/"
+}
+Check() {
+    (cd "$work/tree" && bash scripts/check-architecture.sh) >"$work/out" 2>&1
+}
+Expect() {  # NAME SUBSTRING: the check fails and names SUBSTRING
+    local name=$1 expected=$2
+    if Check; then
+        echo "FAIL $name: the check passed"; failures=$((failures + 1))
+    elif ! grep -qF -- "$expected" "$work/out"; then
+        echo "FAIL $name: no line with '$expected':"; sed 's/^/    /' "$work/out"; failures=$((failures + 1))
+    else
+        echo "ok   $name"
+    fi
+}
+
+Fresh
+if Check; then echo "ok   the tree as it is"; else echo "FAIL the tree as it is:"; cat "$work/out"; failures=$((failures + 1)); fi
+
+Fresh
+echo '#include "screens/main_menu.h"' >>"$work/tree/src/gfx/text.cpp"
+Expect "an include a floor up" 'src/gfx/text.cpp:'
+
+Fresh
+echo '#include "platform/sdl/sdl_backend.h"' >>"$work/tree/src/platform/headless/headless_backend.cpp"
+Expect "an include of the backend beside" 'beside the null backend'
+
+Fresh
+echo '#include "runner_args.h"' >>"$work/tree/src/game/dog.cpp"
+Expect "a tool's header" 'src/game/dog.cpp:'
+
+Fresh
+echo '#include <SDL.h>' >>"$work/tree/src/screens/help_screen.cpp"
+Expect "SDL above the seam" '<SDL.h> outside src/platform/sdl/'
+
+Fresh
+printf '%s\n' '| `src/game/dog.cpp` | `gfx/text.h` | planted |' >"$work/row"
+sed -i "/^## Allowed for now/,/^## Three/{/^| File |/{n;r $work/row
+}}" "$work/tree/docs/architecture.md"
+Expect "an exception that no longer happens" 'no longer happens'
+
+Fresh
+echo '// Mend (planted): nothing' >>"$work/tree/src/gfx/tga.cpp"
+Expect "a mend missing from the index" 'src/gfx/tga.cpp has a Mend comment'
+
+Fresh
+touch "$work/tree/src/shell/stray.cpp"
+Expect "a file in no room" 'src/shell/stray.cpp: in no room'
+
+[ "$failures" -eq 0 ] && echo "all cases passed" || echo "$failures case(s) failed"
+[ "$failures" -eq 0 ]
