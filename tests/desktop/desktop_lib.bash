@@ -25,6 +25,7 @@ DesktopCleanup() {
     local pid
     for pid in ${DESKTOP_PIDS:-}; do
         kill "$pid" 2>/dev/null
+        kill -CONT "$pid" 2>/dev/null  # a stopped one would never take the signal
     done
     for pid in ${DESKTOP_PIDS:-}; do
         wait "$pid" 2>/dev/null
@@ -68,6 +69,11 @@ DesktopStart() {
     export XDG_RUNTIME_DIR=$WORK/run
     # The player's own high-score file stays out of the tests.
     export HOME=$WORK/home XDG_DATA_HOME=$WORK/data
+    # Not the first start: its "F1: keys" hint over the picture would stand
+    # in the way of tests that compare the window with the game's frames (the
+    # hint's own test gives the game a state folder of its own).
+    mkdir -p -m 0700 "$HOME/.local/state/pelkodog"
+    printf '[choices]\nkeys_hint_shown = yes\n' >"$HOME/.local/state/pelkodog/choices.ini"
 }
 
 # Starts the game in the background: GAME_PID; its stderr goes to file $1

@@ -13,11 +13,6 @@ BUILD_DIR=$2
 command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1 ||
     DesktopSkip "ImageMagick is not installed (Debian package imagemagick)"
 DesktopStart
-# Not the first start: the "F1: keys" hint of a first start would cover the
-# top of the picture compared below.
-export XDG_STATE_HOME=$WORK/state
-mkdir -p -m 0700 "$XDG_STATE_HOME/pelkodog"
-printf '[choices]\nkeys_hint_shown = yes\n' >"$XDG_STATE_HOME/pelkodog/choices.ini"
 
 DesktopStartGame "$WORK/game.err"
 "$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window titled Pelko-Dog within 20 s"

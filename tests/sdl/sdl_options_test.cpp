@@ -216,6 +216,8 @@ TEST(DesktopSettingsPath, FollowsXdgConfigHome)
     EXPECT_EQ(SettingsPath(), "/home/p/.config/pelkodog/pelkodog.conf");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsPath(), "/home/p/.config/pelkodog/pelkodog.conf");
+    setenv("HOME", "relative-home", 1);
+    EXPECT_EQ(SettingsPath(), "") << "a relative HOME is never used, as for every other folder";
     unsetenv("HOME");
     EXPECT_EQ(SettingsPath(), "");
     if (savedConfig != nullptr) setenv("XDG_CONFIG_HOME", config.c_str(), 1);

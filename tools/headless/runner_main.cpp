@@ -141,7 +141,7 @@ void OnPresent(int presentation, const uint16_t* presented)
         sounds = HeadlessTakeSoundLog();
     else
         HeadlessClearSoundLog();
-    long frame = presentation - kLoadingPresentation - 1;  // -1: the loading screen
+    long frame = FrameOfPresentation(presentation);  // -1: the loading screen
     if (!settings.shots.empty()) TakeShots(frame, presented);
     if (frame >= 0) {
         framesRun = frame + 1;

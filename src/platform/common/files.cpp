@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/plat_process.h"
 #include "platform/plat_report.h"
@@ -96,12 +97,6 @@ std::string NameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Names what could not be read: the file, or its folder when that is missing.

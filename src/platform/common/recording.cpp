@@ -12,12 +12,6 @@
 
 namespace {
 
-const struct {
-    const char* name;
-    int16_t code;
-} kKeyNames[] = {{"up", kKeyCodeUp}, {"down", kKeyCodeDown}, {"left", kKeyCodeLeft}, {"right", kKeyCodeRight},
-                 {"a", kKeyCodeA},   {"b", kKeyCodeB},       {"c", kKeyCodeC},       {"start", kKeyCodeStart}};
-
 bool ParseWhole(const std::string& word, unsigned long long maximum, unsigned long long& value)
 {
     if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -104,15 +98,15 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
 
 int KeyCodeForName(const std::string& name)
 {
-    for (const auto& key : kKeyNames)
-        if (name == key.name) return key.code;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (name == kDefaultKeyNames[i]) return kDefaultKeyCodes[i];
     return -1;
 }
 
 const char* KeyNameForCode(int16_t code)
 {
-    for (const auto& key : kKeyNames)
-        if (code == key.code) return key.name;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (code == kDefaultKeyCodes[i]) return kDefaultKeyNames[i];
     return nullptr;
 }
 

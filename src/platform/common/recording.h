@@ -37,6 +37,15 @@ struct RecordedHash {
 };
 
 constexpr size_t kRecordedTableBytes = 200;
+
+// Presentation 0 is the black frame of start-up, 1 the loading screen and
+// kFirstFramePresentation + k frame k, in every backend.
+constexpr long kFirstFramePresentation = 2;
+// The frame a presentation shows: -1 for the loading screen, -2 for the black frame.
+constexpr long FrameOfPresentation(long presentation)
+{
+    return presentation - kFirstFramePresentation;
+}
 constexpr long kRecordingHashPeriod = 256;  // a hash line every this many frames
 
 struct Recording {

@@ -346,9 +346,7 @@ PlatKeyList PlatGetDefaultKeys(int option)
 {
     state.record.keyListOption = option;
     PlatKeyList list{};
-    const int16_t codes[8] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
-    for (int i = 0; i < 8; ++i) list.entries[i] = PlatKeyEntry{codes[i], 0, 0};
+    for (int i = 0; i < 8; ++i) list.entries[i] = PlatKeyEntry{kDefaultKeyCodes[i], 0, 0};
     return list;
 }
 

@@ -5,15 +5,16 @@
 
 #include <ini.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/plat_files.h"
+#include "platform/plat_folders.h"
 #include "platform/sdl/sdl_notice.h"
 
 namespace {
@@ -69,15 +70,6 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Makes folder and its missing parents, each private.
-void MakeFolders(const std::string& folder)
-{
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return;
-        if (slash == std::string::npos) return;
-    }
-}
-
 void Keep(bool isOverridden, const char* what)
 {
     const std::string path = ChoicesPath();
@@ -97,11 +89,8 @@ void Keep(bool isOverridden, const char* what)
 
 std::string ChoicesPath()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/pelkodog/choices.ini";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/pelkodog/choices.ini";
-    return "";
+    const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state");
+    return state.empty() ? std::string() : state + "/pelkodog/choices.ini";
 }
 
 StoredChoices ParseChoices(const std::string& text)
@@ -154,14 +143,20 @@ StoredChoices LoadChoices(const std::string& path)
 std::string SaveChoices(const std::string& path, const StoredChoices& choices)
 {
     const std::string folder = FolderOf(path);
-    MakeFolders(folder);
+    std::vector<std::string> made;
+    PlatMakePrivateFolders(folder, &made);
     if (!IsSafeFolder(folder)) return folder + " is not a private folder of this user";
     const PlatFile file = PlatOpenForWrite(path);
-    if (file == kInvalidFile) return "cannot write " + path;
+    if (file == kInvalidFile) {
+        PlatRemoveEmptyFolders(made);
+        return "cannot write " + path;
+    }
     const std::string text = FormatChoices(choices);
     const bool written = PlatWriteFile(file, text.data(), text.size()) == text.size();
     const bool committed = PlatCloseFile(file);
-    return written && committed ? "" : "cannot write " + path;
+    if (written && committed) return "";
+    PlatRemoveEmptyFolders(made);
+    return "cannot write " + path;
 }
 
 StoredChoices SdlLoadKeptChoices()

@@ -29,9 +29,7 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Presentation 0 is the black frame of start-up, 1 the loading screen and
-// 2 + k frame k; the messages handled after presentation p are frame p - 1's.
-constexpr long kFirstFramePresentation = 2;
+// The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
 Mode mode = kOff;
@@ -235,7 +233,7 @@ void SdlRecordPresented(const uint16_t* frame)
 {
     if (mode == kOff) return;
     const long presentation = presentations++;
-    const long frameNumber = presentation - kFirstFramePresentation;
+    const long frameNumber = FrameOfPresentation(presentation);
     if (frameNumber >= 0) lastFrame = frameNumber;
     if (mode == kRecording) {
         if (presentation == 0 && !OpenRecording()) return;
@@ -274,7 +272,7 @@ void SdlRecordDispatched(const PlatMessage& message)
 {
     if (mode == kReplaying && message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
     if (mode != kRecording) return;
-    const long frame = presentations - kFirstFramePresentation;
+    const long frame = FrameOfPresentation(presentations);
     if (message.message == kMsgClose) {
         Write(RecordingEventLine(ScriptEvent{frame, ScriptClose, 0}));
         return;

@@ -14,8 +14,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/common/folders.h"
 #include "platform/common/png_writer.h"
+#include "platform/plat_folders.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_notice.h"
 
 namespace {
@@ -23,19 +25,13 @@ namespace {
 constexpr int kShotFrameWidth = 176;
 constexpr int kShotFrameHeight = 220;
 
-bool IsDirectory(const std::string& path)
-{
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Makes path and the folders above it; true when it is a folder afterwards.
 bool MakeFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0755);
     mkdir(path.c_str(), 0755);
-    return IsDirectory(path);
+    return IsFolder(path);
 }
 
 std::string Environment(const char* name)
@@ -55,16 +51,14 @@ std::string ReadText(const std::string& path)
 std::string ScreenshotFolder()
 {
     const std::string home = Environment("HOME");
-    std::string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
+    const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
     if (!config.empty()) {
         const std::string pictures = PicturesDirFromUserDirs(ReadText(config + "/user-dirs.dirs"), home);
-        if (IsDirectory(pictures)) return pictures;
+        if (IsFolder(pictures)) return pictures;
     }
-    if (!home.empty() && IsDirectory(home + "/Pictures")) return home + "/Pictures";
-    std::string data = Environment("XDG_DATA_HOME");
-    if (data.empty() || data[0] != '/') data = home.empty() ? "" : home + "/.local/share";
-    if (!data.empty() && MakeFolders(data + "/pelkodog")) return data + "/pelkodog";
+    if (!home.empty() && IsFolder(home + "/Pictures")) return home + "/Pictures";
+    const std::string data = PlatUserDataFolder();
+    if (!data.empty() && MakeFolders(data)) return data;
     return "";
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/folders.h"
 #include "platform/sdl/sdl_options.h"
 
 namespace {
@@ -182,11 +183,8 @@ int HandleSetting(void* user, const char* section, const char* name, const char*
 
 std::string SettingsPath()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/pelkodog/pelkodog.conf";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/pelkodog/pelkodog.conf";
-    return "";
+    const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? config : config + "/pelkodog/pelkodog.conf";
 }
 
 void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<std::string>* warnings)

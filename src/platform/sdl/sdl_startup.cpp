@@ -12,6 +12,12 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
+// Last: Xlib's macros (None, Status, Bool) must not meet the headers above.
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#define PELKO_HAVE_XLIB 1
+#endif
+
 namespace {
 
 bool debugEnabled = false;
@@ -41,9 +47,34 @@ int EndOnLostDisplay(void*)
     _exit(1);
 }
 
-// SDL loads Xlib itself; the handler is set in the copy SDL loaded, found
+#ifdef PELKO_HAVE_XLIB
+// The handler that was in place before ours (SDL's, which restores the
+// desktop's mode and then calls Xlib's default: a printed report and exit).
+XErrorHandler earlierErrorHandler = nullptr;
+
+// A protocol error about a window or drawable that no longer exists comes
+// late and harmlessly: a request (a reply to a drag source, an event for a
+// window another client has just destroyed) that named a window already
+// gone. Xlib's default handler would end the game for it with status 1; it
+// is ignored. Every other error goes on to the handler before ours. Only
+// the error's own fields are read: an error handler may not make requests.
+int IgnoreGoneWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+        if (debugEnabled) {
+            static const char line[] = "pelkodog: ignored an X error about a window that is gone\n";
+            ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+            (void)ignored;
+        }
+        return 0;
+    }
+    return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
+}
+#endif
+
+// SDL loads Xlib itself; the handlers are set in the copy SDL loaded, found
 // without linking to it.
-void HandleLostDisplay()
+void HandleDisplayErrors()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
@@ -53,6 +84,11 @@ void HandleLostDisplay()
     typedef IoErrorHandler (*SetIoErrorHandler)(IoErrorHandler);
     const SetIoErrorHandler setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (setHandler != nullptr) setHandler(EndOnLostDisplay);
+#ifdef PELKO_HAVE_XLIB
+    typedef XErrorHandler (*SetErrorHandler)(XErrorHandler);
+    const SetErrorHandler setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setErrorHandler != nullptr) earlierErrorHandler = setErrorHandler(IgnoreGoneWindows);
+#endif
     dlclose(xlib);  // SDL still holds it
 }
 
@@ -108,7 +144,7 @@ bool SdlStartBackend()
         SDL_Quit();
         return false;
     }
-    HandleLostDisplay();
+    HandleDisplayErrors();
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it: keyboard only
     SdlStartFrameLog();
     return true;

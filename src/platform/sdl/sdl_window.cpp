@@ -66,8 +66,7 @@ bool paintPending = false;
 // --- keys ------------------------------------------------------------------
 
 // The handset keys a game controller can hold, as bits of a mask.
-constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
 
 struct ControllerDeleter {
     void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }

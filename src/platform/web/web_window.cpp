@@ -75,8 +75,7 @@ constexpr std::array<KeyBinding, 13> kKeyBindings = {{
 }};
 
 // Which handset keys the keyboard holds down.
-constexpr std::array<int16_t, 8> kKeyboardCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                                   kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kKeyboardCodes = kDefaultKeyCodes;
 std::array<bool, 8> keyboardHeld{};
 
 int KeyboardSlot(int16_t code)
@@ -164,8 +163,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 
 constexpr int kMaxPads = 4;
 constexpr double kStickDeadZone = 12000.0 / 32767.0;  // a resting stick never turns the dog
-constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
 enum PadBit { kPadUp, kPadDown, kPadLeft, kPadRight, kPadA, kPadB, kPadC, kPadStart };
 std::array<uint8_t, kMaxPads> padMasks{};
 bool padsSupported = true;
