@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_files.h"
 #include "platform/common/held_files.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
@@ -156,6 +157,40 @@ TEST_F(PlatformFiles, ReadingADataFileNeverCreatesNorBlocksAndNamesWhatIsWrong)
         EXPECT_EQ(names, std::string(c.name) == "missing" ? none : one);
         std::filesystem::remove_all(path);
     }
+}
+
+TEST_F(PlatformFiles, AnOutsideFileIsReadWholeUpToItsLimitAndNothingElseIsRead)
+{
+    std::string text;
+    std::string reason;
+    std::ofstream(folder + "/exact") << std::string(1000, 'x');
+    EXPECT_EQ(PlatReadWholeFile(folder + "/exact", 1000, &text, &reason), kWholeReadDone) << reason;
+    EXPECT_EQ(text, std::string(1000, 'x'));
+    EXPECT_EQ(PlatReadWholeFile(folder + "/exact", 999, &text, &reason), kWholeReadRefused);
+    EXPECT_EQ(reason, "larger than the limit of 999 bytes");
+    EXPECT_TRUE(text.empty());
+    // A file whose size says nothing of what it holds is held to the limit too.
+    EXPECT_EQ(PlatReadWholeFile("/proc/self/status", 16, &text, &reason), kWholeReadRefused);
+    EXPECT_EQ(reason, "larger than the limit of 16 bytes");
+    std::ofstream(folder + "/empty");
+    EXPECT_EQ(PlatReadWholeFile(folder + "/empty", 1000, &text, &reason), kWholeReadDone);
+    EXPECT_EQ(PlatReadWholeFile(folder + "/none", 1000, &text, &reason), kWholeReadMissing);
+    EXPECT_EQ(PlatReadWholeFile("", 1000, &text, &reason), kWholeReadMissing);
+
+    // Each hostile stand-in is refused with its reason, at once (in a child
+    // that must answer within seconds, as user nobody when run as root).
+    hostile::MakeEntries(folder);
+    for (const hostile::Entry& entry : hostile::Entries()) {
+        const std::string path = folder + "/" + entry.name;
+        const std::string answer = hostile::RunInChild([&path] {
+            std::string got;
+            std::string why;
+            const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &got, &why);
+            return std::to_string(read) + " " + std::to_string(got.size()) + " " + why;
+        });
+        EXPECT_EQ(answer, std::to_string(kWholeReadRefused) + " 0 " + entry.reason) << entry.name;
+    }
+    hostile::RemoveEntries(folder);
 }
 
 TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)

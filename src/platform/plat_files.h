@@ -19,6 +19,20 @@ PlatFile PlatOpenForRead(const std::string& path);
 // (the high-score file's rule), and an empty file is not reported.
 PlatFile PlatOpenOrCreateForRead(const std::string& path);
 
+// Files the player hands the program (the settings file, recordings, key
+// scripts) are read whole, and none may be larger than this.
+constexpr size_t kOutsideFileLimit = 4 * 1024 * 1024;
+
+enum PlatWholeRead { kWholeReadDone, kWholeReadMissing, kWholeReadRefused };
+
+// Reads all of path, a regular file (links followed), into text, never
+// blocking and never taking more than limit bytes. kWholeReadMissing when
+// nothing is there; kWholeReadRefused, with reason set ("a FIFO, not a
+// regular file", "larger than the limit of 4 MB", ...), for a folder, FIFO,
+// device, dangling link or link loop, an unreadable or a larger file, or a
+// failed read. Prints nothing: the caller names the file and what it was for.
+PlatWholeRead PlatReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* reason);
+
 // The size of path when it is a regular file (links followed), else -1.
 int64_t PlatRegularFileSize(const std::string& path);
 

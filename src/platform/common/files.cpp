@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -274,6 +275,73 @@ PlatFile PlatOpenOrCreateForRead(const std::string& path)
     bool held = false;
     const PlatFile file = OpenHeldFile(path, false, &held);
     return held ? file : OpenRegularForRead(path, true);
+}
+
+PlatWholeRead PlatReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* reason)
+{
+    text->clear();
+    reason->clear();
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && (path.empty() || lstat(path.c_str(), &link) != 0)) return kWholeReadMissing;
+        if (error == ENOENT) {
+            *reason = "a link to a missing file";
+        } else if (error == ELOOP) {
+            *reason = "a loop of symbolic links";
+        } else if (error == ENXIO) {
+            *reason = "a socket, not a regular file";
+        } else {
+            *reason = std::strerror(error);
+        }
+        return kWholeReadRefused;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        *reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        *reason = "a folder, not a file";
+    } else if (S_ISFIFO(info.st_mode)) {
+        *reason = "a FIFO, not a regular file";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        *reason = "a device, not a regular file";
+    } else if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
+    }
+    const std::string tooLarge = limit % (1024 * 1024) == 0
+                                     ? "larger than the limit of " + std::to_string(limit / (1024 * 1024)) + " MB"
+                                     : "larger than the limit of " + std::to_string(limit) + " bytes";
+    if (reason->empty() && static_cast<uint64_t>(info.st_size) > limit) *reason = tooLarge;
+    // A file may hold more than its size says (one in /proc) or grow while
+    // it is read: the limit holds for what is read, not for what stat said.
+    size_t done = 0;
+    while (reason->empty()) {
+        // Room for what stat said and one byte more (to see the end), else
+        // twice as much as so far, never past one byte over the limit.
+        const size_t stated = static_cast<size_t>(info.st_size);
+        const size_t room = std::min(limit + 1, stated >= done ? stated + 1 : std::max<size_t>(4096, 2 * done));
+        if (text->size() < room) text->resize(room);
+        const ssize_t got = read(fd, &(*text)[done], room - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *reason = std::strerror(errno);
+        } else if (got == 0) {
+            break;
+        } else if (done + static_cast<size_t>(got) > limit) {
+            *reason = tooLarge;
+        } else {
+            done += static_cast<size_t>(got);
+        }
+    }
+    text->resize(done);
+    close(fd);
+    if (reason->empty()) return kWholeReadDone;
+    text->clear();
+    return kWholeReadRefused;
 }
 
 int64_t PlatRegularFileSize(const std::string& path)

@@ -24,6 +24,10 @@ bool SdlStartBackend();
 // Releases every window, device and controller and stops SDL.
 void SdlStopBackend();
 
+// Ends the process with a line on stderr when the connection to the
+// display is gone (SDL's Wayland driver reports that as a quit event).
+void SdlEndIfDisplayLost();
+
 // The handler main installs for SIGTERM, SIGINT and SIGHUP.
 void SdlQuitSignalHandler(int signalNumber);
 
@@ -60,6 +64,10 @@ struct QuietStderr {
     int savedStderr = -1;
 };
 
+// Says "pelkodog: lost the connection to the display; ending" on the real
+// stderr (also while a QuietStderr points it away), once.
+void SdlReportLostDisplay();
+
 // Diagnostics.
 bool SdlDebugEnabled();
 void SdlStartFrameLog();
@@ -91,6 +99,9 @@ void SdlUpdateTitle();
 
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);
+
+// The file that marks an installed copy's data folder (PlatIsInstalledCopy).
+constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
 
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();

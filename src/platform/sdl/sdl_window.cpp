@@ -56,8 +56,11 @@ struct OwnWindow {
 
 OwnWindow ownWindow;
 
-// The queue: a fixed ring; what does not fit is dropped.
+// The queue: a fixed ring. Key messages fill it only so far that a close
+// or the quit always finds room; a key message that does not fit is
+// dropped, and never unnoticed: a replay stops there, a game says so once.
 constexpr size_t kQueueSize = 256;
+constexpr size_t kQueueKeyRoom = kQueueSize - 8;
 std::array<PlatMessage, kQueueSize> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -82,6 +85,14 @@ struct PadSlot {
 };
 
 std::array<PadSlot, 4> padSlots;
+
+// A focus loss pauses once the focus has stayed away a moment: a Wayland
+// compositor takes the keyboard focus away and gives it straight back when
+// another keyboard (with a keymap of its own) becomes the active one, and
+// that is no player leaving the window.
+constexpr uint32_t kFocusLossGraceMs = 100;
+bool focusLossPending = false;
+uint32_t focusLostAt = 0;
 
 bool altEnterHeld = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
 
@@ -115,7 +126,12 @@ std::array<bool, kPadCodes.size()> gameHolds{};
 
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == kQueueSize) return;
+    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
+    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
+        if (!SdlReplayLostMessage())
+            PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
+        return;
+    }
     queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
     ++queueCount;
 }
@@ -264,6 +280,7 @@ void HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        SdlEndIfDisplayLost();
         if (ownWindow.exists) Post(kSdlOwnWindow, kMsgClose, 0, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -275,8 +292,12 @@ void HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_CLOSE: Post(kSdlOwnWindow, kMsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (desktopOptions.pauseOnFocusLoss) SdlSetPaused(true);
+            if (desktopOptions.pauseOnFocusLoss && !focusLossPending) {
+                focusLossPending = true;
+                focusLostAt = SDL_GetTicks();
+            }
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLossPending = false; break;
         default: break;
         }
         break;
@@ -305,6 +326,10 @@ void PumpEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (focusLossPending && SDL_GetTicks() - focusLostAt >= kFocusLossGraceMs) {
+        focusLossPending = false;
+        if (ownWindow.exists) SdlSetPaused(true);
+    }
     SdlServeInstanceRequests();
 }
 
@@ -353,6 +378,7 @@ void ExitWithoutDisplay()
 {
     if (!ownWindow.exists) return;
     std::fflush(nullptr);
+    SdlReportLostDisplay();
     _exit(1);
 }
 
@@ -399,6 +425,7 @@ void SdlReleaseWindow()
     for (PadSlot& slot : padSlots) slot = PadSlot();
     queueHead = queueCount = 0;
     paintPending = false;
+    focusLossPending = false;
     TapReset();
     SdlNameTypingReset();
     gameHolds.fill(false);
@@ -510,6 +537,7 @@ bool PlatDestroyWindow(PlatWindow window)
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
     paintPending = false;
+    focusLossPending = false;
     SdlSetPaused(false);
     // Messages still queued for the window have nowhere to go.
     for (size_t i = 0; i < queueCount; ++i) {

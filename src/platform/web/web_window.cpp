@@ -34,8 +34,12 @@ struct OwnWindow {
 };
 OwnWindow ownWindow;
 
-// The window's queue: a fixed ring; what does not fit is dropped.
+// The window's queue: a fixed ring. Key messages fill it only so far that a
+// close or the quit always finds room; a key message that does not fit is
+// dropped, and never unnoticed: a replay stops there, a game says so once.
 constexpr size_t kQueueSize = 256;
+constexpr size_t kQueueKeyRoom = kQueueSize - 8;
+bool lostMessageTold = false;
 std::array<PlatMessage, kQueueSize> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -97,9 +101,33 @@ void SetKeyboardHeld(int16_t code, bool held)
     if (slot >= 0) keyboardHeld[static_cast<size_t>(slot)] = held;
 }
 
+void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// A key message did not fit: a replay would go on with other keys than its
+// file holds, so it stops; a game says so once.
+void LoseMessage()
+{
+    if (lostMessageTold) return;
+    lostMessageTold = true;
+    if (!WebReplaying()) {
+        PlatReport("more key messages came at once than the window's queue takes; the game missed some");
+        return;
+    }
+    const char problem[] =
+        "a frame holds more key messages than the window's queue takes; the game would not see the keys the "
+        "replay holds, so it stops here";
+    PlatReport(std::string("replay: ") + problem);
+    web_replay_refused(problem);
+    Post(ownWindow.exists ? kWebOwnWindow : 0, kMsgClose, 0, 0);
+}
+
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == kQueueSize) return;
+    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
+    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
+        if (key) LoseMessage();
+        return;
+    }
     queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
     ++queueCount;
 }
@@ -300,6 +328,7 @@ void WebResetWindow()
     for (ClassSlot& slot : classSlots) slot = ClassSlot();
     ownWindow = OwnWindow();
     queueHead = queueCount = 0;
+    lostMessageTold = false;
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
