@@ -33,7 +33,7 @@ std::string UserHighScorePath()
 // file could not be opened. A missing file is created empty when create is set.
 bool ReadHighScoreFile(const std::string& path, bool create)
 {
-    PlatFile file = create ? PlatOpenOrCreateForRead(path) : PlatOpenForRead(path);
+    PlatFile file = PlatOpenOwnFileForRead(path, create);
     if (file == kInvalidFile) return false;
     PlatReadFile(file, highScores.data(), kHighScoreFileBytes);
     PlatCloseFile(file);

@@ -118,13 +118,14 @@ TEST_F(ChoicesFiles, WrittenWholeInAPrivateFolderAndReadBack)
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(path.parent_path())) entries += entry.path() == path ? 1 : 100;
     EXPECT_EQ(entries, 1);
-    // A link in the file's place is replaced, never written through.
+    // A link in the file's place is refused, never written through.
     const fs::path elsewhere = root / "elsewhere.txt";
     { std::ofstream(elsewhere) << "precious\n"; }
     fs::remove(path);
     fs::create_symlink(elsewhere, path);
-    ASSERT_EQ(SaveChoices(path.string(), choices), "");
+    EXPECT_EQ(SaveChoices(path.string(), choices), "cannot write " + path.string());
     EXPECT_EQ(ReadText(elsewhere), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(path));
 }
 
 TEST_F(ChoicesFiles, AFolderOpenToOthersIsRefused)

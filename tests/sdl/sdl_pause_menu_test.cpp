@@ -13,6 +13,7 @@
 #include "platform/plat_display.h"
 #include "platform/sdl/sdl_key_overlay.h"
 #include "platform/sdl/sdl_notice.h"
+#include "platform/sdl/sdl_screenshot.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ TEST(DesktopPauseMenu, HandsetKeysAndTheMouse)
     EXPECT_EQ(PauseMenuInputOfCode(kKeyCodeA), kInputBack);
     EXPECT_EQ(PauseMenuInputOfCode(kKeyCodeB), kInputBack);
     EXPECT_EQ(PauseMenuInputOfCode(kKeyCodeC), -1);
+    // A held key repeats only the highlight's moves.
+    for (int input = kInputUp; input <= kInputKeys; ++input)
+        EXPECT_EQ(PauseMenuInputRepeats(static_cast<PauseMenuInput>(input)), input == kInputUp || input == kInputDown)
+            << input;
     // Each item's row is its own, from top to bottom; off the panel is none.
     int last = -1;
     for (int y = 0; y < 220; ++y) {
@@ -274,6 +279,24 @@ TEST(DesktopNotice, HomeAsTilde)
     EXPECT_EQ(ShortPath("/home/pat"), "/home/pat");
     setenv("HOME", "/home/pat/", 1);
     EXPECT_EQ(ShortPath("/home/pat/a.png"), "~/a.png");
+    // The screenshot's lines as notices: the name before the folder, every
+    // path under the home folder short.
+    setenv("HOME", "/home/pat", 1);
+    const struct {
+        const char* line;
+        const char* notice;
+    } shots[] = {
+        {"screenshot saved to /home/pat/Pictures/pelkodog-20261222-120000.png",
+         "Screenshot pelkodog-20261222-120000.png saved in ~/Pictures"},
+        {"screenshot saved to /srv/shots/p.png", "Screenshot p.png saved in /srv/shots"},
+        {"screenshot not saved: cannot write /home/pat/Pictures/p.png: No space left on device",
+         "Screenshot not saved: cannot write ~/Pictures/p.png: No space left on device"},
+        {"screenshot not saved: cannot open the folder /home/patricia: Permission denied",
+         "Screenshot not saved: cannot open the folder /home/patricia: Permission denied"},
+        {"screenshot not saved: no folder for it (HOME is not set)",
+         "Screenshot not saved: no folder for it (HOME is not set)"},
+    };
+    for (const auto& shot : shots) EXPECT_EQ(ScreenshotNotice(shot.line), shot.notice) << shot.line;
     if (saved != nullptr) {
         setenv("HOME", savedHome.c_str(), 1);
     } else {

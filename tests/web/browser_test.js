@@ -469,6 +469,35 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'keys pressed while paused never reach the game, and a second pause costs no time either'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // Pauses, lets ms go by (the time the clock must not count), resumes:
+    // the tick count of the next frame against the one before the pause.
+    const PauseFor = async (ms, keys = []) => {
+      await Tap(page, 'p');
+      await WaitFor(page, 'window.pelko.paused', 'the pause');
+      const frame = await Status(page, 'frame');
+      const tick = await Status(page, 'tick');
+      const runningMs = (await Status(page, 'pausedAt')) - (await Status(page, 'shownAt'));
+      for (const key of keys) await Tap(page, key);
+      await new Promise((resolve) => setTimeout(resolve, ms));
+      await Tap(page, 'p');
+      await WaitFor(page, `window.pelko.frame > ${frame}`, 'the game to go on');
+      const after = await page.evaluate(`window.pelko.frame === ${frame + 1} ? window.pelko.tick : null`);
+      if (after !== null && after - tick > Math.max(runningMs, 31) + 100)
+        throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
+    };
+    await PauseFor(1500);
+    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
+    const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
+    await AnimationFrames(page, 10);
+    const compared = await CompareCanvas(page, menu, 0, 220, [115, 129]);
+    if (compared.differing) throw new Error('a key pressed while paused reached the game: ' + JSON.stringify(compared));
+    NoProblems(page);
+  },
+
   async 'a hidden tab pauses, and stays paused until P'(context) {
     const page = await OpenPage(context);
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');

@@ -86,6 +86,7 @@ std::vector<KeyOverlayLine> KeyOverlayLines(const KeyBindingTable& table)
         for (size_t i = 1; i < names.size(); ++i) lines.push_back({KeyOverlayLine::kKey, "", names[i], ""});
     }
     lines.push_back({KeyOverlayLine::kNote, "Pad: left stick = d-pad", "", ""});
+    lines.push_back({KeyOverlayLine::kNote, "Pad Back: the pause menu", "", ""});
     lines.push_back({KeyOverlayLine::kGap, "", "", ""});
     for (const KeyHelpLine& help : kKeyHelp) lines.push_back({KeyOverlayLine::kNote, help.text, "", ""});
     lines.push_back({KeyOverlayLine::kGap, "", "", ""});

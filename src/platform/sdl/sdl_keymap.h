@@ -79,6 +79,10 @@ KeyMapOutcome MapKeyEvent(const KeyBindingTable& table, const KeyEventIn& event,
 // The handset key a controller button holds, or -1 for a button of none.
 int HandsetKeyOfButton(uint8_t button);
 
+// The desktop's command a controller button gives when pressed (Back: the
+// pause menu), or kCommandNone.
+DesktopCommand CommandOfButton(uint8_t button);
+
 // The handset keys (bits of HandsetKey) that the left stick holds after
 // axis moved to value, from those it held before: beyond the dead zone (an
 // absolute value greater than deadZone) an axis holds one of its two

@@ -139,7 +139,7 @@ std::string UsageText(const std::string& settingsPath)
         "  M                          sound off and on\n"
         "  F11, Alt+Enter             full screen on and off\n"
         "  F12                        save a screenshot\n"
-        "  A gamepad's d-pad or left stick, A, B and Start do the same.\n"
+        "  A gamepad's d-pad or left stick, A, B and Start do the same; Back pauses.\n"
         "  In name entry, letters, digits and Backspace type on the name keyboard.\n"
         "\n"
         "Settings file (read at start, never written by the game; the command\n"

@@ -56,7 +56,7 @@ int CurrentScale()
     if (desktopOptions.scale > 0) return desktopOptions.scale;
     SDL_Window* window = SdlWindow();
     if (window == nullptr) return 1;
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+    if (!SdlFullScreen()) {
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(window, &w, &h);
@@ -69,8 +69,7 @@ PauseMenuValues CurrentValues()
 {
     PauseMenuValues values;
     values.soundOn = !SdlMuted();
-    SDL_Window* window = SdlWindow();
-    values.fullScreen = window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    values.fullScreen = SdlFullScreen();
     values.scale = CurrentScale();
     values.pauseOnFocusLoss = desktopOptions.pauseOnFocusLoss;
     return values;
@@ -79,8 +78,10 @@ PauseMenuValues CurrentValues()
 void SetScale(int scale)
 {
     desktopOptions.scale = scale;
-    // In full screen SDL keeps the size for the window it goes back to.
-    if (SDL_Window* window = SdlWindow()) SDL_SetWindowSize(window, kWidth * scale, kHeight * scale);
+    // In full screen the window keeps its size: the scale is the next
+    // start's (and the window's, once out of full screen, at that start).
+    SDL_Window* window = SdlWindow();
+    if (window != nullptr && !SdlFullScreen()) SDL_SetWindowSize(window, kWidth * scale, kHeight * scale);
     SdlKeepScale(scale);
 }
 
@@ -96,8 +97,8 @@ void Perform(PauseMenuAction action)
         SdlKeepMuted(SdlMuted());
         break;
     case kActionToggleFullScreen:
-        SdlToggleFullScreen();
-        SdlKeepFullScreen(CurrentValues().fullScreen);
+        SdlSetFullScreen(!SdlFullScreen());
+        SdlKeepFullScreen(SdlFullScreen());
         break;
     case kActionScaleDown: {
         const int scale = CurrentScale();
@@ -168,6 +169,13 @@ PauseMenuAction StepPauseMenu(PauseMenuState* state, PauseMenuInput input)
         }
     }
     return kActionNone;
+}
+
+bool PauseMenuInputRepeats(PauseMenuInput input)
+{
+    // A held Right (the dog's turn held on into the pause) would flip a
+    // value on and off, a held Enter choose again and again.
+    return input == kInputUp || input == kInputDown;
 }
 
 int PauseMenuInputOfCode(int16_t code)
@@ -245,10 +253,11 @@ void DrawPausePicture(const uint16_t* frame, uint16_t* picture)
     }
 }
 
-void SdlPauseMenuKey(int16_t code)
+void SdlPauseMenuKey(int16_t code, bool repeat)
 {
     const int input = PauseMenuInputOfCode(code);
-    if (input >= 0) Perform(StepPauseMenu(&menu, static_cast<PauseMenuInput>(input)));
+    if (input < 0 || (repeat && !PauseMenuInputRepeats(static_cast<PauseMenuInput>(input)))) return;
+    Perform(StepPauseMenu(&menu, static_cast<PauseMenuInput>(input)));
 }
 
 void SdlShowKeyOverlay()

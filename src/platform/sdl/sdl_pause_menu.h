@@ -54,6 +54,9 @@ struct PauseMenuValues {
 // highlighted value; Back resumes (or leaves the key overlay).
 PauseMenuAction StepPauseMenu(PauseMenuState* state, PauseMenuInput input);
 
+// True for the inputs a held key repeats (Up and Down: the highlight).
+bool PauseMenuInputRepeats(PauseMenuInput input);
+
 // The input a handset key code stands for in the menu, or -1.
 int PauseMenuInputOfCode(int16_t code);
 
@@ -72,8 +75,9 @@ void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuStat
 // The menu as it is now (reset to Resume by every new pause).
 PauseMenuState& SdlPauseMenu();
 
-// A handset key pressed while paused (keyboard or gamepad).
-void SdlPauseMenuKey(int16_t code);
+// A handset key pressed while paused (keyboard or gamepad); repeat for the
+// keyboard's repeats of a held key, which only move the highlight.
+void SdlPauseMenuKey(int16_t code, bool repeat);
 
 // F1: the key overlay, pausing the game first when it runs.
 void SdlShowKeyOverlay();

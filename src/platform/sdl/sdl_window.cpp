@@ -163,16 +163,21 @@ void PostKey(bool down, int16_t code, bool repeat)
     if (down) SdlNameTypingSawHandsetKey(code);
     // While paused the presses drive the pause menu.
     if (SdlPaused() && down) {
-        SdlPauseMenuKey(code);
+        SdlPauseMenuKey(code, repeat);
         return;
     }
     // A replay plays its own keys: every handset key stops here. The keys the
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
     // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held.
+    // saw go down, so that no key stays held. A key pressed while paused and
+    // let go after the pause never reaches the game either: the menus move
+    // on a release.
     const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0 || !gameHolds[hold])) return;
+    if (SdlPaused() && (down || hold < 0)) return;
+    if (!down && hold >= 0 && !gameHolds[hold]) return;
+    // Nor do the repeats of a key held down since the pause.
+    if (down && repeat && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
@@ -188,7 +193,7 @@ void RunCommand(DesktopCommand command)
     switch (command) {
     case kCommandPause: SdlSetPaused(!SdlPaused()); break;
     case kCommandScreenshot: SdlSaveScreenshot(); break;
-    case kCommandFullScreen: SdlToggleFullScreen(); break;
+    case kCommandFullScreen: SdlSetFullScreen(!SdlFullScreen()); break;
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
@@ -257,6 +262,7 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
+    if (slot != nullptr && button.state == SDL_PRESSED) RunCommand(CommandOfButton(button.button));
     const int bit = HandsetKeyOfButton(button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
@@ -360,15 +366,6 @@ ClassSlot* ClassNamed(const char* name)
     return nullptr;
 }
 
-// The largest whole scale of the frame that fits the desktop's usable area.
-int WindowScale()
-{
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
-    return scale < 1 ? 1 : scale;
-}
-
 // A process that exits while the window still exists did not come through
 // the game's shutdown: the X library ends the program this way when the
 // display goes away. The static destructors would then ask the dead display
@@ -398,15 +395,6 @@ void SdlPostHandsetKey(bool down, int16_t code)
     PostKey(down, code, false);
 }
 
-void SdlToggleFullScreen()
-{
-    SDL_Window* window = SdlWindow();
-    if (window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SdlRedrawPause();
-}
-
 SDL_Window* SdlWindow()
 {
     return ownWindow.sdlWindow.get();
@@ -423,6 +411,7 @@ void SdlReleaseWindow()
     SdlReleaseDisplay();
     ownWindow = OwnWindow();
     for (PadSlot& slot : padSlots) slot = PadSlot();
+    SdlForgetFullScreen();
     queueHead = queueCount = 0;
     paintPending = false;
     focusLossPending = false;
@@ -477,10 +466,9 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // to the largest whole multiple of the frame that fits.
     const ClassSlot* slot = ClassNamed(className);
     if (slot == nullptr || ownWindow.exists) return 0;
-    const int scale = desktopOptions.scale > 0 ? desktopOptions.scale : WindowScale();
+    const int scale = SdlWindowScale(desktopOptions.scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    if (desktopOptions.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
@@ -505,6 +493,7 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // the window anew, and SDL loses a minimum size set before.
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
+    if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     // The first start names the key that lists the others.
     if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
     return kSdlOwnWindow;
@@ -536,6 +525,7 @@ bool PlatDestroyWindow(PlatWindow window)
     SdlReleaseDisplay();  // in case the procedure left it open
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
+    SdlForgetFullScreen();
     paintPending = false;
     focusLossPending = false;
     SdlSetPaused(false);

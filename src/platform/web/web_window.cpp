@@ -95,6 +95,9 @@ bool IsKeyboardHeld(int16_t code)
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
 
+// The handset keys that are down as far as the game knows.
+std::array<bool, 8> gameHolds{};
+
 void SetKeyboardHeld(int16_t code, bool held)
 {
     const int slot = KeyboardSlot(code);
@@ -309,6 +312,15 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
+    // While paused the game takes no presses, and a key pressed while paused
+    // and let go after never reaches it either (the menus move on a release);
+    // the releases of keys it saw go down still do, so that no key stays held.
+    const int slot = KeyboardSlot(code);
+    if (slot >= 0) {
+        bool& held = gameHolds[static_cast<size_t>(slot)];
+        if (down ? WebIsPaused() : !held) return;
+        held = down;
+    }
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -332,6 +344,7 @@ void WebResetWindow()
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
+    gameHolds.fill(false);
 }
 
 // A handset key from the page's on-screen controls.
