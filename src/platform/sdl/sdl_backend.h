@@ -93,6 +93,17 @@ void SdlSetDataFolder(const std::string& folder);
 // The file that marks an installed copy's data folder (PlatIsInstalledCopy).
 constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
 
+// The whole scale the window opens at: wanted (0: the largest that fits),
+// but never larger than the desktop shows, which is said on stderr.
+int SdlWindowScale(int wanted);
+
+// Full screen (F11, Alt+Enter, --fullscreen): the desktop's own, or where
+// nothing grants it (X with no window manager) the window covering the
+// desktop. SdlForgetFullScreen: the window is gone.
+bool SdlFullScreen();
+void SdlSetFullScreen(bool full);
+void SdlForgetFullScreen();
+
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();
 

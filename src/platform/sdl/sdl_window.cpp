@@ -175,21 +175,12 @@ void PostKey(bool down, int16_t code, bool repeat)
                       PostMessage);
 }
 
-void ToggleFullScreen()
-{
-    SDL_Window* window = SdlWindow();
-    if (window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SdlRedrawPause();
-}
-
 void RunCommand(DesktopCommand command)
 {
     switch (command) {
     case kCommandPause: SdlSetPaused(!SdlPaused()); break;
     case kCommandScreenshot: SdlSaveScreenshot(); break;
-    case kCommandFullScreen: ToggleFullScreen(); break;
+    case kCommandFullScreen: SdlSetFullScreen(!SdlFullScreen()); break;
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
@@ -348,15 +339,6 @@ ClassSlot* ClassNamed(const char* name)
     return nullptr;
 }
 
-// The largest whole scale of the frame that fits the desktop's usable area.
-int WindowScale()
-{
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
-    return scale < 1 ? 1 : scale;
-}
-
 // A process that exits while the window still exists did not come through
 // the game's shutdown: the X library ends the program this way when the
 // display goes away. The static destructors would then ask the dead display
@@ -397,6 +379,7 @@ void SdlReleaseWindow()
     SdlReleaseDisplay();
     ownWindow = OwnWindow();
     for (PadSlot& slot : padSlots) slot = PadSlot();
+    SdlForgetFullScreen();
     queueHead = queueCount = 0;
     paintPending = false;
     focusLossPending = false;
@@ -450,10 +433,9 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // to the largest whole multiple of the frame that fits.
     const ClassSlot* slot = ClassNamed(className);
     if (slot == nullptr || ownWindow.exists) return 0;
-    const int scale = desktopOptions.scale > 0 ? desktopOptions.scale : WindowScale();
+    const int scale = SdlWindowScale(desktopOptions.scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    if (desktopOptions.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
@@ -478,6 +460,7 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // the window anew, and SDL loses a minimum size set before.
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
+    if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     return kSdlOwnWindow;
 }
 
@@ -507,6 +490,7 @@ bool PlatDestroyWindow(PlatWindow window)
     SdlReleaseDisplay();  // in case the procedure left it open
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
+    SdlForgetFullScreen();
     paintPending = false;
     focusLossPending = false;
     SdlSetPaused(false);
