@@ -329,6 +329,21 @@ const cases = {
     if (!/line 1/.test(said) || (await Status(page, 'frame')) !== -1) throw new Error('the refused replay says: ' + said);
   },
 
+  async 'the page reads a recording as the desktop and the runner do: a malformed fact or other rules are refused'(context) {
+    const cases = [
+      ['hex-tick.keys', '# start-tick 0x10\n0 down start\n', /line 1/],
+      ['other-rules.keys', '# start-tick 5\n# behaviour 2\n0 down start\n', /behaviour 2; this game plays behaviour 1/],
+    ];
+    for (const [name, text, expected] of cases) {
+      fs.writeFileSync(path.join(replayRoot, name), text);
+      const page = await OpenPage(context, { url: '?replay=replays/' + name });
+      await WaitFor(page, 'window.pelko.ended', 'the refused replay ' + name);
+      const said = await page.$eval('#message-text', (e) => e.textContent);
+      if (!expected.test(said) || (await Status(page, 'frame')) !== -1) throw new Error(name + ': the page says: ' + said);
+      await page.close();
+    }
+  },
+
   async 'Down and Enter pressed in the browser open the high-score table'(context) {
     const page = await OpenPage(context);
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');

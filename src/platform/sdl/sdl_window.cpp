@@ -18,9 +18,13 @@
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_name_typing.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_pause_menu.h"
 #include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/sdl_taps.h"
@@ -150,11 +154,18 @@ void StartPump()
     LogPump();
     pumpOver = false;
     TapStartPump(PostMessage);
+    SdlNameTypingPump();  // a name typed on the keyboard: the next frame's keys
 }
 
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!ownWindow.exists) return;
+    if (down) SdlNameTypingSawHandsetKey(code);
+    // While paused the presses drive the pause menu.
+    if (SdlPaused() && down) {
+        SdlPauseMenuKey(code, repeat);
+        return;
+    }
     // A replay plays its own keys: every handset key stops here. The keys the
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
@@ -165,6 +176,8 @@ void PostKey(bool down, int16_t code, bool repeat)
     const int hold = GameHoldIndex(code);
     if (SdlPaused() && (down || hold < 0)) return;
     if (!down && hold >= 0 && !gameHolds[hold]) return;
+    // Nor do the repeats of a key held down since the pause.
+    if (down && repeat && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
@@ -184,13 +197,17 @@ void RunCommand(DesktopCommand command)
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
+        SdlShowNotice(SdlMuted() ? "Sound off (M: on)" : "Sound on");
+        SdlRedrawPause();
         break;
+    case kCommandKeys: SdlShowKeyOverlay(); break;
     case kCommandNone: break;
     }
 }
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
+    if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
     const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
     RunCommand(outcome.command);
@@ -245,6 +262,7 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
+    if (slot != nullptr && button.state == SDL_PRESSED) RunCommand(CommandOfButton(button.button));
     const int bit = HandsetKeyOfButton(button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
@@ -296,6 +314,14 @@ void HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
     case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); break;
+    case SDL_TEXTINPUT: SdlNameTypingText(event.text.text); break;
+    case SDL_MOUSEMOTION:
+        if (SdlPaused()) SdlPauseMenuMouse(event.motion.x, event.motion.y, false);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (SdlPaused() && event.button.button == SDL_BUTTON_LEFT)
+            SdlPauseMenuMouse(event.button.x, event.button.y, true);
+        break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED: SdlHandleAudioEvent(event); break;
     default: break;
@@ -328,6 +354,7 @@ void WaitWhilePaused()
         // does not watch.
         if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
         PumpEvents();
+        if (SdlTakeNoticeEnded()) SdlRedrawPause();  // the notice's time is over
     }
 }
 
@@ -363,6 +390,11 @@ void SetIcon(SDL_Window* window)
 
 }  // namespace
 
+void SdlPostHandsetKey(bool down, int16_t code)
+{
+    PostKey(down, code, false);
+}
+
 SDL_Window* SdlWindow()
 {
     return ownWindow.sdlWindow.get();
@@ -384,6 +416,7 @@ void SdlReleaseWindow()
     paintPending = false;
     focusLossPending = false;
     TapReset();
+    SdlNameTypingReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
@@ -461,6 +494,8 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
     if (desktopOptions.fullScreen) SdlSetFullScreen(true);
+    // The first start names the key that lists the others.
+    if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
     return kSdlOwnWindow;
 }
 
