@@ -53,7 +53,7 @@ TEST(RunFileTest, NumbersAreGroupedByThousands)
 std::string SampleRun(const std::string& result)
 {
     std::vector<uint8_t> table(kRecordedTableBytes, 0);
-    std::string text = RecordingHeaderLines("1.0.0", 218719, table.data()) + RecordingBehaviourLine();
+    std::string text = RecordingHeaderLines("1.0.0", 218719, table.data());
     text += "0 tick 218750\n35 down start\n39 up start\n# frame 0 hash 1\n40 tick 220100\n";
     text += RecordingFramesRunLine(41) + result;
     return text;

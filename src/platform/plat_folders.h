@@ -18,3 +18,9 @@ bool PlatMakePrivateFolders(const std::string& folder, std::vector<std::string>*
 // Takes away the folders of made that are empty, deepest first (what
 // PlatMakePrivateFolders made for a file that was then not written).
 void PlatRemoveEmptyFolders(const std::vector<std::string>& made);
+
+// True for an installed copy of the game: its data folder is shared by every
+// user and never written, so the high-score table lives in each player's
+// own folder only. False for a game run from its build folder or an
+// unpacked one, which keeps the table in its data folder.
+bool PlatIsInstalledCopy();

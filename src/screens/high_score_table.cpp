@@ -35,7 +35,7 @@ std::string UserHighScorePath()
 // file could not be opened. A missing file is created empty when create is set.
 bool ReadHighScoreFile(const std::string& path, bool create)
 {
-    PlatFile file = create ? PlatOpenOrCreateForRead(path) : PlatOpenForRead(path);
+    PlatFile file = PlatOpenOwnFileForRead(path, create);
     if (file == kInvalidFile) return false;
     PlatReadFile(file, highScores.data(), kHighScoreFileBytes);
     PlatCloseFile(file);
@@ -81,9 +81,17 @@ void LoadHighScores()
 {
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
     std::string userPath = UserHighScorePath();
+    // Mend (shared data): an installed copy's data folder belongs to every
+    // user and is never written, not even by root: the table is the player's
+    // own file, or the built-in one until the first save makes it.
+    const bool installed = PlatIsInstalledCopy();
     // Saves cut short by a crash leave their temporaries behind.
-    PlatRemoveStaleTemporaries(scratchPath);
+    if (!installed) PlatRemoveStaleTemporaries(scratchPath);
     if (!userPath.empty()) PlatRemoveStaleTemporaries(userPath);
+    if (installed) {
+        if (PlatRegularFileSize(userPath) >= 0) ReadHighScoreFile(userPath, false);
+        return;
+    }
 
     // Once the table has gone to the player's folder, that copy is the newer
     // one; an empty or damaged copy there must not hide the one in Graph/.
@@ -100,6 +108,12 @@ void SaveHighScores()
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
     std::string userPath = UserHighScorePath();
     const bool userCopyExists = PlatRegularFileSize(userPath) >= 0;
+    if (PlatIsInstalledCopy()) {  // the player's own folder only (see LoadHighScores)
+        if (!userPath.empty() && (userCopyExists ? WriteHighScoreFile(userPath) : WriteIntoNewFolders(userPath)))
+            return;
+        PlatReport("high scores not saved: the new entry lasts until the game ends");
+        return;
+    }
     if (WriteHighScoreFile(scratchPath)) {
         if (userCopyExists) WriteHighScoreFile(userPath);
         return;

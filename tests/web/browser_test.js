@@ -329,6 +329,21 @@ const cases = {
     if (!/line 1/.test(said) || (await Status(page, 'frame')) !== -1) throw new Error('the refused replay says: ' + said);
   },
 
+  async 'the page reads a recording as the desktop and the runner do: a malformed fact or other rules are refused'(context) {
+    const cases = [
+      ['hex-tick.keys', '# start-tick 0x10\n0 down start\n', /line 1/],
+      ['other-rules.keys', '# start-tick 5\n# behaviour 2\n0 down start\n', /behaviour 2; this game plays behaviour 1/],
+    ];
+    for (const [name, text, expected] of cases) {
+      fs.writeFileSync(path.join(replayRoot, name), text);
+      const page = await OpenPage(context, { url: '?replay=replays/' + name });
+      await WaitFor(page, 'window.pelko.ended', 'the refused replay ' + name);
+      const said = await page.$eval('#message-text', (e) => e.textContent);
+      if (!expected.test(said) || (await Status(page, 'frame')) !== -1) throw new Error(name + ': the page says: ' + said);
+      await page.close();
+    }
+  },
+
   async 'Down and Enter pressed in the browser open the high-score table'(context) {
     const page = await OpenPage(context);
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
@@ -466,6 +481,35 @@ const cases = {
     await press(13);  // d-pad down
     await press(9);   // Start
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'keys pressed while paused never reach the game, and a second pause costs no time either'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // Pauses, lets ms go by (the time the clock must not count), resumes:
+    // the tick count of the next frame against the one before the pause.
+    const PauseFor = async (ms, keys = []) => {
+      await Tap(page, 'p');
+      await WaitFor(page, 'window.pelko.paused', 'the pause');
+      const frame = await Status(page, 'frame');
+      const tick = await Status(page, 'tick');
+      const runningMs = (await Status(page, 'pausedAt')) - (await Status(page, 'shownAt'));
+      for (const key of keys) await Tap(page, key);
+      await new Promise((resolve) => setTimeout(resolve, ms));
+      await Tap(page, 'p');
+      await WaitFor(page, `window.pelko.frame > ${frame}`, 'the game to go on');
+      const after = await page.evaluate(`window.pelko.frame === ${frame + 1} ? window.pelko.tick : null`);
+      if (after !== null && after - tick > Math.max(runningMs, 31) + 100)
+        throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
+    };
+    await PauseFor(1500);
+    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
+    const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
+    await AnimationFrames(page, 10);
+    const compared = await CompareCanvas(page, menu, 0, 220, [115, 129]);
+    if (compared.differing) throw new Error('a key pressed while paused reached the game: ' + JSON.stringify(compared));
     NoProblems(page);
   },
 

@@ -19,13 +19,16 @@ struct RunnerSettings {
     bool startTickGiven = false;  // --start-tick wins over a recording's
     std::vector<Shot> shots;
     std::string tracePath;
-    bool verify = false;         // --verify FILE: keysPath is a run to check
-    std::string recordPath;      // --record FILE: the game's own recording, as the desktop keeps it
-    std::string runsDir;         // --keep-runs DIR: each run that recording makes, a file in DIR
+    bool showHelp = false;     // --help: print kRunnerHelp and do nothing else
+    bool verify = false;       // --verify FILE: keysPath is a run to check
+    std::string recordPath;    // --record FILE: the game's own recording, as the desktop keeps it
+    std::string runsDir;       // --keep-runs DIR: each run that recording makes, a file in DIR
 };
 
 // The usage lines printed under a problem with the command line.
 extern const char kRunnerUsage[];
+// What --help prints: the usage and a line on each option.
+extern const char kRunnerHelp[];
 
 // Reads the options argv[1] .. argv[argc - 1] into settings, which holds the
 // defaults on entry. False on the first bad option, with problem saying which

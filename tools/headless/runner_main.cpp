@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "platform/common/run_file.h"
 #include "platform/common/run_record.h"
 #include "platform/headless/headless.h"
+#include "platform/plat_files.h"
 #include "png_image.h"
 #include "runner_args.h"
 #include "screens/high_score_table.h"
@@ -43,10 +43,9 @@ namespace {
 
 RunnerSettings settings;
 Recording recording;
-const std::vector<ScriptEvent>& scriptEvents = recording.events;
+RecordingFeed recordingFeed;
 RecordingCheck recordingCheck;
 bool recordingDiffers = false;
-size_t nextEvent = 0;
 FILE* traceFile = nullptr;
 long framesRun = 0;
 bool shotFailed = false;
@@ -125,20 +124,18 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t
 // the pump that follows this presentation dispatches them.
 void QueueEventsForFrame(long frame)
 {
-    while (nextEvent < scriptEvents.size() && scriptEvents[nextEvent].frame <= frame) {
-        const ScriptEvent& event = scriptEvents[nextEvent++];
-        if (event.frame < frame) continue;
-        const bool recorded = !settings.recordPath.empty() || !settings.runsDir.empty();
-        if (recorded && event.kind == ScriptClose) RunRecordClose();
-        if (recorded && (event.kind == ScriptKeyDown || event.kind == ScriptKeyUp))
-            RunRecordKey(event.kind == ScriptKeyDown, event.keyCode);
-        switch (event.kind) {
-        case ScriptKeyDown: HeadlessPostMessage(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: HeadlessPostMessage(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose: HeadlessPostMessage(kMsgClose, 0, 0); break;
+    const bool recorded = !settings.recordPath.empty() || !settings.runsDir.empty();
+    PlatMessage message;
+    while (TakeRecordedMessage(recordingFeed, frame, message)) {
         // The frame starts at this tick: the wait before it then ends at once.
-        case ScriptTick: HeadlessSetTick(event.tick); break;
+        if (message.message == kMsgRecordedTick) {
+            HeadlessSetTick(static_cast<uint32_t>(message.wParam));
+            continue;
         }
+        if (recorded && message.message == kMsgClose) RunRecordClose();
+        if (recorded && message.message != kMsgClose)
+            RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam));
+        HeadlessPostMessage(message.message, message.wParam, message.lParam);
     }
 }
 
@@ -239,6 +236,10 @@ int main(int argc, char** argv)
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 
+    if (settings.showHelp) {
+        std::fputs(kRunnerHelp, stdout);
+        return 0;
+    }
     RunClaim claim;
     if (settings.verify) {
         std::string problem;
@@ -248,15 +249,24 @@ int main(int argc, char** argv)
             return code;
         }
     } else if (!settings.keysPath.empty()) {
-        std::ifstream keys(settings.keysPath);
-        if (!keys) return Usage("cannot read key script " + settings.keysPath);
-        std::stringstream text;
-        text << keys.rdbuf();
+        // The one reader of outside files: never blocks on a FIFO, never
+        // takes a device or more than a few MB.
+        std::string text;
+        std::string reason;
+        const PlatWholeRead read = PlatReadWholeFile(settings.keysPath, kOutsideFileLimit, &text, &reason);
+        if (read != kWholeReadDone) {
+            if (read == kWholeReadMissing) reason = "no such file";
+            std::fprintf(stderr, "pelkodog-headless: %s: cannot read the key script: %s\n", settings.keysPath.c_str(),
+                         reason.c_str());
+            return 2;
+        }
         std::string error;
-        if (!ParseRecording(text.str(), recording, error)) {
+        if (!ParseRecording(text, recording, error)) {
             std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), error.c_str());
             return 2;
         }
+        const std::string cut = RecordingCutNote(recording);
+        if (!cut.empty()) std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), cut.c_str());
     }
     // A recorded game: its start, its table (in memory only) and its length.
     if (recording.hasStartTick && !settings.startTickGiven) settings.startTick = recording.startTick;
@@ -264,6 +274,7 @@ int main(int argc, char** argv)
     if (!frameLimitGiven && (recording.framesRun >= 0 || !recording.hashes.empty()))
         settings.frameLimit = RecordingExtent(recording);
     recordingCheck.recording = &recording;
+    recordingFeed.recording = &recording;
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
         if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);

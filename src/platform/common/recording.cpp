@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/common/excerpt.h"
 #include "platform/plat_display.h"
 
 namespace {
@@ -82,9 +83,10 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
         recording.format = static_cast<int>(value);
     } else if (keyword == "behaviour") {
         if (recording.hasBehaviour) return "a second behaviour line";
+        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value) || value == 0)
+            return "expected \"# behaviour N\" with N from 1";
         recording.hasBehaviour = true;
-        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# behaviour N\"";
-        recording.behaviour = static_cast<long>(value);
+        recording.behaviour = static_cast<int>(value);
     } else if (keyword == "result") {
         if (!recording.resultWords.empty()) return "a second result line";
         recording.resultWords.assign(words.begin() + 1, words.end());
@@ -119,15 +121,52 @@ const char* KeyNameForCode(int16_t code)
     return nullptr;
 }
 
+namespace {
+
+struct FrameLine {
+    long frame;
+    int line;
+};
+
+// The first line whose frame lies more than kMaxFrameGap past the line
+// before it in frame order; "" when there is none.
+std::string CheckFrameGaps(std::vector<FrameLine>& frames)
+{
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const FrameLine& a, const FrameLine& b) { return a.frame < b.frame; });
+    long previous = 0;
+    for (const FrameLine& at : frames) {
+        if (at.frame - previous > kMaxFrameGap)
+            return "line " + std::to_string(at.line) + ": frame " + std::to_string(at.frame) + " lies more than " +
+                   std::to_string(kMaxFrameGap) + " frames past the frame before it in the file (" +
+                   std::to_string(previous) + "); a script or recording this short cannot hold so long a game";
+        previous = at.frame;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 bool ParseRecording(const std::string& text, Recording& recording, std::string& error)
 {
     recording = Recording();
+    std::vector<FrameLine> frames;
+    recording.isRecording = text.compare(0, 20, "# pelkodog recording") == 0;
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
-    long previousFrame = 0;
+    long previousEventFrame = 0;
     while (std::getline(lines, line)) {
         ++lineNumber;
+        recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+        // A recording is written line by line: a last line without its
+        // newline is what a kill or a full disk left of it.
+        if (lines.eof() && recording.isRecording) {
+            recording.cutLine = lineNumber;
+            break;
+        }
+        const size_t hashesBefore = recording.hashes.size();
+        const long framesRunBefore = recording.framesRun;
         std::string body = line;
         std::string comment;
         const size_t hash = body.find('#');
@@ -141,22 +180,25 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
             const std::string problem = ParseCommentLine(Words(comment), recording);
             if (problem.empty()) {
                 if (!hadResult && !recording.resultWords.empty()) recording.resultLine = lineNumber;
-                // Blank lines may follow the result line; nothing else may.
+                // Blank lines may follow a run's result line; nothing else may.
                 if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
+                if (recording.hashes.size() > hashesBefore)
+                    frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
+                if (recording.framesRun != framesRunBefore) frames.push_back(FrameLine{recording.framesRun, lineNumber});
                 continue;
             }
-            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got \"" + line + "\"";
+            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " + QuotedExcerpt(line);
             recording = Recording();
             return false;
         }
 
         ScriptEvent event{0, ScriptClose, 0, 0};
-        // "+D": D frames after the previous event line's frame (a link's
-        // compact form of the same recording).
+        // "+D": D frames after the previous event line's frame (a share
+        // link's compact form of the same recording).
         const bool relative = parts[0].size() > 1 && parts[0][0] == '+';
         bool good = ParseFrame(relative ? parts[0].substr(1) : parts[0], event.frame);
         if (good && relative) {
-            event.frame += previousFrame;
+            event.frame += previousEventFrame;
             good = event.frame <= 1000000000L;
         }
         unsigned long long tick = 0;
@@ -177,19 +219,28 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         if (!good) {
             error = "line " + std::to_string(lineNumber) +
                     ": expected \"FRAME down KEY\", \"FRAME up KEY\", \"FRAME tick T\" or \"FRAME close\" (FRAME: N "
-                    "or +N, KEY: up down left right a b c start), got \"" +
-                    body + "\"";
+                    "or +N, KEY: up down left right a b c start), got " +
+                    QuotedExcerpt(body);
             recording = Recording();
             return false;
         }
         recording.events.push_back(event);
-        previousFrame = event.frame;
+        frames.push_back(FrameLine{event.frame, lineNumber});
+        previousEventFrame = event.frame;
         recording.resultIsLast = false;
     }
-    if (recording.behaviour != kGameBehaviour) {
-        error = "recorded by a version with other rules (behaviour " + std::to_string(recording.behaviour) +
-                "; this game plays behaviour " + std::to_string(kGameBehaviour) + ")";
+    error = CheckFrameGaps(frames);
+    if (!error.empty()) {
         recording = Recording();
+        return false;
+    }
+    recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+    error = RecordingBehaviourRefusal(recording.behaviour);
+    if (!error.empty()) {
+        const int behaviour = recording.behaviour;
+        recording = Recording();
+        recording.behaviour = behaviour;
+        recording.hasBehaviour = true;
         return false;
     }
     std::stable_sort(recording.events.begin(), recording.events.end(),
@@ -197,6 +248,24 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
     std::stable_sort(recording.hashes.begin(), recording.hashes.end(),
                      [](const RecordedHash& a, const RecordedHash& b) { return a.frame < b.frame; });
     return true;
+}
+
+std::string RecordingCutNote(const Recording& recording)
+{
+    if (recording.cutLine > 0)
+        return "the recording was cut short (line " + std::to_string(recording.cutLine) +
+               " is torn: the game was killed or the disk was full); replaying the lines before it";
+    if (recording.isRecording && recording.framesRun < 0)
+        return "the recording was cut short (it has no frames-run line: the game was killed or the disk was full); "
+               "replaying what it holds";
+    return std::string();
+}
+
+std::string RecordingBehaviourRefusal(int behaviour)
+{
+    if (behaviour == kGameBehaviour) return std::string();
+    return "recorded by a version with other rules (behaviour " + std::to_string(behaviour) +
+           "; this game plays behaviour " + std::to_string(kGameBehaviour) + ")";
 }
 
 long RecordingExtent(const Recording& recording)
@@ -218,12 +287,8 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
         hex += digits[table[i] & 15];
     }
     return "# pelkodog recording, version " + version + "\n# start-tick " + std::to_string(startTick) +
-           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n";
-}
-
-std::string RecordingBehaviourLine()
-{
-    return "# behaviour " + std::to_string(kGameBehaviour) + "\n";
+           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n# behaviour " +
+           std::to_string(kGameBehaviour) + "\n";
 }
 
 std::string RecordingEventLine(const ScriptEvent& event)
@@ -243,6 +308,23 @@ std::string RecordingHashLine(long frame, uint32_t hash)
 std::string RecordingFramesRunLine(long framesRun)
 {
     return "# frames-run " + std::to_string(framesRun) + "\n";
+}
+
+bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message)
+{
+    const std::vector<ScriptEvent>& events = feed.recording->events;
+    while (feed.nextEvent < events.size() && events[feed.nextEvent].frame < frame) ++feed.nextEvent;
+    if (feed.nextEvent >= events.size() || events[feed.nextEvent].frame != frame) return false;
+    const ScriptEvent& event = events[feed.nextEvent++];
+    message = PlatMessage{0, kMsgClose, 0, 0};
+    if (event.kind == ScriptTick) {
+        message.message = kMsgRecordedTick;
+        message.wParam = event.tick;
+    } else if (event.kind != ScriptClose) {
+        message.message = event.kind == ScriptKeyDown ? kMsgKeyDown : kMsgKeyUp;
+        message.wParam = static_cast<uint16_t>(event.keyCode);
+    }
+    return true;
 }
 
 bool RecordedHashDue(RecordingCheck& check, long frame)

@@ -244,19 +244,14 @@ int ParseRunText(const std::string& text, Recording& recording, RunClaim& claim,
 
 int ReadRunFile(const std::string& path, Recording& recording, RunClaim& claim, std::string& problem)
 {
-    const int64_t size = PlatRegularFileSize(path);
-    if (size > static_cast<int64_t>(kRunFileLimit)) {
-        problem = "cannot read the run: longer than " + std::to_string(kRunFileLimit / (1024 * 1024)) + " MiB";
+    // The one reader of outside files: never blocks on a FIFO, never takes
+    // a device or more than the limit.
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kRunFileLimit, &text, &reason);
+    if (read != kWholeReadDone) {
+        problem = "cannot read the run: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
         return 2;
     }
-    const PlatFile file = size < 0 ? kInvalidFile : PlatOpenForRead(path);
-    if (file == kInvalidFile) {
-        problem = "cannot read the run: no such file, or not a file that can be read";
-        return 2;
-    }
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    const size_t got = PlatReadFile(file, &text[0], text.size());
-    PlatCloseFile(file);
-    text.resize(got);
     return ParseRunText(text, recording, claim, problem);
 }

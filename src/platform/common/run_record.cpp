@@ -163,7 +163,7 @@ void RunRecordEnsureHeader()
     uint8_t table[kRecordedTableBytes] = {};
     if (tableSource != nullptr)
         for (size_t i = 0; i < kRecordedTableBytes; ++i) table[i] = tableSource[i];
-    header = RecordingHeaderLines(version, startTick, table, kRecordingFormatNewest) + RecordingBehaviourLine();
+    header = RecordingHeaderLines(version, startTick, table, kRecordingFormatNewest);
 }
 
 long RunRecordLastFrame()

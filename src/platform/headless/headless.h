@@ -32,6 +32,8 @@ void HeadlessSetRecordedClock(bool recorded);
 
 // The executable's path that PlatGetExecutablePath reports.
 void HeadlessSetExecutablePath(const std::string& path);
+// What PlatIsInstalledCopy answers (false until set; the runner never sets it).
+void HeadlessSetInstalledCopy(bool installed);
 
 // The pitches that PlatGetDisplayProperties reports.
 void HeadlessSetPitches(int32_t xPitch, int32_t yPitch);

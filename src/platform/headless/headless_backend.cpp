@@ -15,6 +15,7 @@ namespace {
 struct HeadlessState {
     uint32_t tick = 100000;
     std::string executablePath;
+    bool installedCopy = false;
     int32_t xPitch = 2;
     int32_t yPitch = 352;
     std::deque<PlatMessage> queue;
@@ -64,6 +65,11 @@ void HeadlessSetTick(uint32_t tick)
 void HeadlessSetExecutablePath(const std::string& path)
 {
     state.executablePath = path;
+}
+
+void HeadlessSetInstalledCopy(bool installed)
+{
+    state.installedCopy = installed;
 }
 
 void HeadlessSetPitches(int32_t x, int32_t y)
@@ -167,6 +173,11 @@ bool PlatQuitPending()
 std::string PlatGetExecutablePath()
 {
     return state.executablePath;
+}
+
+bool PlatIsInstalledCopy()
+{
+    return state.installedCopy;
 }
 
 // --- sound -------------------------------------------------------------------

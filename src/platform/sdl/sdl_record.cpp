@@ -1,22 +1,29 @@
 // Recording a game in the window and playing one back: the file is the
 // headless runner's key script with a header (version, start tick, starting
-// high-score table) and a frame hash every 256 frames (see
-// platform/common/recording.h).
+// high-score table), the clock's readings where they were not paced and a
+// frame hash every 256 frames (see platform/common/recording.h). The game
+// is always recorded in memory (platform/common/run_record.h); --record
+// copies that to its file, and every game that enters the table leaves
+// its run (sdl_runs.h).
 #include "platform/sdl/sdl_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_record.h"
+#include "platform/plat_files.h"
+#include "platform/plat_report.h"
 #include "platform/sdl/sdl_runs.h"
 
 #ifndef PELKODOG_VERSION
@@ -27,10 +34,7 @@ namespace {
 
 enum Mode { kOff, kRecording, kReplaying };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
+// The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
 Mode mode = kOff;
@@ -39,50 +43,100 @@ long presentations = 0;
 long lastFrame = -1;
 
 // A replay's clock: it stands still during a frame and moves to the next
-// frame's start at the wait.
+// frame's start at the wait (or to the tick a tick line gives).
 uint32_t virtualTick = 0;
 uint64_t realFrameStartMs = 0;
 bool realClockKnown = false;
 
-// --record: the game's recording (run_record.h) copied to the file as it grows.
-std::unique_ptr<std::FILE, FileCloser> output;
+// --record: the recording in memory goes out in whole lines once a second,
+// so that a kill leaves whole lines; after a failed write (a full disk)
+// nothing more is written and the game goes on.
+int output = -1;
 bool headerWritten = false;
-size_t bodyWritten = 0;
+size_t bodyWritten = 0;  // of RunRecordBody()
+std::string pending;
 std::chrono::steady_clock::time_point lastFlush;
-bool recordingFailed = false;
+bool recordingFailed = false;  // the file could not be made: the game ends
+bool writeFailed = false;      // a write failed: the recording ends there
 
 // Replaying.
 Recording replay;
 RecordingCheck check;
-size_t nextEvent = 0;
+RecordingFeed feed;
 bool replayDiffered = false;
 bool replayQuit = false;  // the player ended it
 bool closeSent = false;   // the replay has asked the game to end
 long replayHashesChecked = 0;
+long feedingFrame = -1;  // the frame whose events the replay is posting
 
-// Writes what the recording gained since the last call.
-void CopyRecordingToFile()
+void Write(const std::string& line)
 {
-    if (!output) return;
+    if (!writeFailed) pending += line;
+}
+
+// What the recording in memory gained since the last call (nothing before
+// frame 0: its keys arrive before its table is known).
+void TakeNewLines()
+{
     const std::string& header = RunRecordHeader();
-    if (header.empty()) return;  // frame 0's keys arrive before its table is known
+    if (header.empty()) return;
     if (!headerWritten) {
-        std::fputs(header.c_str(), output.get());
+        Write(header);
         headerWritten = true;
     }
     const std::string& body = RunRecordBody();
     if (body.size() > bodyWritten) {
-        std::fwrite(body.data() + bodyWritten, 1, body.size() - bodyWritten, output.get());
+        Write(body.substr(bodyWritten));
         bodyWritten = body.size();
     }
 }
 
+// Writes what is pending; false (said once, with the reason) when the
+// file takes no more.
+bool Flush()
+{
+    size_t done = 0;
+    while (!writeFailed && done < pending.size()) {
+        const ssize_t put = write(output, pending.data() + done, pending.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        writeFailed = true;
+        PlatReport(filePath + ": cannot write the recording: " + std::strerror(put < 0 ? errno : ENOSPC) +
+                   "; the recording is cut short near frame " + std::to_string(lastFrame) + ", the game goes on");
+    }
+    pending.clear();
+    return !writeFailed;
+}
+
+// Why a recording cannot be made at path; "" when it can (nothing is made).
+std::string RecordingRefusal(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return "already exists; a recording never replaces a file";
+    if (errno != ENOENT) return std::strerror(errno);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(folder.c_str(), &info) != 0) return "no folder " + folder;
+    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::string("cannot make files in ") + folder + ": " +
+                                                           std::strerror(errno);
+    return std::string();
+}
+
+// Makes the recording: a new file, never one already there nor a link.
 bool OpenRecording()
 {
-    output.reset(std::fopen(filePath.c_str(), "w"));
+    do {
+        output = open(filePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (output < 0 && errno == EINTR);
     lastFlush = std::chrono::steady_clock::now();
-    if (output) return true;
-    std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", filePath.c_str());
+    if (output >= 0) return true;
+    PlatReport(filePath + ": cannot write the recording: " +
+               (errno == EEXIST ? std::string("already exists; a recording never replaces a file")
+                                : std::string(std::strerror(errno))));
     recordingFailed = true;
     SdlPostToWindow(kMsgClose, 0, 0);
     return false;
@@ -97,20 +151,16 @@ void EndReplay()
 
 void PostEventsForFrame(long frame)
 {
-    const std::vector<ScriptEvent>& events = replay.events;
-    while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
-        const ScriptEvent& event = events[nextEvent++];
-        if (event.frame < frame) continue;
-        switch (event.kind) {
-        case ScriptKeyDown: SdlPostToWindow(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: SdlPostToWindow(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose:
-            closeSent = true;
-            SdlPostToWindow(kMsgClose, 0, 0);
-            break;
+    feedingFrame = frame;
+    PlatMessage message;
+    while (TakeRecordedMessage(feed, frame, message)) {
         // The frame starts at this tick: the wait before it ends at once.
-        case ScriptTick: virtualTick = event.tick; break;
+        if (message.message == kMsgRecordedTick) {
+            virtualTick = static_cast<uint32_t>(message.wParam);
+            continue;
         }
+        if (message.message == kMsgClose) closeSent = true;
+        SdlPostToWindow(message.message, message.wParam, message.lParam);
     }
 }
 
@@ -123,12 +173,11 @@ void SdlSetUpRecorder(const uint8_t* table)
 
 bool SdlStartRecording(const char* path)
 {
-    // The file is only emptied once this copy has its window: a second copy,
-    // which hands over to the first and ends, must not clobber the
-    // recording the first one may be writing there.
-    std::unique_ptr<std::FILE, FileCloser> probe(std::fopen(path, "a"));
-    if (!probe) {
-        std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", path);
+    // The file is only made once this copy has its window: a second copy,
+    // which hands over to the first and ends, leaves no file behind.
+    const std::string refusal = RecordingRefusal(path);
+    if (!refusal.empty()) {
+        PlatReport(std::string(path) + ": cannot write the recording: " + refusal);
         return false;
     }
     filePath = path;
@@ -138,15 +187,16 @@ bool SdlStartRecording(const char* path)
 
 bool SdlStartReplay(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "pelkodog: cannot read the recording %s\n", path);
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &text, &reason);
+    if (read != kWholeReadDone) {
+        if (read == kWholeReadMissing) reason = "no such file";
+        PlatReport(std::string(path) + ": cannot read the recording: " + reason);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!ParseRecording(text.str(), replay, error)) {
+    if (!ParseRecording(text, replay, error)) {
         std::fprintf(stderr, "pelkodog: %s: %s\n", path, error.c_str());
         return false;
     }
@@ -154,9 +204,12 @@ bool SdlStartReplay(const char* path)
         std::fprintf(stderr, "pelkodog: %s: not a recording (no start-tick or high-scores line)\n", path);
         return false;
     }
+    const std::string cut = RecordingCutNote(replay);
+    if (!cut.empty()) PlatReport(std::string(path) + ": " + cut);
     filePath = path;
     virtualTick = replay.startTick;
     check.recording = &replay;
+    feed.recording = &replay;
     HoldFileInMemory("highscore.dat", std::vector<uint8_t>(replay.highScores.begin(), replay.highScores.end()));
     mode = kReplaying;
     return true;
@@ -167,19 +220,21 @@ int SdlFinishRecording(int exitCode)
     const Mode finished = mode;
     mode = kOff;
     if (finished == kRecording) {
-        if (!output) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
-        RunRecordEnsureHeader();  // a game closed while it loaded has no frame 0
-        CopyRecordingToFile();
-        std::fputs(RunRecordEnding().c_str(), output.get());
+        if (output < 0) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
+        RunRecordEnsureHeader();                                // a game closed while it loaded has no frame 0
+        TakeNewLines();
         if (RunRecordStopped())
-            std::fprintf(stderr, "pelkodog: the recording %s stopped growing at %zu bytes\n", filePath.c_str(),
-                         kRunRecordLimit);
-        const bool failed = std::ferror(output.get()) != 0;
-        const bool closed = std::fclose(output.release()) == 0;
-        if (failed || !closed) {
-            std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", filePath.c_str());
-            return exitCode != 0 ? exitCode : 1;
+            PlatReport(filePath + ": the recording stopped growing at " + std::to_string(kRunRecordLimit) +
+                       " bytes; it ends there");
+        else
+            Write(RunRecordEnding());
+        bool ok = Flush();
+        if (close(output) != 0 && ok) {
+            ok = false;
+            PlatReport(filePath + ": cannot write the recording: " + std::strerror(errno));
         }
+        output = -1;
+        if (!ok) return exitCode != 0 ? exitCode : 1;
         return exitCode;
     }
     if (finished == kReplaying) {
@@ -241,10 +296,11 @@ void SdlRecordPresented(const uint16_t* frame)
         if (RunRecordTakeRun(runText, claim)) SdlKeepRun(RunRecordTablePath(), runText, claim);
         if (mode != kRecording) return;
         if (presentation == 0 && !OpenRecording()) return;
+        if (output < 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (output && now - lastFlush >= kFlushPeriod) {
-            CopyRecordingToFile();
-            std::fflush(output.get());
+        if (now - lastFlush >= kFlushPeriod) {
+            TakeNewLines();
+            Flush();
             lastFlush = now;
         }
         return;
@@ -277,6 +333,23 @@ void SdlRecordDispatched(const PlatMessage& message)
     if (message.message == kMsgClose) return RunRecordClose();
     if (message.message != kMsgKeyDown && message.message != kMsgKeyUp) return;
     RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
+}
+
+bool SdlReplayRuns()
+{
+    return mode == kReplaying;
+}
+
+bool SdlReplayLostMessage()
+{
+    if (mode != kReplaying) return false;
+    if (!replayDiffered)
+        PlatReport(filePath + ": frame " + std::to_string(feedingFrame) +
+                   " holds more key messages than the window's queue takes; the game would not see the keys the "
+                   "recording holds, so the replay stops here");
+    replayDiffered = true;
+    EndReplay();
+    return true;
 }
 
 bool SdlReplayTakesKey(bool down, int16_t code)

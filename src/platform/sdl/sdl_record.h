@@ -17,8 +17,10 @@
 // over as the recording's starting table.
 void SdlSetUpRecorder(const uint8_t* table);
 
-// Copies the recording into path as it grows, flushed every second. False,
-// with one line on stderr, when the file cannot be created.
+// Copies the recording into path as it grows: a new file made once this
+// copy has its window (never over an existing file or through a link).
+// False, with one line on stderr, when path exists or its folder takes no
+// file.
 bool SdlStartRecording(const char* path);
 
 // Reads the recording at path to play it back (the recorded table is held in
@@ -48,9 +50,16 @@ void SdlRecordFrameBegins(uint64_t nowMs);
 void SdlRecordPresented(const uint16_t* frame);
 // Every message that reaches the window.
 void SdlRecordDispatched(const PlatMessage& message);
+// A message did not fit in the window's queue: true when a replay takes
+// that as its end (the game would see other keys than the recording holds:
+// it says so, and the program's exit status is 3).
+bool SdlReplayLostMessage();
 // Every handset key the keyboard or a gamepad would send: true when a replay
 // takes it (the keys do nothing then, but A ends the replay).
 bool SdlReplayTakesKey(bool down, int16_t code);
+
+// True while a recording is being replayed in the window.
+bool SdlReplayRuns();
 
 // Posts a message to the game's window (defined with the window's queue).
 void SdlPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -1,7 +1,7 @@
 // The window services in the web page: the class table, the one window (the
 // canvas), and a message queue of our own fed from the browser's keyboard,
 // the on-screen controls and the Gamepad API. P and Pause toggle the pause,
-// F11 full screen; those never reach the game. A key-up that arrives in the
+// M the sound, F11 full screen; those never reach the game. A key-up that arrives in the
 // same pump as its key-down waits for the next pump, so a tap shorter than a
 // frame still reaches the screen as one press.
 #include <emscripten.h>
@@ -34,8 +34,12 @@ struct OwnWindow {
 };
 OwnWindow ownWindow;
 
-// The window's queue: a fixed ring; what does not fit is dropped.
+// The window's queue: a fixed ring. Key messages fill it only so far that a
+// close or the quit always finds room; a key message that does not fit is
+// dropped, and never unnoticed: a replay stops there, a game says so once.
 constexpr size_t kQueueSize = 256;
+constexpr size_t kQueueKeyRoom = kQueueSize - 8;
+bool lostMessageTold = false;
 std::array<PlatMessage, kQueueSize> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -91,15 +95,42 @@ bool IsKeyboardHeld(int16_t code)
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
 
+// The handset keys that are down as far as the game knows.
+std::array<bool, 8> gameHolds{};
+
 void SetKeyboardHeld(int16_t code, bool held)
 {
     const int slot = KeyboardSlot(code);
     if (slot >= 0) keyboardHeld[static_cast<size_t>(slot)] = held;
 }
 
+void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// A key message did not fit: a replay would go on with other keys than its
+// file holds, so it stops; a game says so once.
+void LoseMessage()
+{
+    if (lostMessageTold) return;
+    lostMessageTold = true;
+    if (!WebReplaying()) {
+        PlatReport("more key messages came at once than the window's queue takes; the game missed some");
+        return;
+    }
+    const char problem[] =
+        "a frame holds more key messages than the window's queue takes; the game would not see the keys the "
+        "replay holds, so it stops here";
+    PlatReport(std::string("replay: ") + problem);
+    web_replay_refused(problem);
+    Post(ownWindow.exists ? kWebOwnWindow : 0, kMsgClose, 0, 0);
+}
+
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == kQueueSize) return;
+    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
+    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
+        if (key) LoseMessage();
+        return;
+    }
     queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
     ++queueCount;
 }
@@ -122,6 +153,10 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
     if (std::strcmp(event->key, "F11") == 0) {
         if (down && !event->repeat) web_toggle_fullscreen();
+        return EM_TRUE;
+    }
+    if (std::strcmp(event->key, "m") == 0 || std::strcmp(event->key, "M") == 0) {
+        if (down && !event->repeat) web_toggle_mute();
         return EM_TRUE;
     }
     if (std::strcmp(event->key, "p") == 0 || std::strcmp(event->key, "P") == 0 ||
@@ -281,6 +316,15 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
+    // While paused the game takes no presses, and a key pressed while paused
+    // and let go after never reaches it either (the menus move on a release);
+    // the releases of keys it saw go down still do, so that no key stays held.
+    const int slot = KeyboardSlot(code);
+    if (slot >= 0) {
+        bool& held = gameHolds[static_cast<size_t>(slot)];
+        if (down ? WebIsPaused() : !held) return;
+        held = down;
+    }
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -300,9 +344,11 @@ void WebResetWindow()
     for (ClassSlot& slot : classSlots) slot = ClassSlot();
     ownWindow = OwnWindow();
     queueHead = queueCount = 0;
+    lostMessageTold = false;
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
+    gameHolds.fill(false);
 }
 
 // A handset key from the page's on-screen controls.
