@@ -252,9 +252,9 @@ TEST_F(KeptRunsTest, WhatIsNoRunFileIsRefusedWithoutBlocking)
         const char* said;
     } cases[] = {
         {"missing.run", "cannot read the run: no such file"},
-        {"fifo.run", "cannot read the run: no such file, or not a file that can be read"},
-        {"folder.run", "cannot read the run: no such file, or not a file that can be read"},
-        {"huge.run", "cannot read the run: longer than 4 MiB"},
+        {"fifo.run", "cannot read the run: a FIFO, not a regular file"},
+        {"folder.run", "cannot read the run: a folder, not a file"},
+        {"huge.run", "cannot read the run: larger than the limit of 4 MB"},
         {"text.run", "cannot read the run: line 1: expected"},
     };
     for (const auto& c : cases) {

@@ -97,7 +97,8 @@ TEST(RunFileTest, ABrokenRunIsRefusedSayingWhy)
         const char* said;
     } cases[] = {
         {"no result line", SampleRun(""), "cut short (it does not end with its result line)"},
-        {"cut inside the result line", SampleRun("# result name Rex score 12"), "expected \"# result name NAME"},
+        {"cut inside the result line", SampleRun("# result name Rex score 12"), "cut short"},
+        {"a result line too short", SampleRun("# result name Rex score 12\n"), "expected \"# result name NAME"},
         {"a line after the result", SampleRun(std::string(kGoodResult) + "41 down a\n"), "not the run's last line"},
         {"a second result", SampleRun(std::string(kGoodResult) + kGoodResult), "a second result line"},
         {"frames not its frames-run",
