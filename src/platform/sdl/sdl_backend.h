@@ -37,6 +37,13 @@ SDL_Window* SdlWindow();
 // True when the window exists with this class name and title.
 bool SdlWindowMatches(const char* className, const char* title);
 
+// A handset key message for the game, as if the keyboard had sent it.
+void SdlPostHandsetKey(bool down, int16_t code);
+
+// The point of the 176 x 220 picture under window point (x, y) as a mouse
+// event gives it; false when the point lies outside the picture.
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY);
+
 // Releases the window (and its display) without messages, at shutdown.
 void SdlReleaseWindow();
 

@@ -325,6 +325,11 @@ void SdlRecordDispatched(const PlatMessage& message)
     Write(RecordingEventLine(ScriptEvent{frame, message.message == kMsgKeyDown ? ScriptKeyDown : ScriptKeyUp, code}));
 }
 
+bool SdlReplayRuns()
+{
+    return mode == kReplaying;
+}
+
 bool SdlReplayLostMessage()
 {
     if (mode != kReplaying) return false;

@@ -21,9 +21,13 @@
 #include "platform/common/window_core.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_name_typing.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_pause_menu.h"
 #include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_screenshot.h"
 
@@ -114,11 +118,18 @@ void StartPump()
     LogPump();
     pumpOver = false;
     TapStartPump(PostMessage);
+    SdlNameTypingPump();  // a name typed on the keyboard: the next frame's keys
 }
 
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!OwnWindowExists()) return;
+    if (down) SdlNameTypingSawHandsetKey(code);
+    // While paused the presses drive the pause menu.
+    if (SdlPaused() && down) {
+        SdlPauseMenuKey(code, repeat);
+        return;
+    }
     // A replay plays its own keys: every handset key stops here. The keys the
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
@@ -129,6 +140,8 @@ void PostKey(bool down, int16_t code, bool repeat)
     const int hold = GameHoldIndex(code);
     if (SdlPaused() && (down || hold < 0)) return;
     if (!down && hold >= 0 && !gameHolds[hold]) return;
+    // Nor do the repeats of a key held down since the pause.
+    if (down && repeat && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     TapPassKeyMessage(KeyMessage(down, code, repeat), PostMessage);
 }
@@ -142,13 +155,17 @@ void RunCommand(DesktopCommand command)
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
+        SdlShowNotice(SdlMuted() ? "Sound off (M: on)" : "Sound on");
+        SdlRedrawPause();
         break;
+    case kCommandKeys: SdlShowKeyOverlay(); break;
     case kCommandNone: break;
     }
 }
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
+    if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
     const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
     RunCommand(outcome.command);
@@ -203,6 +220,7 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
+    if (slot != nullptr && button.state == SDL_PRESSED) RunCommand(CommandOfButton(button.button));
     const int bit = HandsetKeyOfButton(button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
@@ -254,6 +272,14 @@ void HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
     case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); break;
+    case SDL_TEXTINPUT: SdlNameTypingText(event.text.text); break;
+    case SDL_MOUSEMOTION:
+        if (SdlPaused()) SdlPauseMenuMouse(event.motion.x, event.motion.y, false);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (SdlPaused() && event.button.button == SDL_BUTTON_LEFT)
+            SdlPauseMenuMouse(event.button.x, event.button.y, true);
+        break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED: SdlHandleAudioEvent(event); break;
     default: break;
@@ -286,6 +312,7 @@ void WaitWhilePaused()
         // does not watch.
         if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
         PumpEvents();
+        if (SdlTakeNoticeEnded()) SdlRedrawPause();  // the notice's time is over
     }
 }
 
@@ -313,6 +340,11 @@ void SetIcon(SDL_Window* window)
 
 }  // namespace
 
+void SdlPostHandsetKey(bool down, int16_t code)
+{
+    PostKey(down, code, false);
+}
+
 SDL_Window* SdlWindow()
 {
     return sdlWindow.get();
@@ -332,6 +364,7 @@ void SdlReleaseWindow()
     SdlForgetFullScreen();
     focusLossPending = false;
     TapReset();
+    SdlNameTypingReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
@@ -392,6 +425,8 @@ void BackendWindowMade()
     SDL_SetWindowMinimumSize(sdlWindow.get(), kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
     if (desktopOptions.fullScreen) SdlSetFullScreen(true);
+    // The first start names the key that lists the others.
+    if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
 }
 
 void BackendWindowGone()

@@ -1,9 +1,9 @@
 // The page's window: the canvas stands for the game's one window
 // (platform/common/window_core keeps the class table, the window and its
 // queue), fed from the browser's keyboard, the on-screen controls and the
-// Gamepad API. P and Pause toggle the pause, F11 full screen; those never
-// reach the game. A key-up that arrives in the same pump as its key-down
-// waits for the next pump (platform/common/taps), so a tap shorter than a
+// Gamepad API. P and Pause toggle the pause, M the sound, F11 full screen;
+// those never reach the game. A key-up that arrives in the same pump as its
+// key-down waits for the next pump (platform/common/taps), so a tap shorter than a
 // frame still reaches the screen as one press.
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -113,6 +113,10 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
     if (std::strcmp(event->key, "F11") == 0) {
         if (down && !event->repeat) web_toggle_fullscreen();
+        return EM_TRUE;
+    }
+    if (std::strcmp(event->key, "m") == 0 || std::strcmp(event->key, "M") == 0) {
+        if (down && !event->repeat) web_toggle_mute();
         return EM_TRUE;
     }
     if (std::strcmp(event->key, "p") == 0 || std::strcmp(event->key, "P") == 0 ||
