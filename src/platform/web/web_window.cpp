@@ -1,7 +1,7 @@
 // The window services in the web page: the class table, the one window (the
 // canvas), and a message queue of our own fed from the browser's keyboard,
 // the on-screen controls and the Gamepad API. P and Pause toggle the pause,
-// F11 full screen; those never reach the game. A key-up that arrives in the
+// M the sound, F11 full screen; those never reach the game. A key-up that arrives in the
 // same pump as its key-down waits for the next pump, so a tap shorter than a
 // frame still reaches the screen as one press.
 #include <emscripten.h>
@@ -153,6 +153,10 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
     if (std::strcmp(event->key, "F11") == 0) {
         if (down && !event->repeat) web_toggle_fullscreen();
+        return EM_TRUE;
+    }
+    if (std::strcmp(event->key, "m") == 0 || std::strcmp(event->key, "M") == 0) {
+        if (down && !event->repeat) web_toggle_mute();
         return EM_TRUE;
     }
     if (std::strcmp(event->key, "p") == 0 || std::strcmp(event->key, "P") == 0 ||
