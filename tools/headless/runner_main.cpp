@@ -106,11 +106,21 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t
 
 // Queues the script's events for the frame whose screen routine runs next:
 // the pump that follows this presentation dispatches them.
+// A frame with more key messages than the window's queue takes would be
+// played with other keys than the script holds: the run stops there, as a
+// replay in the window does.
 void QueueEventsForFrame(long frame)
 {
     PlatMessage message;
     while (TakeRecordedMessage(recordingFeed, frame, message))
         HeadlessPostMessage(message.message, message.wParam, message.lParam);
+    if (HeadlessLostMessages() == 0 || recordingDiffers) return;
+    std::fprintf(stderr,
+                 "pelkodog-headless: %s: frame %ld holds more key messages than the window's queue takes; the game "
+                 "would not see the keys the script holds, so the run stops here\n",
+                 settings.keysPath.c_str(), frame);
+    recordingDiffers = true;
+    HeadlessSetQuitPending(true);
 }
 
 void TakeShots(long frame, const uint16_t* presented)
