@@ -122,6 +122,9 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t
 
 // Queues the script's events for the frame whose screen routine runs next:
 // the pump that follows this presentation dispatches them.
+// A frame with more key messages than the window's queue takes would be
+// played with other keys than the script holds: the run stops there, as a
+// replay in the window does.
 void QueueEventsForFrame(long frame)
 {
     const bool recorded = !settings.recordPath.empty() || !settings.runsDir.empty();
@@ -137,6 +140,13 @@ void QueueEventsForFrame(long frame)
             RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam));
         HeadlessPostMessage(message.message, message.wParam, message.lParam);
     }
+    if (HeadlessLostMessages() == 0 || recordingDiffers) return;
+    std::fprintf(stderr,
+                 "pelkodog-headless: %s: frame %ld holds more key messages than the window's queue takes; the game "
+                 "would not see the keys the script holds, so the run stops here\n",
+                 settings.keysPath.c_str(), frame);
+    recordingDiffers = true;
+    HeadlessSetQuitPending(true);
 }
 
 void TakeShots(long frame, const uint16_t* presented)

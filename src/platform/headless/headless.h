@@ -50,6 +50,10 @@ void HeadlessInvalidate();
 // Number of messages waiting (the pending paint not counted).
 size_t HeadlessQueueLength();
 
+// Number of messages that did not fit in the window's queue (256 messages,
+// of which key messages may fill all but 8) and were dropped.
+long HeadlessLostMessages();
+
 // Sets the hook called at every presentation.
 void HeadlessSetPresentHook(HeadlessPresentHook hook);
 

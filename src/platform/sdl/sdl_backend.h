@@ -127,7 +127,6 @@ uint32_t SdlTakeAnswerWaitMs();
 // why is on stderr): the program then ends with status 1.
 bool SdlLockRefused();
 
-// The game's window handle, and the handle standing for the first copy's
-// window in the process that found it (bit 0 clear in both).
-constexpr uintptr_t kSdlOwnWindow = 0x100;
+// The handle standing for the first copy's window in the process that found
+// it (bit 0 clear, as in the game's own kOwnWindow).
 constexpr uintptr_t kSdlOtherCopyWindow = 0x200;
