@@ -3,7 +3,7 @@
 # gets a new worker (and the browser a fresh copy of the files).
 #
 #   cmake -DPELKO_SITE_DIR=SITE -DPELKO_WORKER_SOURCE=service-worker.js -P web_offline.cmake
-set(files index.html pelkodog.css pelkodog-controls.js pelkodog-page.js pelkodog.js pelkodog.wasm pelkodog.data
+set(files index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-page.js pelkodog.js pelkodog.wasm pelkodog.data
   pelkodog.webmanifest icon.png icon-64.png icon-128.png icon-256.png)
 set(digests "")
 set(quoted "")

@@ -137,12 +137,14 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
 }
 
 // A page that loses the focus never hears of the keys let go meanwhile: let
-// go of every key the keyboard holds.
+// go of every key the keyboard holds. It pauses too, as a hidden tab does,
+// unless the player turned that off in the pause menu.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*)
 {
     for (size_t i = 0; i < kKeyboardCodes.size(); ++i)
         if (keyboardHeld[i]) WebPushKey(kKeyboardCodes[i], false);
     keyboardHeld.fill(false);
+    if (web_pause_on_focus_loss()) WebSetPausedState(true);
     return EM_FALSE;
 }
 
@@ -150,7 +152,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
     // A hidden tab pauses, as focus loss does on the desktop; coming back
     // does not resume by itself.
-    if (event->hidden) WebSetPausedState(true);
+    if (event->hidden && web_pause_on_focus_loss()) WebSetPausedState(true);
     return EM_FALSE;
 }
 
