@@ -47,7 +47,7 @@ BuildInto() {
 
 # What building and playing needs (the X library's headers for the game's X error
 # handlers; SDL's own package brings them too).
-PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev libxxhash-dev)
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev libxxhash-dev zlib1g-dev)
 # What the tests need on top: GoogleTest, a virtual X server, the X library
 # and xdotool for the real-window tests, ImageMagick for their screenshots, clang
 # (with its libFuzzer) for the fuzz build, and for the install and package

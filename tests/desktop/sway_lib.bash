@@ -111,6 +111,7 @@ SwayPrepare() {
         DesktopFail "cannot build the other window's program"
     }
     chmod -R a+rX "$GAME_COPY" "$WORK/other_window"
+    DesktopPastFirstStart "$WORK/home"
     SwayOwn "$WORK/home"
     SwayOwn "$SWAY_RUN"
     SwayOwn "$SWAY_LOGS"
