@@ -2,7 +2,8 @@
 // (platform/common/window_core keeps the class table, the window and its
 // queue), and SDL's events fed into the queue (keyboard and game
 // controllers as the handset's keys through sdl_keymap, exposures as paint
-// requests, the close button as a close request). The desktop's own keys
+// requests, the close button as a close request; controllers in
+// sdl_controllers). The desktop's own keys
 // (pause, mute, screenshot, full screen) are handled here and never reach
 // the game. While paused, the message pump holds the main loop: no frame
 // starts until the player resumes, closes the window or a signal arrives.
@@ -44,24 +45,6 @@ std::unique_ptr<SDL_Window, WindowDeleter> sdlWindow;
 
 // --- keys ------------------------------------------------------------------
 
-// The handset keys a game controller can hold, as bits of a mask.
-constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
-
-struct ControllerDeleter {
-    void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
-};
-
-// A controller's d-pad and buttons, and its stick, each hold keys; a key is
-// down while either holds it.
-struct PadSlot {
-    std::unique_ptr<SDL_GameController, ControllerDeleter> controller;
-    SDL_JoystickID id = -1;
-    uint8_t buttonMask = 0;
-    uint8_t stickMask = 0;
-};
-
-std::array<PadSlot, 4> padSlots;
-
 // A focus loss pauses once the focus has stayed away a moment: a Wayland
 // compositor takes the keyboard focus away and gives it straight back when
 // another keyboard (with a keymap of its own) becomes the active one, and
@@ -98,12 +81,12 @@ void LogPump()
 }
 
 // The handset keys that are down as far as the game knows (by code index).
-std::array<bool, kPadCodes.size()> gameHolds{};
+std::array<bool, kDefaultKeyCodes.size()> gameHolds{};
 
 int GameHoldIndex(int16_t code)
 {
-    for (size_t i = 0; i < kPadCodes.size(); ++i)
-        if (kPadCodes[i] == code) return static_cast<int>(i);
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (kDefaultKeyCodes[i] == code) return static_cast<int>(i);
     return -1;
 }
 
@@ -146,7 +129,9 @@ void PostKey(bool down, int16_t code, bool repeat)
     TapPassKeyMessage(KeyMessage(down, code, repeat), PostMessage);
 }
 
-void RunCommand(DesktopCommand command)
+}  // namespace
+
+void SdlRunCommand(DesktopCommand command)
 {
     switch (command) {
     case kCommandPause: SdlSetPaused(!SdlPaused()); break;
@@ -163,81 +148,15 @@ void RunCommand(DesktopCommand command)
     }
 }
 
+namespace {
+
 void HandleKey(const SDL_KeyboardEvent& key)
 {
     if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
     const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
-    RunCommand(outcome.command);
+    SdlRunCommand(outcome.command);
     for (int i = 0; i < outcome.codeCount; ++i) PostKey(outcome.down, outcome.codes[i], outcome.repeat);
-}
-
-PadSlot* PadOf(SDL_JoystickID id)
-{
-    for (PadSlot& slot : padSlots)
-        if (slot.controller && slot.id == id) return &slot;
-    return nullptr;
-}
-
-// Sends a key-down or key-up for each key whose combined state changed.
-void SetPadMasks(PadSlot* slot, uint8_t buttonMask, uint8_t stickMask)
-{
-    const uint8_t before = slot->buttonMask | slot->stickMask;
-    const uint8_t after = buttonMask | stickMask;
-    slot->buttonMask = buttonMask;
-    slot->stickMask = stickMask;
-    for (size_t bit = 0; bit < kPadCodes.size(); ++bit) {
-        const bool was = (before >> bit) & 1;
-        const bool is = (after >> bit) & 1;
-        if (was != is) PostKey(is, kPadCodes[bit], false);
-    }
-}
-
-void AddController(int deviceIndex)
-{
-    if (!SDL_IsGameController(deviceIndex)) return;
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-    if (PadOf(id) != nullptr) return;
-    for (PadSlot& slot : padSlots) {
-        if (slot.controller) continue;
-        slot.controller.reset(SDL_GameControllerOpen(deviceIndex));
-        slot.id = slot.controller ? id : -1;
-        slot.buttonMask = 0;
-        slot.stickMask = 0;
-        return;
-    }
-}
-
-void RemoveController(SDL_JoystickID id)
-{
-    PadSlot* slot = PadOf(id);
-    if (slot == nullptr) return;
-    SetPadMasks(slot, 0, 0);  // what it held is let go
-    slot->controller.reset();
-    slot->id = -1;
-}
-
-void HandleControllerButton(const SDL_ControllerButtonEvent& button)
-{
-    PadSlot* slot = PadOf(button.which);
-    if (slot != nullptr && button.state == SDL_PRESSED) RunCommand(CommandOfButton(button.button));
-    const int bit = HandsetKeyOfButton(button.button);
-    if (slot == nullptr || bit < 0) return;
-    uint8_t mask = slot->buttonMask;
-    if (button.state == SDL_PRESSED) {
-        mask = static_cast<uint8_t>(mask | (1u << bit));
-    } else {
-        mask = static_cast<uint8_t>(mask & ~(1u << bit));
-    }
-    SetPadMasks(slot, mask, slot->stickMask);
-}
-
-void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
-{
-    PadSlot* slot = PadOf(axis.which);
-    if (slot == nullptr) return;
-    SetPadMasks(slot, slot->buttonMask,
-                StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
 }
 
 void HandleEvent(const SDL_Event& event)
@@ -267,11 +186,11 @@ void HandleEvent(const SDL_Event& event)
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(event.key); break;
-    case SDL_CONTROLLERDEVICEADDED: AddController(event.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED: RemoveController(event.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
-    case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); break;
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: SdlHandleControllerEvent(event); break;
     case SDL_TEXTINPUT: SdlNameTypingText(event.text.text); break;
     case SDL_MOUSEMOTION:
         if (SdlPaused()) SdlPauseMenuMouse(event.motion.x, event.motion.y, false);
@@ -360,7 +279,7 @@ void SdlReleaseWindow()
     SdlReleaseDisplay();
     sdlWindow.reset();
     ForgetWindow();
-    for (PadSlot& slot : padSlots) slot = PadSlot();
+    SdlForgetControllers();
     SdlForgetFullScreen();
     focusLossPending = false;
     TapReset();
