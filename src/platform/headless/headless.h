@@ -26,6 +26,10 @@ void HeadlessReset();
 // Sets the virtual tick count.
 void HeadlessSetTick(uint32_t tick);
 
+// Makes the clock's readings go through the game's recording
+// (run_record.h), as the desktop's do.
+void HeadlessSetRecordedClock(bool recorded);
+
 // The executable's path that PlatGetExecutablePath reports.
 void HeadlessSetExecutablePath(const std::string& path);
 // What PlatIsInstalledCopy answers (false until set; the runner never sets it).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/run_record.h"
 #include "platform/common/tick_wait.h"
 #include "platform/common/window_core.h"
 
@@ -29,6 +30,7 @@ struct HeadlessState {
     int findsBeforeFound = -1;
     bool lockFails = false;
     HeadlessInstanceLog instance{};
+    bool recordedClock = false;
 };
 
 HeadlessState state;
@@ -144,14 +146,22 @@ const HeadlessWindowRecord& HeadlessRecord()
 
 // --- clock -------------------------------------------------------------------
 
+void HeadlessSetRecordedClock(bool recorded)
+{
+    state.recordedClock = recorded;
+}
+
 uint32_t PlatGetTickCount()
 {
+    // Through the recording's clock, as the desktop's goes (run_record.h).
+    if (state.recordedClock) return RunClockRead(state.tick);
     return state.tick;
 }
 
 void PlatIdleUntil(uint32_t target)
 {
     if (!TickTargetReached(state.tick, target)) state.tick = target;
+    if (state.recordedClock) RunClockWaited(state.tick);
 }
 
 void PlatSleep(uint32_t ms)

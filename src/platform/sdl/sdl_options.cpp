@@ -23,11 +23,21 @@ const std::vector<OptionEntry> kOptionTable = {
      "pause_on_focus_loss"},
     {kOptData, "data", "DIR", "read Graph/ and Sound/ from DIR", nullptr, nullptr},
     {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr},
-    {kOptReplay, "replay", "FILE", "play the recorded game in FILE", nullptr, nullptr},
+    {kOptReplay, "replay", "FILE", "watch the recorded game or kept run in FILE", nullptr, nullptr},
+    {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr},
+    {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr},
+    {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr},
+    {kOptPageAddress, "page-address", "URL", "the web page of --share (default http://127.0.0.1:8000/)", "share",
+     "page_address"},
     {kSetKeys, nullptr, nullptr, "the keyboard's keys of each handset key", "keys", "up"},
     {kSetDeadZone, nullptr, nullptr, "how far a controller's stick must move", "gamepad", "dead_zone"},
 };
+constexpr bool SameText(const char* a, const char* b)
+{
+    return *a == *b && (*a == '\0' || SameText(a + 1, b + 1));
+}
 static_assert(kMaxScale == 16, "the help of --scale names the largest scale");
+static_assert(SameText(kDefaultPageAddress, "http://127.0.0.1:8000/"), "the help of --page-address names the default");
 
 const OptionEntry* SettingNamed(const std::string& section, const std::string& setting)
 {
@@ -128,6 +138,17 @@ CommandLine ParseCommandLine(int argc, char** argv)
             break;
         case kOptRecord: result.recordPath = optarg; break;
         case kOptReplay: result.replayPath = optarg; break;
+        case kOptVerify:
+        case kOptShare:
+        case kOptRuns:
+            if (result.action != kRunGame) return Bad("--verify, --runs and --share cannot be used together");
+            result.action = option == kOptVerify ? kVerifyRun : option == kOptShare ? kShareRun : kListRuns;
+            if (option != kOptRuns) result.runPath = optarg;
+            break;
+        case kOptPageAddress:
+            if (!IsPageAddress(optarg)) return Bad(std::string("--page-address wants an http:// or https:// address, not '") + optarg + "'");
+            result.pageAddress = optarg;
+            break;
         case ':': return Bad("option '" + Offending(argv) + "' needs a value");
         default:
             if (const char* flag = NamedFlag(argv)) return Bad(std::string("option '--") + flag + "' takes no value");
@@ -149,6 +170,16 @@ void ApplyCommandLine(const CommandLine& commandLine, DesktopOptions* options)
     if (!commandLine.dataDir.empty()) options->dataDir = commandLine.dataDir;
     if (!commandLine.recordPath.empty()) options->recordPath = commandLine.recordPath;
     if (!commandLine.replayPath.empty()) options->replayPath = commandLine.replayPath;
+    if (!commandLine.pageAddress.empty()) options->pageAddress = commandLine.pageAddress;
+}
+
+bool IsPageAddress(const std::string& address)
+{
+    const bool scheme = address.compare(0, 7, "http://") == 0 || address.compare(0, 8, "https://") == 0;
+    if (!scheme || address.size() > 2000 || address.find('#') != std::string::npos) return false;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+    return true;
 }
 
 std::string UsageText(const std::string& settingsPath)

@@ -199,6 +199,10 @@ std::string ApplySetting(const std::string& section, const std::string& name, co
         if (!ParseBool(value, &flag)) return "mute wants yes or no";
         options->muted = flag;
         break;
+    case kOptPageAddress:
+        if (!IsPageAddress(value)) return "page_address wants an http:// or https:// address";
+        options->pageAddress = value;
+        break;
     case kSetDeadZone:
         if (!ParseNumber(value, 0, 32767, &number)) return "dead_zone wants a whole number from 0 to 32767";
         options->stickDeadZone = number;

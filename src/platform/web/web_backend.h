@@ -14,6 +14,8 @@
 // and 1,100 seconds. Replay: a virtual clock that starts at startTick and
 // jumps to each frame's start, after real waiting unless fast.
 void WebStartClock(bool replay, uint32_t startTick, bool fast);
+// A replay's tick line: the next frame starts at tick (no wait before it).
+void WebSetReplayTick(uint32_t tick);
 
 // While paused no frame starts and the tick count stands still.
 void WebSetPausedState(bool paused);
