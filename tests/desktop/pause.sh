@@ -2,10 +2,10 @@
 # Pause in the real window under Xvfb: P pauses (the title says so, no frame
 # starts, the tick count stands still, the process sleeps, the window shows
 # "PAUSED" in yellow over the dimmed frame) and P resumes one frame period
-# later in the game's time, and so does a second pause, during which keys
-# never reach the game (Enter, and Down let go after the pause); the Pause
-# key does the same; losing the focus
-# pauses and getting it back does not resume; --no-pause-on-focus-loss plays
+# later in the game's time, and so does a second pause, which Enter ends
+# (the pause menu's Resume) without reaching the game, and a third, whose
+# Down let go after the pause never reaches it; the Pause key does the same;
+# losing the focus pauses and getting it back does not resume; --no-pause-on-focus-loss plays
 # on; a close request and SIGTERM end a paused game with exit code 0.
 # Usage: pause.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
@@ -88,17 +88,25 @@ CheckTickAcross "$linesPaused" "a 3 s pause"
 DesktopWaitLines "$LOG" $((linesPaused + 5)) 5
 [ "$(YellowPixels Pelko-Dog)" -lt 100 ] || DesktopFail "PAUSED still shown after resuming"
 
-# A second pause costs no time either, the first one's included; and Enter
-# pressed on the paused menu never reaches the game (it would start one).
+# A second pause costs no time either, the first one's included; and keys
+# pressed on the paused menu never reach the game: Enter chooses the pause
+# menu's first item, Resume (in the game's menu it would start a game), and
+# Down, pressed while paused and let go after the pause, only moves the pause
+# menu's highlight (the game's menu moves on a release).
 import -window root -crop "$("$X_WINDOW" geometry Pelko-Dog)" +repage "$WORK/menu.png"
 PressFor p "Pelko-Dog (paused)"
 linesPaused=$(Lines)
-xdotool key Return keydown Down || DesktopFail "xdotool could not press Return and Down"
 sleep 1  # the time the game must stand still
+PressFor Return Pelko-Dog
+CheckTickAcross "$linesPaused" "a second pause"
+PressFor p "Pelko-Dog (paused)"
+linesPaused=$(Lines)
+xdotool keydown Down || DesktopFail "xdotool could not press Down"
+sleep 1
 PressFor p Pelko-Dog
 # Down, pressed while paused, let go after: the menu moves on a release.
 xdotool keyup Down || DesktopFail "xdotool could not let go of Down"
-CheckTickAcross "$linesPaused" "a second pause"
+CheckTickAcross "$linesPaused" "a third pause"
 DesktopWaitLines "$LOG" $((linesPaused + 15)) 5
 fromMenu=$(FromMenu)
 echo "after Enter and Down on the paused menu: $fromMenu pixels differ from the menu"

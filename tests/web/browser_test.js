@@ -329,6 +329,21 @@ const cases = {
     if (!/line 1/.test(said) || (await Status(page, 'frame')) !== -1) throw new Error('the refused replay says: ' + said);
   },
 
+  async 'the page reads a recording as the desktop and the runner do: a malformed fact or other rules are refused'(context) {
+    const cases = [
+      ['hex-tick.keys', '# start-tick 0x10\n0 down start\n', /line 1/],
+      ['other-rules.keys', '# start-tick 5\n# behaviour 2\n0 down start\n', /behaviour 2; this game plays behaviour 1/],
+    ];
+    for (const [name, text, expected] of cases) {
+      fs.writeFileSync(path.join(replayRoot, name), text);
+      const page = await OpenPage(context, { url: '?replay=replays/' + name });
+      await WaitFor(page, 'window.pelko.ended', 'the refused replay ' + name);
+      const said = await page.$eval('#message-text', (e) => e.textContent);
+      if (!expected.test(said) || (await Status(page, 'frame')) !== -1) throw new Error(name + ': the page says: ' + said);
+      await page.close();
+    }
+  },
+
   async 'Down and Enter pressed in the browser open the high-score table'(context) {
     const page = await OpenPage(context);
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
@@ -360,6 +375,9 @@ const cases = {
     await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
     // Its key-up goes elsewhere; the blur lets it go (the menu moves on a release).
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    // The focus loss pauses too: the release waits for the game to go on.
+    await WaitFor(page, 'window.pelko.paused', 'the pause of the focus loss');
+    await Tap(page, 'p');
     await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
     await Tap(page, 'Enter');
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
@@ -489,7 +507,8 @@ const cases = {
         throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
     };
     await PauseFor(1500);
-    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // The pause menu takes these (down to Keys, and Enter opens them).
+    await PauseFor(200, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
     // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
     const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
     await AnimationFrames(page, 10);

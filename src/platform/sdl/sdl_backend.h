@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdl/sdl_keymap.h"
+
 // Starts SDL's video and events (false when no display can be reached), the
 // game controllers, sound and the diagnostics.
 bool SdlStartBackend();
@@ -36,6 +38,22 @@ SDL_Window* SdlWindow();
 
 // True when the window exists with this class name and title.
 bool SdlWindowMatches(const char* className, const char* title);
+
+// A handset key message for the game, as if the keyboard had sent it.
+void SdlPostHandsetKey(bool down, int16_t code);
+
+// Carries out one of the desktop's own commands (pause, mute, ...).
+void SdlRunCommand(DesktopCommand command);
+
+// Game controllers (sdl_controllers.cpp): a controller event (added,
+// removed, button, axis) becomes the handset keys it holds; forgetting
+// closes them all.
+void SdlHandleControllerEvent(const SDL_Event& event);
+void SdlForgetControllers();
+
+// The point of the 176 x 220 picture under window point (x, y) as a mouse
+// event gives it; false when the point lies outside the picture.
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY);
 
 // Releases the window (and its display) without messages, at shutdown.
 void SdlReleaseWindow();
@@ -93,6 +111,17 @@ void SdlSetDataFolder(const std::string& folder);
 // The file that marks an installed copy's data folder (PlatIsInstalledCopy).
 constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
 
+// The whole scale the window opens at: wanted (0: the largest that fits),
+// but never larger than the desktop shows, which is said on stderr.
+int SdlWindowScale(int wanted);
+
+// Full screen (F11, Alt+Enter, --fullscreen): the desktop's own, or where
+// nothing grants it (X with no window manager) the window covering the
+// desktop. SdlForgetFullScreen: the window is gone.
+bool SdlFullScreen();
+void SdlSetFullScreen(bool full);
+void SdlForgetFullScreen();
+
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();
 
@@ -109,7 +138,6 @@ uint32_t SdlTakeAnswerWaitMs();
 // why is on stderr): the program then ends with status 1.
 bool SdlLockRefused();
 
-// The game's window handle, and the handle standing for the first copy's
-// window in the process that found it (bit 0 clear in both).
-constexpr uintptr_t kSdlOwnWindow = 0x100;
+// The handle standing for the first copy's window in the process that found
+// it (bit 0 clear, as in the game's own kOwnWindow).
 constexpr uintptr_t kSdlOtherCopyWindow = 0x200;

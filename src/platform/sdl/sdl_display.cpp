@@ -38,6 +38,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_record.h"
 
 namespace {
@@ -340,9 +341,35 @@ bool ShowOnSurface(const uint16_t* picture)
     return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
 }
 
+// A desktop scale that is not a whole number (a Wayland output at 1.5, say):
+// SDL 2.26 cannot draw such a window at the screen's own pixels (it has no
+// fractional scaling), so the compositor resamples what it draws and the
+// picture cannot be sharp. Said once, with what keeps it sharp.
+void NoteFractionalScale()
+{
+    static bool said = false;
+    if (said) return;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetWindowSize(SdlWindow(), &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight) != 0 || windowWidth <= 0 ||
+        windowHeight <= 0)
+        return;
+    if (outputWidth % windowWidth == 0 && outputHeight % windowHeight == 0) return;
+    said = true;
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "%.2g", static_cast<double>(outputWidth) / windowWidth);
+    PlatReport(std::string("the desktop scales the window by ") + scale +
+               ", not a whole number: the compositor resamples the picture, which cannot be sharp; a desktop "
+               "scale of 1 or 2 keeps it sharp");
+}
+
 // Puts a 176 x 220 RGB565 picture on the screen through the renderer.
 bool ShowWithRenderer(const uint16_t* picture)
 {
+    NoteFractionalScale();
     for (size_t i = 0; i < texturePixels.size(); ++i) texturePixels[i] = Colour32(picture[i]);
     if (SDL_UpdateTexture(texture.get(), nullptr, texturePixels.data(), kDisplayWidth * 4) != 0) return false;
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
@@ -442,7 +469,8 @@ int PlatEndDraw()
     // The game's own frame, before anything is drawn over it: a recording
     // counts and hashes these presentations only.
     SdlRecordPresented(displayPixels.data());
-    return ShowCounted(displayPixels.data());
+    // A notice goes over a copy of it, never into the frame itself.
+    return ShowCounted(SdlWithNotice(displayPixels.data()));
 }
 
 // --- The backend's own pictures ---------------------------------------------
@@ -458,4 +486,27 @@ const uint16_t* SdlGameFramePixels()
 void SdlPresentPicture(const uint16_t* picture)
 {
     ShowCounted(picture);
+}
+
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY)
+{
+    // A renderer with a logical size hands out mouse points of the picture
+    // already; the window's own image is the frame enlarged and centred.
+    if (renderer) {
+        *pictureX = x;
+        *pictureY = y;
+    } else {
+        SDL_Window* window = SdlWindow();
+        if (window == nullptr) return false;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const int scale = std::max(1, std::min(width / kDisplayWidth, height / kDisplayHeight));
+        const int left = (width - kDisplayWidth * scale) / 2;
+        const int top = (height - kDisplayHeight * scale) / 2;
+        if (x < left || y < top) return false;
+        *pictureX = (x - left) / scale;
+        *pictureY = (y - top) / scale;
+    }
+    return *pictureX >= 0 && *pictureY >= 0 && *pictureX < kDisplayWidth && *pictureY < kDisplayHeight;
 }

@@ -3,6 +3,9 @@
 // controls, the sound and the buttons, and keeps the high-score table in the
 // browser's storage. The game's script (pelkodog.js) calls in through
 // Module.pelkoPage; window.pelko shows what happened, for tests and the curious.
+// The game's files are fetched once: after EXIT (Play again) or in a tab whose
+// game was taken over (Play here) a fresh copy of the game starts from them.
+// The pause menu (pelkodog-pause-menu.js) gets the page's actions at the end.
 (function () {
   'use strict';
 
@@ -28,9 +31,12 @@
     shownAt: 0,           // performance.now() when the last frame was shown
     pausedAt: 0,          // and when the last pause began
     lock: replayName ? 'replay' : 'asking',
-    audio: { state: 'none', clips: 0, audible: 0, muted: false, peak: 0 },
+    audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
+    games: 0,             // copies of the game started in this page
+    screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
+    offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
   };
   // The last frame's hash (FNV-1a 32, or a replay's own format), made only
   // when read: the game hashes no frame that nobody looks at.
@@ -47,6 +53,8 @@
   var pixels = new Uint32Array(image.data.buffer);
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 
+  var largestScale = 1;
+
   // The largest whole multiple of the frame, in device pixels, that fits.
   function Fit() {
     var ratio = window.devicePixelRatio || 1;
@@ -62,8 +70,26 @@
     // Beside the picture the keys need their own width (the groups themselves
     // stretch to fill what is left).
     if (touch && !portrait) width -= $('pad-left').firstElementChild.offsetWidth + $('pad-right').firstElementChild.offsetWidth + 48;
-    var scale = Math.floor(Math.min(width * ratio / 176, height * ratio / 220));
+    var Scale = function (room) { return Math.floor(Math.min(room * ratio / 176, height * ratio / 220)); };
+    // On a desktop the legend goes beside the picture when there is room for
+    // it without making the picture smaller than twice its size (or than it
+    // would be without the legend).
+    var legend = $('legend');
+    legend.hidden = touch;  // measured while shown
+    if (!touch) {
+      var without = Scale(width);
+      var withLegend = Scale(width - legend.offsetWidth - 24);
+      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1;
+      if (!legend.hidden) width -= legend.offsetWidth + 24;
+    }
+    var scale = Scale(width);
     if (scale < 1) scale = 1;
+    // The pause menu's Scale: a smaller whole scale than the largest, if chosen.
+    largestScale = scale;
+    var chosen = window.pelkoPauseMenu.choices.scale;
+    if (chosen > 0 && chosen < scale) scale = chosen;
+    // The pause menu and the messages over the picture grow with it.
+    $('screen-box').style.fontSize = Math.max(11, Math.round(220 * scale / ratio / 22)) + 'px';
     canvas.style.width = (176 * scale / ratio) + 'px';
     canvas.style.height = (220 * scale / ratio) + 'px';
   }
@@ -76,6 +102,7 @@
     $('message-text').textContent = text;
     var button = $('message-button');
     button.hidden = !buttonText;
+    button.disabled = false;
     button.textContent = buttonText || '';
     button.onclick = onClick || null;
     $('message').hidden = false;
@@ -100,11 +127,13 @@
     if (!page.lockHeld) return;
     page.lockHeld = false;
     status.lock = 'lost';
-    Module._WebLockLost();
+    if (status.ended) page.showStopped();  // no game runs here to stop
+    else Module._WebLockLost();
   }
 
   function AskForLock() {
     if (replayName) return Promise.resolve();  // a replay keeps nothing
+    if (page.lockHeld) return Promise.resolve();  // a fresh game in the tab that has it
     if (!navigator.locks) {
       page.lockHeld = true;  // no Web Locks here: nothing to share the game with
       status.lock = 'held';
@@ -189,8 +218,12 @@
 
   function SetMuted(muted) {
     status.audio.muted = muted;
+    window.pelkoPauseMenu.choices.muted = muted;  // kept for the next visit
+    window.pelkoPauseMenu.keep();
+    window.pelkoPauseMenu.draw();
     if (audio) audio.gain.gain.value = muted ? 0 : 1;
     $('mute-button').textContent = muted ? 'Sound' : 'Mute';
+    $('mute-button').title = muted ? 'Sound on (M)' : 'Sound off (M)';
   }
   $('mute-button').addEventListener('click', function () { SetMuted(!status.audio.muted); });
 
@@ -205,8 +238,16 @@
     }
   }
   $('full-button').addEventListener('click', ToggleFullScreen);
-  $('pause-button').addEventListener('click', function () { Module._WebSetPaused(status.paused ? 0 : 1); });
-  $('paused').addEventListener('click', function () { Module._WebSetPaused(0); });
+  // No game runs in a tab that waits for another tab's: nothing to pause.
+  function GameRunsHere() {
+    return !status.ended && status.lock !== 'busy' && status.lock !== 'asking';
+  }
+  $('pause-button').addEventListener('click', function () {
+    if (GameRunsHere()) Module._WebSetPaused(status.paused ? 0 : 1);
+  });
+  window.addEventListener('keydown', function (event) {
+    if (!GameRunsHere() && (event.key === 'p' || event.key === 'P' || event.key === 'Pause')) event.stopImmediatePropagation();
+  }, true);
   // The buttons never keep the keyboard's focus: Space and Enter are the game's.
   Array.prototype.forEach.call(document.querySelectorAll('#bar button'), function (button) {
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });
@@ -223,6 +264,9 @@
   }
 
   function Press(element, down) {
+    // While the pause menu is open the keys drive it, each on its release
+    // (the game, paused, takes none of them).
+    if (!down && window.pelkoPauseMenu.isOpen()) window.pelkoPauseMenu.handsetKey(element.dataset.name);
     var code = Number(element.dataset.key);
     var before = heldCounts[code] || 0;
     var after = before + (down ? 1 : -1);
@@ -270,6 +314,8 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
+      var screen = Module._WebShownScreen();
+      if (screen !== status.screen) page.screenShown(screen);
     },
     frameHashed: function (frame, hash) {
       if (status.hashes) status.hashes.push(hash);
@@ -278,18 +324,22 @@
       ShowMessage('Pelko-Dog is already open in another tab', 'Play here instead', TakeOver);
     },
     showStopped: function () {
-      ShowMessage('Pelko-Dog moved to another tab.');
+      ShowMessage('Pelko-Dog moved to another tab.', 'Play here', PlayHere);
     },
     showPaused: function (paused) {
       status.paused = paused;
       if (paused) status.pausedAt = performance.now();
       $('paused').hidden = !paused;
       canvas.classList.toggle('dimmed', paused);
-      $('pause-button').textContent = paused ? 'Go on' : 'Pause';
+      $('pause-button').textContent = paused ? 'Resume' : 'Pause';
+      window.pelkoPauseMenu.show(paused);
+      window.pelkoControls.show(paused ? 'pause' : status.screen);
     },
+    // Asked by the game as the tab hides or the window loses the focus.
+    pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
     gameEnded: function () {
       status.ended = true;
-      if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended. Reload the page to play again.');
+      if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
     },
     playClip: function (channels, sampleRate, samples) {
       status.audio.clips++;
@@ -340,6 +390,11 @@
       return true;
     },
     toggleFullScreen: ToggleFullScreen,
+    toggleMute: function () { SetMuted(!status.audio.muted); },
+    screenShown: function (screen) {
+      status.screen = screen;
+      if (!status.paused) window.pelkoControls.show(screen);
+    },
     replayRefused: function (problem) {
       status.replayError = problem;
       ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
@@ -369,16 +424,113 @@
     });
   }
 
-  window.Module = {
-    canvas: canvas,
-    pelkoPage: page,
-    arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
-    preRun: [function () {
-      Module.addRunDependency('pelko-start');
-      Promise.all([AskForLock(), FetchReplay()]).then(function () {
-        Module.removeRunDependency('pelko-start');
-      }, function () { /* shown already; the game does not start */ });
-    }],
-  };
+  // --- a copy of the game, started from the files fetched once -------------
+
+  // The compiled game and its packed data, fetched as the page opens.
+  var gameFiles = { wasm: null, data: null };
+
+  function FetchGameFiles() {
+    gameFiles.wasm = WebAssembly.compileStreaming(fetch('pelkodog.wasm')).catch(function () {
+      // A server that names .wasm otherwise: compile from the bytes.
+      return fetch('pelkodog.wasm').then(Fetched).then(function (response) { return response.arrayBuffer(); })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+    gameFiles.data = fetch('pelkodog.data').then(Fetched).then(function (response) { return response.arrayBuffer(); });
+  }
+
+  function Fetched(response) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status + ' ' + response.statusText);
+    return response;
+  }
+
+  function LoadFailed(error) {
+    ShowMessage('Pelko-Dog could not be loaded (' + (error && error.message || error) + ').', 'Try again', function () {
+      location.reload();
+    });
+  }
+
+  // Starts a fresh copy of the game: its own memory, a new start, the kept
+  // table read again. The page's state (sound, lock, controls) stays.
+  function StartGame() {
+    status.games++;
+    status.frame = -1;
+    status.firstTick = 0;
+    status.ended = false;
+    status.screen = -1;
+    page.showPaused(false);
+    window.pelkoControls.show(-1);
+    window.Module = {
+      canvas: canvas,
+      pelkoPage: page,
+      arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
+      preRun: [function () {
+        Module.addRunDependency('pelko-start');
+        Promise.all([AskForLock(), FetchReplay()]).then(function () {
+          Module.removeRunDependency('pelko-start');
+        }, function () { /* shown already; the game does not start */ });
+      }],
+      instantiateWasm: function (imports, receive) {
+        gameFiles.wasm.then(function (compiled) { return WebAssembly.instantiate(compiled, imports); })
+          .then(function (instance) { receive(instance); }, LoadFailed);
+        return {};
+      },
+      // A copy, so that nothing the game's file system does reaches the kept bytes.
+      getPreloadedPackage: function () { return gameFiles.kept.slice(0); },
+    };
+    gameFiles.data.then(function (bytes) {
+      gameFiles.kept = bytes;
+      PelkoDog(window.Module);
+    }, LoadFailed);
+  }
+
+  function PlayAgain() {
+    $('message').hidden = true;
+    StartGame();
+  }
+
+  // The tab whose game was taken takes it back.
+  function PlayHere() {
+    $('message-button').disabled = true;
+    navigator.locks.request(LOCK_NAME, { steal: true }, function (lock) {
+      var holding = HoldLock(lock);
+      $('message').hidden = true;
+      StartGame();
+      return holding;
+    }).catch(LockTaken);
+  }
+
+  // --- kept like an app: the files stay in the browser for offline play ----
+
+  function KeepOffline() {
+    if (!('serviceWorker' in navigator)) {
+      status.offline = 'unavailable';  // an insecure address, or an old browser
+      return;
+    }
+    navigator.serviceWorker.register('service-worker.js').then(function () {
+      status.offline = 'registered';
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      status.offline = 'ready';
+    }, function () {
+      status.offline = 'unavailable';
+    });
+  }
+
+  // --- the pause menu's actions ---------------------------------------------
+
+  window.pelkoPauseMenu.start({
+    resume: function () { if (!status.ended) Module._WebSetPaused(0); },
+    setMuted: SetMuted,
+    toggleFullScreen: ToggleFullScreen,
+    isFullScreen: function () { return !!document.fullscreenElement; },
+    largestScale: function () { return largestScale; },
+    fit: Fit,
+    quit: function () { if (!status.ended) Module._WebQuit(); },  // the game ends as after EXIT
+  });
+  SetMuted(status.audio.muted);
+
+  FetchGameFiles();
+  StartGame();
+  KeepOffline();
   Fit();
 })();
