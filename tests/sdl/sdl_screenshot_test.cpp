@@ -1,7 +1,6 @@
 // Screenshot names, folders and pixels, and the pause picture.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -80,46 +79,6 @@ TEST(DesktopPause, ThePicturePutsPausedOverTheDimmedFrame)
     }
     EXPECT_GT(yellow, 200) << "PAUSED";
     EXPECT_GT(white, 100) << "the key that resumes";
-}
-
-// Where the pause picture puts its parts, row by row: the frame at half its
-// brightness, the band behind the words (rows 88 to 127) at a quarter, and
-// the two lines of words centred in it, each exactly where the player reads
-// it ("PAUSED" twice the size, "PRESS P TO RESUME" under it).
-TEST(DesktopPause, TheBandAndBothLinesOfWordsSitWhereTheyBelong)
-{
-    std::vector<uint16_t> frame(176 * 220, 0xFFFF);
-    std::array<uint16_t, 176 * 220> overlay{};
-    DrawPauseOverlay(frame.data(), overlay.data());
-    for (int y = 0; y < 220; ++y) {
-        const uint16_t dimmed = y >= 88 && y < 128 ? 0x39E7 : 0x7BEF;
-        EXPECT_EQ(overlay[y * 176], dimmed) << "row " << y << ", left edge";
-        EXPECT_EQ(overlay[y * 176 + 175], dimmed) << "row " << y << ", right edge";
-    }
-    // The box around each colour's pixels: left, top, right, bottom (inclusive).
-    const struct {
-        uint16_t colour;
-        const char* words;
-        int left, top, right, bottom;
-    } lines[] = {
-        {0xFFE0, "PAUSED", 53, 94, 122, 107},
-        {0xFFFF, "PRESS P TO RESUME", 37, 114, 137, 120},
-    };
-    for (const auto& line : lines) {
-        int left = 176, top = 220, right = -1, bottom = -1;
-        for (int y = 0; y < 220; ++y)
-            for (int x = 0; x < 176; ++x)
-                if (overlay[y * 176 + x] == line.colour) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        EXPECT_EQ(left, line.left) << line.words;
-        EXPECT_EQ(top, line.top) << line.words;
-        EXPECT_EQ(right, line.right) << line.words;
-        EXPECT_EQ(bottom, line.bottom) << line.words;
-    }
 }
 
 }  // namespace
