@@ -124,10 +124,11 @@ struct Outcome {
     std::string folder;
 };
 
+// A run takes well under a second; one held up by a file (a FIFO) ends in 15 s.
 Outcome RunWith(const std::string& folder)
 {
     return Outcome{
-        runner::RunGame(folder, VisitEveryScreen(), std::string("--start-tick ") + kStartTick + " --frames 900"),
+        runner::RunGame(folder, VisitEveryScreen(), std::string("--start-tick ") + kStartTick + " --frames 900", 15),
         folder};
 }
 

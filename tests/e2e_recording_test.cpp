@@ -136,6 +136,31 @@ TEST_F(RecordingRunTest, AGameThatEndsBeforeTheRecordingDoesIsCaught)
         << run.output;
 }
 
+// A recording of other rules is refused by name before a frame runs; the same
+// game naming this program's rules plays to its end.
+TEST_F(RecordingRunTest, ARecordingOfOtherRulesIsRefusedByNameBeforeAFrameRuns)
+{
+    const std::string game = "0 down start\n1 up start\n60 close\n";
+    const std::string own = Header(100000, 0) + game;
+    ASSERT_NE(own.find("# behaviour " + std::to_string(kGameBehaviour) + "\n"), std::string::npos) << own;
+    runner::Run run = runner::RunGame(folder, own, "--frames 100");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.trace.size(), 60u);
+
+    std::filesystem::remove(folder + "/trace.jsonl");
+    std::string other = own;
+    other.replace(other.find("# behaviour "), std::string("# behaviour 1").size(),
+                  "# behaviour " + std::to_string(kGameBehaviour + 1));
+    runner::Run refused = runner::RunGame(folder, other, "--frames 100");
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_NE(refused.output.find("recorded by a version with other rules (behaviour " +
+                                  std::to_string(kGameBehaviour + 1) + "; this game plays behaviour " +
+                                  std::to_string(kGameBehaviour) + ")"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_TRUE(refused.trace.empty());
+}
+
 // Runs the runner with arguments (its keys from wherever they say), after
 // the command asUser when given, killed after 5 s: its output and exit
 // status (137 when it was killed).

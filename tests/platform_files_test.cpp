@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "hostile_files.h"
 #include "platform/common/held_files.h"
 #include "platform/headless/headless.h"
@@ -135,7 +136,7 @@ TEST_F(PlatformFiles, ReadingADataFileNeverCreatesNorBlocksAndNamesWhatIsWrong)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            alarm(20);
+            alarm(5);
             const PlatFile file = PlatOpenForRead(path);
             const PlatFile again = PlatOpenForRead(path);  // named once, not at every open
             _exit(file == kInvalidFile ? 0 : again == kInvalidFile ? 3 : 1);
@@ -206,6 +207,7 @@ TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
     EXPECT_TRUE(PlatCloseFile(file));
     EXPECT_EQ(PlatRegularFileSize(path), 0);
     mkfifo((folder + "/fifo").c_str(), 0644);
+    testsupport::Deadline deadline(5, "the score file's open of a FIFO");
     EXPECT_EQ(PlatOpenOrCreateForRead(folder + "/fifo"), kInvalidFile);
     EXPECT_EQ(PlatRegularFileSize(folder + "/fifo"), -1);
 }

@@ -69,6 +69,16 @@ DesktopStart() {
     export XDG_RUNTIME_DIR=$WORK/run
     # The player's own high-score file stays out of the tests.
     export HOME=$WORK/home XDG_DATA_HOME=$WORK/data
+    DesktopPastFirstStart "$HOME"
+}
+
+# Not the first start for a game with home folder $1: the first start's
+# "F1: keys" hint over the picture would stand in the way of tests that
+# compare the window with the game's frames (the hint's own test gives the
+# game a state folder of its own).
+DesktopPastFirstStart() {
+    mkdir -p -m 0700 "$1/.local/state/pelkodog"
+    printf '[choices]\nkeys_hint_shown = yes\n' >"$1/.local/state/pelkodog/choices.ini"
 }
 
 # Starts the game in the background: GAME_PID; its stderr goes to file $1

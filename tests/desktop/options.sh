@@ -44,6 +44,8 @@ done <<'CASES'
 --data /no/such/folder|--data: no folder '/no/such/folder'
 --record a.keys --replay b.keys|--record and --replay cannot be used together
 extra|unexpected argument 'extra'
+--help=1|option '--help' takes no value
+--mute=yes|option '--mute' takes no value
 CASES
 
 # No display: a plain message, no hint that only makes sense in the source tree.

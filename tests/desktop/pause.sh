@@ -2,9 +2,10 @@
 # Pause in the real window under Xvfb: P pauses (the title says so, no frame
 # starts, the tick count stands still, the process sleeps, the window shows
 # "PAUSED" in yellow over the dimmed frame) and P resumes one frame period
-# later in the game's time, and so does a second pause, during which Enter
-# never reaches the game; the Pause key does the same; losing the focus
-# pauses and getting it back does not resume; --no-pause-on-focus-loss plays
+# later in the game's time, and so does a second pause, which Enter ends
+# (the pause menu's Resume) without reaching the game, and a third, whose
+# Down let go after the pause never reaches it; the Pause key does the same;
+# losing the focus pauses and getting it back does not resume; --no-pause-on-focus-loss plays
 # on; a close request and SIGTERM end a paused game with exit code 0.
 # Usage: pause.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
@@ -50,13 +51,19 @@ CheckTickAcross() {
     [ $((after - before)) -gt 0 ] && [ $((after - before)) -lt 500 ] ||
         DesktopFail "the tick count moved by $((after - before)) ms across $2"
 }
-# How much of the window differs from the menu picture menu.png (0 to 1).
+# Pixels of the window that differ from the menu picture menu.png, outside
+# the rows of the chase animation (115 to 128 of the frame, scaled by 3).
 FromMenu() {
-    local geometry
+    local geometry band total=0 differing
     geometry=$("$X_WINDOW" geometry Pelko-Dog)
     import -window root -crop "$geometry" +repage "$WORK/now.png"
-    compare -metric AE "$WORK/menu.png" "$WORK/now.png" null: 2>&1 | awk -v size="${geometry%%+*}" \
-        '{ split(size, wh, "x"); printf "%.3f\n", $1 / (wh[1] * wh[2]) }'
+    for band in 528x345+0+0 528x273+0+387; do
+        convert "$WORK/now.png" -crop "$band" +repage "$WORK/now-band.png"
+        convert "$WORK/menu.png" -crop "$band" +repage "$WORK/menu-band.png"
+        differing=$(compare -metric AE -fuzz 3% "$WORK/now-band.png" "$WORK/menu-band.png" null: 2>&1)
+        total=$((total + ${differing%%.*}))
+    done
+    echo "$total"
 }
 
 StartGame
@@ -81,19 +88,29 @@ CheckTickAcross "$linesPaused" "a 3 s pause"
 DesktopWaitLines "$LOG" $((linesPaused + 5)) 5
 [ "$(YellowPixels Pelko-Dog)" -lt 100 ] || DesktopFail "PAUSED still shown after resuming"
 
-# A second pause costs no time either, the first one's included; and Enter
-# pressed on the paused menu never reaches the game (it would start one).
+# A second pause costs no time either, the first one's included; and keys
+# pressed on the paused menu never reach the game: Enter chooses the pause
+# menu's first item, Resume (in the game's menu it would start a game), and
+# Down, pressed while paused and let go after the pause, only moves the pause
+# menu's highlight (the game's menu moves on a release).
 import -window root -crop "$("$X_WINDOW" geometry Pelko-Dog)" +repage "$WORK/menu.png"
 PressFor p "Pelko-Dog (paused)"
 linesPaused=$(Lines)
-xdotool key Return || DesktopFail "xdotool could not press Return"
 sleep 1  # the time the game must stand still
-PressFor p Pelko-Dog
+PressFor Return Pelko-Dog
 CheckTickAcross "$linesPaused" "a second pause"
+PressFor p "Pelko-Dog (paused)"
+linesPaused=$(Lines)
+xdotool keydown Down || DesktopFail "xdotool could not press Down"
+sleep 1
+PressFor p Pelko-Dog
+# Down, pressed while paused, let go after: the menu moves on a release.
+xdotool keyup Down || DesktopFail "xdotool could not let go of Down"
+CheckTickAcross "$linesPaused" "a third pause"
 DesktopWaitLines "$LOG" $((linesPaused + 15)) 5
 fromMenu=$(FromMenu)
-echo "after Enter on the paused menu: $fromMenu of the window differs from the menu"
-awk -v d="$fromMenu" 'BEGIN { exit !(d < 0.2) }' || DesktopFail "Enter pressed while paused started a game"
+echo "after Enter and Down on the paused menu: $fromMenu pixels differ from the menu"
+[ "$fromMenu" = 0 ] || DesktopFail "a key pressed while paused reached the game ($fromMenu pixels of the menu changed)"
 
 # The Pause key toggles too.
 PressFor Pause "Pelko-Dog (paused)"

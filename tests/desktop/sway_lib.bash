@@ -9,6 +9,7 @@
 # files go to SWAY_LOGS.
 
 . "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.bash"
+. "$(dirname "${BASH_SOURCE[0]}")/picture_lib.bash"
 
 SWAY_TEST_USER=pelkodog-test
 
@@ -110,6 +111,7 @@ SwayPrepare() {
         DesktopFail "cannot build the other window's program"
     }
     chmod -R a+rX "$GAME_COPY" "$WORK/other_window"
+    DesktopPastFirstStart "$WORK/home"
     SwayOwn "$WORK/home"
     SwayOwn "$SWAY_RUN"
     SwayOwn "$SWAY_LOGS"
@@ -240,41 +242,11 @@ SwayKeys() {
     AsUser wtype "${args[@]}" || DesktopFail "wtype failed"
 }
 
-# Renders the menu frame with the headless runner into $WORK/menu.png.
+# The runner's menu frame and the exact check of a screenshot against it
+# (picture_lib.bash), under the names the Wayland tests use.
 SwayRunnerMenu() {
-    local runner=$BUILD_DIR/pelkodog-headless
-    [ -x "$runner" ] || DesktopFail "no headless runner in $BUILD_DIR"
-    "$runner" --data "$BUILD_DIR" --frames 2 --shot "1:$WORK/menu.png" >/dev/null ||
-        DesktopFail "the headless runner failed"
+    DesktopRunnerMenu
 }
-
-# Checks that the area W x H + X + Y (device pixels) of screenshot $1 shows
-# the runner's menu frame at the largest whole scale that fits, centred, on
-# black, exactly (but for the rows of the chase animation, 115 to 128, which
-# move). $2 names the check. Sets PICTURE_SCALE.
 SwayCheckMenu() {
-    local shot=$1 what=$2 w=$3 h=$4 x=$5 y=$6
-    local scale=$((w / 176 < h / 220 ? w / 176 : h / 220))
-    [ "$scale" -ge 1 ] || DesktopFail "$what: the window is smaller than the picture (${w}x$h)"
-    PICTURE_SCALE=$scale
-    local left=$((x + (w - 176 * scale) / 2)) top=$((y + (h - 220 * scale) / 2))
-    convert "$WORK/menu.png" -scale "$((scale * 100))%" "$WORK/menu-scaled.png"
-    local band rows from differing
-    for band in "0 115" "129 91"; do
-        read -r from rows <<<"$band"
-        convert "$shot" -crop "$((176 * scale))x$((rows * scale))+$left+$((top + from * scale))" +repage \
-            "$WORK/window-band.png"
-        convert "$WORK/menu-scaled.png" -crop "$((176 * scale))x$((rows * scale))+0+$((from * scale))" +repage \
-            "$WORK/frame-band.png"
-        differing=$(compare -metric AE "$WORK/window-band.png" "$WORK/frame-band.png" null: 2>&1)
-        [ "${differing%%.*}" = 0 ] ||
-            DesktopFail "$what: $differing pixels of frame rows $from to $((from + rows - 1)) differ from the menu at scale $scale"
-    done
-    # The border around the picture is black.
-    local border
-    border=$(convert "$shot" -crop "${w}x$h+$x+$y" +repage -fill black -draw \
-        "rectangle $((left - x)),$((top - y)) $((left - x + 176 * scale - 1)),$((top - y + 220 * scale - 1))" \
-        -format "%[fx:maxima]" info:)
-    awk -v b="$border" 'BEGIN { exit !(b == 0) }' || DesktopFail "$what: the border around the picture is not black"
-    echo "$what: the menu frame exactly, at scale $scale in ${w}x$h"
+    DesktopCheckMenu "$@"
 }

@@ -60,7 +60,12 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
         {{"--data", "/no/such/folder"}, "--data: no folder '/no/such/folder'"},
         {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
         {{"play"}, "unexpected argument 'play'"},
-        {{"--help=yes"}, "unknown option '--help'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--help=1"}, "option '--help' takes no value"},
+        {{"--mute=yes"}, "option '--mute' takes no value"},
+        {{"--mu=yes"}, "option '--mute' takes no value"},
+        {{"--no-pause-on-focus-loss=0"}, "option '--no-pause-on-focus-loss' takes no value"},
+        {{"--bogus=yes"}, "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {
         const CommandLine result = Parse(c.arguments);

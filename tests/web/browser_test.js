@@ -217,18 +217,33 @@ async function WaitWhileProgressing(page, condition, progress, what) {
 }
 
 // Replays text in the page as fast as it goes, until frames frames have run
-// (or the game ended): every frame's hash and the hash lines checked.
+// (or the game ended; with frames null, until the game ended): every frame's
+// hash and the hash lines checked.
 async function ReplayInPage(context, name, text, frames) {
   fs.writeFileSync(path.join(replayRoot, name), text);
   const page = await OpenPage(context, { url: '?replay=replays/' + encodeURIComponent(name) + '&fast' });
-  await WaitWhileProgressing(page, `window.pelko.ended || (window.pelko.hashes || []).length >= ${frames}`,
+  await WaitWhileProgressing(page, frames === null ? 'window.pelko.ended' : `window.pelko.ended || (window.pelko.hashes || []).length >= ${frames}`,
     'window.pelko.frame', 'the replay of ' + name);
+  if (frames === null) frames = 0;
   const result = await page.evaluate(() => ({ hashes: window.pelko.hashes, checks: window.pelko.checks, mismatch: window.pelko.mismatch,
     verdict: window.pelko.verdict, notice: document.getElementById('notice').textContent }));
   if (result.hashes.length < frames) throw new Error(`${name}: the page ran ${result.hashes.length} frames, not ${frames}`);
   NoProblems(page);
   await page.close();
   return result;
+}
+
+// replays/long.keys: turns on every frame, as many as fit in 4 MB, the
+// longest replay the page takes.
+function WriteLongReplay() {
+  const lines = [];
+  let size = 0;
+  for (let frame = 0; size < 4 * 1024 * 1024 - 64; ++frame) {
+    const line = `${frame} ${frame % 2 ? 'up' : 'down'} left\n`;
+    lines.push(line);
+    size += line.length;
+  }
+  fs.writeFileSync(path.join(replayRoot, 'long.keys'), lines.join(''));
 }
 
 // --- the cases ---------------------------------------------------------------
@@ -329,7 +344,7 @@ const cases = {
     if (bad.verdict.ok || !/^Replay: frame 256 differs from the recording \(hash \d+, recorded \d+\)$/.test(bad.notice))
       throw new Error('the tampered replay\'s verdict: ' + bad.notice);
     const beyond = recording.replace(hashLines[2], hashLines[2] + '\n520 close\n# frame 600 hash 12345');
-    const ended = await ReplayInPage(context, 'beyond.keys', beyond, 520);
+    const ended = await ReplayInPage(context, 'beyond.keys', beyond, null);
     if (ended.verdict.ok || ended.notice !== `Replay: the game ended after ${ended.hashes.length} frames, the recording goes on to frame 600`)
       throw new Error('the replay whose hash line lies past the end: ' + ended.notice);
     // Not a key script at all: the page says why and plays nothing.
@@ -338,6 +353,21 @@ const cases = {
     await WaitFor(page, 'window.pelko.ended', 'the refused replay');
     const said = await page.$eval('#message-text', (e) => e.textContent);
     if (!/line 1/.test(said) || (await Status(page, 'frame')) !== -1) throw new Error('the refused replay says: ' + said);
+  },
+
+  async 'the page reads a recording as the desktop and the runner do: a malformed fact or other rules are refused'(context) {
+    const cases = [
+      ['hex-tick.keys', '# start-tick 0x10\n0 down start\n', /line 1/],
+      ['other-rules.keys', '# start-tick 5\n# behaviour 2\n0 down start\n', /behaviour 2; this game plays behaviour 1/],
+    ];
+    for (const [name, text, expected] of cases) {
+      fs.writeFileSync(path.join(replayRoot, name), text);
+      const page = await OpenPage(context, { url: '?replay=replays/' + name });
+      await WaitFor(page, 'window.pelko.ended', 'the refused replay ' + name);
+      const said = await page.$eval('#message-text', (e) => e.textContent);
+      if (!expected.test(said) || (await Status(page, 'frame')) !== -1) throw new Error(name + ': the page says: ' + said);
+      await page.close();
+    }
   },
 
   async 'a replay that is too large or not beside the page is refused with a line, before it is played'(context) {
@@ -367,15 +397,7 @@ const cases = {
   },
 
   async 'a replay just under the limit plays, and one that overfills a frame\'s queue stops with a line'(context) {
-    // Turns on every frame, as many as fit in 4 MB: the longest replay taken.
-    const lines = [];
-    let size = 0;
-    for (let frame = 0; size < 4 * 1024 * 1024 - 64; ++frame) {
-      const line = `${frame} ${frame % 2 ? 'up' : 'down'} left\n`;
-      lines.push(line);
-      size += line.length;
-    }
-    fs.writeFileSync(path.join(replayRoot, 'long.keys'), lines.join(''));
+    WriteLongReplay();
     const long = await OpenPage(context, { url: '?replay=replays/long.keys&fast' });
     await WaitFor(long, 'window.pelko.frame >= 100 || window.pelko.ended', 'a hundred frames of the long replay');
     if ((await Status(long, 'aborted')) !== null || (await Status(long, 'ended')))
@@ -393,7 +415,7 @@ const cases = {
     if (!verdict || verdict.ok) throw new Error('the crowded replay\'s verdict: ' + JSON.stringify(verdict));
   },
 
-  async 'a browser without WebAssembly, and a game whose code cannot be fetched, each say so on the page'(context) {
+  async 'a browser without WebAssembly, a game whose code cannot be fetched, and one that stops, each say so on the page'(context) {
     const bare = await context.newPage();
     await bare.evaluateOnNewDocument(() => { delete window.WebAssembly; });
     await bare.goto(baseUrl + 'index.html', { waitUntil: 'load' });
@@ -402,15 +424,27 @@ const cases = {
     if (!/cannot run Pelko-Dog: it has no WebAssembly/.test(bareText)) throw new Error('without WebAssembly the page says: ' + bareText);
     for (const part of ['pelkodog.wasm', 'pelkodog.js', 'pelkodog.data']) {
       const cut = await context.newPage();
+      await cut.setBypassServiceWorker(true);  // the worker of an earlier page would serve the file
       await cut.setRequestInterception(true);
       cut.on('request', (request) => (request.url().endsWith('/' + part) ? request.abort() : request.continue()));
       await cut.goto(baseUrl + 'index.html', { waitUntil: 'load' });
       await WaitFor(cut, 'window.pelko.aborted !== null', 'the line about the missing ' + part);
       const cutText = await cut.$eval('#message-text', (e) => e.textContent);
-      if (!/^Pelko-Dog stopped: .+\. Reload the page to start again\.$/.test(cutText))
-        throw new Error('without ' + part + ' the page says: ' + cutText);
+      if (!/^Pelko-Dog could not be loaded \(.+\)\.$/.test(cutText)) throw new Error('without ' + part + ' the page says: ' + cutText);
       await cut.close();
     }
+    // A browser that gives the game no more memory than it starts with: the
+    // longest replay runs out of it, and the abort is shown.
+    WriteLongReplay();
+    const starved = await context.newPage();
+    await starved.evaluateOnNewDocument(() => {
+      WebAssembly.Memory.prototype.grow = function () { throw new RangeError('no more memory here'); };
+    });
+    await starved.goto(baseUrl + 'index.html?replay=replays/long.keys&fast', { waitUntil: 'load' });
+    await WaitFor(starved, 'window.pelko.aborted !== null', 'the abort');
+    const starvedText = await starved.$eval('#message-text', (e) => e.textContent);
+    if (!/^Pelko-Dog stopped(: .+| \(.+\))\. Reload the page to start again\.$/.test(starvedText))
+      throw new Error('after the abort the page says: ' + starvedText);
   },
 
   async 'Down and Enter pressed in the browser open the high-score table'(context) {
@@ -550,6 +584,35 @@ const cases = {
     await press(13);  // d-pad down
     await press(9);   // Start
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'keys pressed while paused never reach the game, and a second pause costs no time either'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // Pauses, lets ms go by (the time the clock must not count), resumes:
+    // the tick count of the next frame against the one before the pause.
+    const PauseFor = async (ms, keys = []) => {
+      await Tap(page, 'p');
+      await WaitFor(page, 'window.pelko.paused', 'the pause');
+      const frame = await Status(page, 'frame');
+      const tick = await Status(page, 'tick');
+      const runningMs = (await Status(page, 'pausedAt')) - (await Status(page, 'shownAt'));
+      for (const key of keys) await Tap(page, key);
+      await new Promise((resolve) => setTimeout(resolve, ms));
+      await Tap(page, 'p');
+      await WaitFor(page, `window.pelko.frame > ${frame}`, 'the game to go on');
+      const after = await page.evaluate(`window.pelko.frame === ${frame + 1} ? window.pelko.tick : null`);
+      if (after !== null && after - tick > Math.max(runningMs, 31) + 100)
+        throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
+    };
+    await PauseFor(1500);
+    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
+    const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
+    await AnimationFrames(page, 10);
+    const compared = await CompareCanvas(page, menu, 0, 220, [115, 129]);
+    if (compared.differing) throw new Error('a key pressed while paused reached the game: ' + JSON.stringify(compared));
     NoProblems(page);
   },
 

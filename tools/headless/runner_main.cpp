@@ -35,10 +35,9 @@ namespace {
 
 RunnerSettings settings;
 Recording recording;
-const std::vector<ScriptEvent>& scriptEvents = recording.events;
+RecordingFeed recordingFeed;
 RecordingCheck recordingCheck;
 bool recordingDiffers = false;
-size_t nextEvent = 0;
 FILE* traceFile = nullptr;
 long framesRun = 0;
 bool shotFailed = false;
@@ -109,15 +108,9 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t
 // the pump that follows this presentation dispatches them.
 void QueueEventsForFrame(long frame)
 {
-    while (nextEvent < scriptEvents.size() && scriptEvents[nextEvent].frame <= frame) {
-        const ScriptEvent& event = scriptEvents[nextEvent++];
-        if (event.frame < frame) continue;
-        switch (event.kind) {
-        case ScriptKeyDown: HeadlessPostMessage(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: HeadlessPostMessage(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose: HeadlessPostMessage(kMsgClose, 0, 0); break;
-        }
-    }
+    PlatMessage message;
+    while (TakeRecordedMessage(recordingFeed, frame, message))
+        HeadlessPostMessage(message.message, message.wParam, message.lParam);
 }
 
 void TakeShots(long frame, const uint16_t* presented)
@@ -219,6 +212,7 @@ int main(int argc, char** argv)
     if (!frameLimitGiven && (recording.framesRun >= 0 || !recording.hashes.empty()))
         settings.frameLimit = RecordingExtent(recording);
     recordingCheck.recording = &recording;
+    recordingFeed.recording = &recording;
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
         if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);

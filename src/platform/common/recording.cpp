@@ -81,6 +81,12 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
             return "format " + words[1] + " is not one this program reads (1 or 2)";
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
+    } else if (keyword == "behaviour") {
+        if (recording.hasBehaviour) return "a second behaviour line";
+        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value) || value == 0)
+            return "expected \"# behaviour N\" with N from 1";
+        recording.hasBehaviour = true;
+        recording.behaviour = static_cast<int>(value);
     } else if (keyword == "frames-run") {
         if (recording.framesRun >= 0) return "a second frames-run line";
         long frames = 0;
@@ -206,6 +212,14 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         return false;
     }
     recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+    error = RecordingBehaviourRefusal(recording.behaviour);
+    if (!error.empty()) {
+        const int behaviour = recording.behaviour;
+        recording = Recording();
+        recording.behaviour = behaviour;
+        recording.hasBehaviour = true;
+        return false;
+    }
     std::stable_sort(recording.events.begin(), recording.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     std::stable_sort(recording.hashes.begin(), recording.hashes.end(),
@@ -222,6 +236,13 @@ std::string RecordingCutNote(const Recording& recording)
         return "the recording was cut short (it has no frames-run line: the game was killed or the disk was full); "
                "replaying what it holds";
     return std::string();
+}
+
+std::string RecordingBehaviourRefusal(int behaviour)
+{
+    if (behaviour == kGameBehaviour) return std::string();
+    return "recorded by a version with other rules (behaviour " + std::to_string(behaviour) +
+           "; this game plays behaviour " + std::to_string(kGameBehaviour) + ")";
 }
 
 long RecordingExtent(const Recording& recording)
@@ -243,7 +264,8 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
         hex += digits[table[i] & 15];
     }
     return "# pelkodog recording, version " + version + "\n# start-tick " + std::to_string(startTick) +
-           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n";
+           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n# behaviour " +
+           std::to_string(kGameBehaviour) + "\n";
 }
 
 std::string RecordingEventLine(const ScriptEvent& event)
@@ -262,6 +284,20 @@ std::string RecordingHashLine(long frame, uint32_t hash)
 std::string RecordingFramesRunLine(long framesRun)
 {
     return "# frames-run " + std::to_string(framesRun) + "\n";
+}
+
+bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message)
+{
+    const std::vector<ScriptEvent>& events = feed.recording->events;
+    while (feed.nextEvent < events.size() && events[feed.nextEvent].frame < frame) ++feed.nextEvent;
+    if (feed.nextEvent >= events.size() || events[feed.nextEvent].frame != frame) return false;
+    const ScriptEvent& event = events[feed.nextEvent++];
+    message = PlatMessage{0, kMsgClose, 0, 0};
+    if (event.kind != ScriptClose) {
+        message.message = event.kind == ScriptKeyDown ? kMsgKeyDown : kMsgKeyUp;
+        message.wParam = static_cast<uint16_t>(event.keyCode);
+    }
+    return true;
 }
 
 bool RecordedHashDue(RecordingCheck& check, long frame)

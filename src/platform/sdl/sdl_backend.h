@@ -37,6 +37,13 @@ SDL_Window* SdlWindow();
 // True when the window exists with this class name and title.
 bool SdlWindowMatches(const char* className, const char* title);
 
+// A handset key message for the game, as if the keyboard had sent it.
+void SdlPostHandsetKey(bool down, int16_t code);
+
+// The point of the 176 x 220 picture under window point (x, y) as a mouse
+// event gives it; false when the point lies outside the picture.
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY);
+
 // Releases the window (and its display) without messages, at shutdown.
 void SdlReleaseWindow();
 
@@ -92,6 +99,17 @@ void SdlSetDataFolder(const std::string& folder);
 
 // The file that marks an installed copy's data folder (PlatIsInstalledCopy).
 constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
+
+// The whole scale the window opens at: wanted (0: the largest that fits),
+// but never larger than the desktop shows, which is said on stderr.
+int SdlWindowScale(int wanted);
+
+// Full screen (F11, Alt+Enter, --fullscreen): the desktop's own, or where
+// nothing grants it (X with no window manager) the window covering the
+// desktop. SdlForgetFullScreen: the window is gone.
+bool SdlFullScreen();
+void SdlSetFullScreen(bool full);
+void SdlForgetFullScreen();
 
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();

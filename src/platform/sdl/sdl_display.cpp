@@ -38,6 +38,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_record.h"
 
 namespace {
@@ -442,7 +443,8 @@ int PlatEndDraw()
     // The game's own frame, before anything is drawn over it: a recording
     // counts and hashes these presentations only.
     SdlRecordPresented(displayPixels.data());
-    return ShowCounted(displayPixels.data());
+    // A notice goes over a copy of it, never into the frame itself.
+    return ShowCounted(SdlWithNotice(displayPixels.data()));
 }
 
 // --- The backend's own pictures ---------------------------------------------
@@ -458,4 +460,27 @@ const uint16_t* SdlGameFramePixels()
 void SdlPresentPicture(const uint16_t* picture)
 {
     ShowCounted(picture);
+}
+
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY)
+{
+    // A renderer with a logical size hands out mouse points of the picture
+    // already; the window's own image is the frame enlarged and centred.
+    if (renderer) {
+        *pictureX = x;
+        *pictureY = y;
+    } else {
+        SDL_Window* window = SdlWindow();
+        if (window == nullptr) return false;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const int scale = std::max(1, std::min(width / kDisplayWidth, height / kDisplayHeight));
+        const int left = (width - kDisplayWidth * scale) / 2;
+        const int top = (height - kDisplayHeight * scale) / 2;
+        if (x < left || y < top) return false;
+        *pictureX = (x - left) / scale;
+        *pictureY = (y - top) / scale;
+    }
+    return *pictureX >= 0 && *pictureY >= 0 && *pictureX < kDisplayWidth && *pictureY < kDisplayHeight;
 }

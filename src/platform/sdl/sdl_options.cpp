@@ -47,6 +47,17 @@ int ParseScale(const char* text)
     return static_cast<int>(value);
 }
 
+// The long option that takes no value and was given one (--mute=yes), by
+// the value getopt_long leaves in optopt; nullptr when there is none.
+const char* NamedFlag(char** argv)
+{
+    const std::string written = argv[optind - 1];
+    if (written.compare(0, 2, "--") != 0 || written.find('=') == std::string::npos || optopt == 0) return nullptr;
+    for (const option& entry : kLongOptions)
+        if (entry.name != nullptr && entry.val == optopt && entry.has_arg == no_argument) return entry.name;
+    return nullptr;
+}
+
 // The option getopt_long just refused: a short one by its letter, a long
 // one as written (without any =VALUE).
 std::string Offending(char** argv)
@@ -88,7 +99,9 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptRecord: result.recordPath = optarg; break;
         case kOptReplay: result.replayPath = optarg; break;
         case ':': return Bad("option '" + Offending(argv) + "' needs a value");
-        default: return Bad("unknown option '" + Offending(argv) + "'");
+        default:
+            if (const char* flag = NamedFlag(argv)) return Bad(std::string("option '--") + flag + "' takes no value");
+            return Bad("unknown option '" + Offending(argv) + "'");
         }
     }
     if (optind < argc) return Bad(std::string("unexpected argument '") + argv[optind] + "'");
@@ -134,11 +147,13 @@ std::string UsageText(const std::string& settingsPath)
         "  X, Escape                  A (in play: back to the menu)\n"
         "  Z                          B\n"
         "  Enter, keypad Enter, Space Start\n"
-        "  P, Pause                   pause and resume\n"
+        "  P, Pause                   the pause menu (sound, full screen, scale, ...), resume\n"
+        "  F1                         the keys as bound now\n"
         "  M                          sound off and on\n"
         "  F11, Alt+Enter             full screen on and off\n"
         "  F12                        save a screenshot\n"
-        "  A gamepad's d-pad or left stick, A, B and Start do the same.\n"
+        "  A gamepad's d-pad or left stick, A, B and Start do the same; Back pauses.\n"
+        "  In name entry, letters, digits and Backspace type on the name keyboard.\n"
         "\n"
         "Settings file (read at start, never written by the game; the command\n"
         "line wins over it):\n  ";

@@ -61,7 +61,7 @@ bool writeFailed = false;      // a write failed: the recording ends there
 // Replaying.
 Recording replay;
 RecordingCheck check;
-size_t nextEvent = 0;
+RecordingFeed feed;
 bool replayDiffered = false;
 bool replayQuit = false;  // the player ended it
 bool closeSent = false;   // the replay has asked the game to end
@@ -150,18 +150,10 @@ void EndReplay()
 void PostEventsForFrame(long frame)
 {
     feedingFrame = frame;
-    const std::vector<ScriptEvent>& events = replay.events;
-    while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
-        const ScriptEvent& event = events[nextEvent++];
-        if (event.frame < frame) continue;
-        switch (event.kind) {
-        case ScriptKeyDown: SdlPostToWindow(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: SdlPostToWindow(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose:
-            closeSent = true;
-            SdlPostToWindow(kMsgClose, 0, 0);
-            break;
-        }
+    PlatMessage message;
+    while (TakeRecordedMessage(feed, frame, message)) {
+        if (message.message == kMsgClose) closeSent = true;
+        SdlPostToWindow(message.message, message.wParam, message.lParam);
     }
 }
 
@@ -207,6 +199,7 @@ bool SdlStartReplay(const char* path)
     filePath = path;
     virtualTick = replay.startTick;
     check.recording = &replay;
+    feed.recording = &replay;
     HoldFileInMemory("highscore.dat", std::vector<uint8_t>(replay.highScores.begin(), replay.highScores.end()));
     mode = kReplaying;
     return true;
@@ -330,6 +323,11 @@ void SdlRecordDispatched(const PlatMessage& message)
     const int16_t code = static_cast<int16_t>(message.wParam & 0xFFFF);
     if (KeyNameForCode(code) == nullptr) return;  // no handset key: the game ignores it too
     Write(RecordingEventLine(ScriptEvent{frame, message.message == kMsgKeyDown ? ScriptKeyDown : ScriptKeyUp, code}));
+}
+
+bool SdlReplayRuns()
+{
+    return mode == kReplaying;
 }
 
 bool SdlReplayLostMessage()

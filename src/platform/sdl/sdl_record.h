@@ -52,5 +52,8 @@ bool SdlReplayLostMessage();
 // takes it (the keys do nothing then, but A ends the replay).
 bool SdlReplayTakesKey(bool down, int16_t code);
 
+// True while a recording is being replayed in the window.
+bool SdlReplayRuns();
+
 // Posts a message to the game's window (defined with the window's queue).
 void SdlPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -32,6 +32,7 @@
 #include "platform/plat_folders.h"
 #include "platform/plat_report.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_notice.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ void Say(const std::string& line)
 {
     // One call, so that a line from the worker never mixes with another.
     std::fprintf(stderr, "pelkodog: %s\n", line.c_str());
+    SdlShowNotice(ScreenshotNotice(line));  // for the player who sees no stderr
 }
 
 void RunShotWorker()
@@ -198,6 +200,31 @@ void FinishAtExit()
 }
 
 }  // namespace
+
+std::string ScreenshotNotice(const std::string& line)
+{
+    const std::string saved = "screenshot saved to ";
+    if (line.compare(0, saved.size(), saved) == 0) {
+        const std::string path = line.substr(saved.size());
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            return "Screenshot " + path.substr(slash + 1) + " saved in " + ShortPath(path.substr(0, slash));
+    }
+    // Every path in it with the home folder as "~".
+    std::string text;
+    size_t start = 0;
+    while (start < line.size()) {
+        const size_t end = std::min(line.find(' ', start), line.size());
+        std::string word = line.substr(start, end - start);
+        const bool colon = !word.empty() && word.back() == ':';
+        if (colon) word.pop_back();
+        text += (word.empty() || word[0] != '/' ? word : ShortPath(word)) + (colon ? ":" : "");
+        if (end < line.size()) text += ' ';
+        start = end + 1;
+    }
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
 
 std::string ReadUserDirsFile(const std::string& path)
 {

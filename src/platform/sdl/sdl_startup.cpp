@@ -89,17 +89,56 @@ XErrorHandler earlierErrorHandler = nullptr;
 // gone. Xlib's default handler would end the game for it with status 1; it
 // is ignored. Every other error goes on to the handler before ours. Only
 // the error's own fields are read: an error handler may not make requests.
+bool IsGoneWindowError(const XErrorEvent* error)
+{
+    if (error->error_code != BadWindow && error->error_code != BadDrawable) return false;
+    if (debugEnabled) {
+        static const char line[] = "pelkodog: ignored an X error about a window that is gone\n";
+        ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+        (void)ignored;
+    }
+    return true;
+}
+
 int IgnoreGoneWindows(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-        if (debugEnabled) {
-            static const char line[] = "pelkodog: ignored an X error about a window that is gone\n";
-            ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
-            (void)ignored;
-        }
-        return 0;
-    }
+    if (IsGoneWindowError(error)) return 0;
     return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
+}
+
+// SDL keeps the handler it found at start and puts it back when it closes
+// its connections; the second one, which carries its wake-up messages to
+// the window, is read for the last time then. A wake-up sent while the
+// window was being destroyed answers with BadWindow there, and Xlib's
+// default handler would turn a clean close into exit status 1. So the same
+// rule is in place before SDL starts, under SDL's handler, and chains to
+// Xlib's default.
+XErrorHandler xlibDefaultErrorHandler = nullptr;
+
+int IgnoreGoneWindowsAtEnd(Display* display, XErrorEvent* error)
+{
+    if (IsGoneWindowError(error)) return 0;
+    return xlibDefaultErrorHandler != nullptr ? xlibDefaultErrorHandler(display, error) : 0;
+}
+
+// Loads Xlib ahead of SDL (the same copy SDL will open) when an X display
+// is named, and sets the handler SDL will find. Returns the handle to
+// release once SDL has started.
+void* HandleGoneWindowsAtEnd()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return nullptr;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (xlib == nullptr) return nullptr;
+    typedef XErrorHandler (*SetErrorHandler)(XErrorHandler);
+    const SetErrorHandler setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setErrorHandler != nullptr) xlibDefaultErrorHandler = setErrorHandler(IgnoreGoneWindowsAtEnd);
+    return xlib;
+}
+#else
+void* HandleGoneWindowsAtEnd()
+{
+    return nullptr;
 }
 #endif
 
@@ -188,7 +227,9 @@ bool SdlStartBackend()
         // stderr; the one line main prints says it all.
         QuietStderr quiet;
         starting = true;
+        void* xlib = HandleGoneWindowsAtEnd();
         const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (xlib != nullptr) dlclose(xlib);  // SDL holds its own if it chose X11
         starting = false;
         if (!started) return false;
     }

@@ -18,9 +18,13 @@
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_name_typing.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_pause_menu.h"
 #include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_screenshot.h"
 #include "platform/sdl/sdl_taps.h"
@@ -150,18 +154,30 @@ void StartPump()
     LogPump();
     pumpOver = false;
     TapStartPump(PostMessage);
+    SdlNameTypingPump();  // a name typed on the keyboard: the next frame's keys
 }
 
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!ownWindow.exists) return;
+    if (down) SdlNameTypingSawHandsetKey(code);
+    // While paused the presses drive the pause menu.
+    if (SdlPaused() && down) {
+        SdlPauseMenuKey(code, repeat);
+        return;
+    }
     // A replay plays its own keys: every handset key stops here. The keys the
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
     // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held.
+    // saw go down, so that no key stays held. A key pressed while paused and
+    // let go after the pause never reaches the game either: the menus move
+    // on a release.
     const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0 || !gameHolds[hold])) return;
+    if (SdlPaused() && (down || hold < 0)) return;
+    if (!down && hold >= 0 && !gameHolds[hold]) return;
+    // Nor do the repeats of a key held down since the pause.
+    if (down && repeat && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
@@ -172,31 +188,26 @@ void PostKey(bool down, int16_t code, bool repeat)
                       PostMessage);
 }
 
-void ToggleFullScreen()
-{
-    SDL_Window* window = SdlWindow();
-    if (window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SdlRedrawPause();
-}
-
 void RunCommand(DesktopCommand command)
 {
     switch (command) {
     case kCommandPause: SdlSetPaused(!SdlPaused()); break;
     case kCommandScreenshot: SdlSaveScreenshot(); break;
-    case kCommandFullScreen: ToggleFullScreen(); break;
+    case kCommandFullScreen: SdlSetFullScreen(!SdlFullScreen()); break;
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
+        SdlShowNotice(SdlMuted() ? "Sound off (M: on)" : "Sound on");
+        SdlRedrawPause();
         break;
+    case kCommandKeys: SdlShowKeyOverlay(); break;
     case kCommandNone: break;
     }
 }
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
+    if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
     const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
     RunCommand(outcome.command);
@@ -251,6 +262,7 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
+    if (slot != nullptr && button.state == SDL_PRESSED) RunCommand(CommandOfButton(button.button));
     const int bit = HandsetKeyOfButton(button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
@@ -302,6 +314,14 @@ void HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: HandleControllerButton(event.cbutton); break;
     case SDL_CONTROLLERAXISMOTION: HandleControllerAxis(event.caxis); break;
+    case SDL_TEXTINPUT: SdlNameTypingText(event.text.text); break;
+    case SDL_MOUSEMOTION:
+        if (SdlPaused()) SdlPauseMenuMouse(event.motion.x, event.motion.y, false);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (SdlPaused() && event.button.button == SDL_BUTTON_LEFT)
+            SdlPauseMenuMouse(event.button.x, event.button.y, true);
+        break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED: SdlHandleAudioEvent(event); break;
     default: break;
@@ -334,6 +354,7 @@ void WaitWhilePaused()
         // does not watch.
         if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
         PumpEvents();
+        if (SdlTakeNoticeEnded()) SdlRedrawPause();  // the notice's time is over
     }
 }
 
@@ -343,15 +364,6 @@ ClassSlot* ClassNamed(const char* name)
     for (ClassSlot& slot : classSlots)
         if (slot.used && slot.name == name) return &slot;
     return nullptr;
-}
-
-// The largest whole scale of the frame that fits the desktop's usable area.
-int WindowScale()
-{
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
-    return scale < 1 ? 1 : scale;
 }
 
 // A process that exits while the window still exists did not come through
@@ -378,6 +390,11 @@ void SetIcon(SDL_Window* window)
 
 }  // namespace
 
+void SdlPostHandsetKey(bool down, int16_t code)
+{
+    PostKey(down, code, false);
+}
+
 SDL_Window* SdlWindow()
 {
     return ownWindow.sdlWindow.get();
@@ -394,10 +411,12 @@ void SdlReleaseWindow()
     SdlReleaseDisplay();
     ownWindow = OwnWindow();
     for (PadSlot& slot : padSlots) slot = PadSlot();
+    SdlForgetFullScreen();
     queueHead = queueCount = 0;
     paintPending = false;
     focusLossPending = false;
     TapReset();
+    SdlNameTypingReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
@@ -447,10 +466,9 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // to the largest whole multiple of the frame that fits.
     const ClassSlot* slot = ClassNamed(className);
     if (slot == nullptr || ownWindow.exists) return 0;
-    const int scale = desktopOptions.scale > 0 ? desktopOptions.scale : WindowScale();
+    const int scale = SdlWindowScale(desktopOptions.scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    if (desktopOptions.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
@@ -475,6 +493,9 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // the window anew, and SDL loses a minimum size set before.
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
+    if (desktopOptions.fullScreen) SdlSetFullScreen(true);
+    // The first start names the key that lists the others.
+    if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
     return kSdlOwnWindow;
 }
 
@@ -504,6 +525,7 @@ bool PlatDestroyWindow(PlatWindow window)
     SdlReleaseDisplay();  // in case the procedure left it open
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
+    SdlForgetFullScreen();
     paintPending = false;
     focusLossPending = false;
     SdlSetPaused(false);

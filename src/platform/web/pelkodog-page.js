@@ -3,6 +3,8 @@
 // controls, the sound and the buttons, and keeps the high-score table in the
 // browser's storage. The game's script (pelkodog.js) calls in through
 // Module.pelkoPage; window.pelko shows what happened, for tests and the curious.
+// The game's files are fetched once: after EXIT (Play again) or in a tab whose
+// game was taken over (Play here) a fresh copy of the game starts from them.
 (function () {
   'use strict';
 
@@ -34,7 +36,10 @@
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
     verdict: null,        // a replay's verdict: { ok, text }, shown under the picture
-    aborted: null,        // why the game's code stopped, when it did
+    aborted: null,        // why the game's code stopped or could not start, when it did
+    games: 0,             // copies of the game started in this page
+    screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
+    offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
   };
   // The last frame's hash (FNV-1a 32, or a replay's own format), made only
   // when read: the game hashes no frame that nobody looks at.
@@ -66,7 +71,19 @@
     // Beside the picture the keys need their own width (the groups themselves
     // stretch to fill what is left).
     if (touch && !portrait) width -= $('pad-left').firstElementChild.offsetWidth + $('pad-right').firstElementChild.offsetWidth + 48;
-    var scale = Math.floor(Math.min(width * ratio / 176, height * ratio / 220));
+    var Scale = function (room) { return Math.floor(Math.min(room * ratio / 176, height * ratio / 220)); };
+    // On a desktop the legend goes beside the picture when there is room for
+    // it without making the picture smaller than twice its size (or than it
+    // would be without the legend).
+    var legend = $('legend');
+    legend.hidden = touch;  // measured while shown
+    if (!touch) {
+      var without = Scale(width);
+      var withLegend = Scale(width - legend.offsetWidth - 24);
+      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1;
+      if (!legend.hidden) width -= legend.offsetWidth + 24;
+    }
+    var scale = Scale(width);
     if (scale < 1) scale = 1;
     canvas.style.width = (176 * scale / ratio) + 'px';
     canvas.style.height = (220 * scale / ratio) + 'px';
@@ -80,6 +97,7 @@
     $('message-text').textContent = text;
     var button = $('message-button');
     button.hidden = !buttonText;
+    button.disabled = false;
     button.textContent = buttonText || '';
     button.onclick = onClick || null;
     $('message').hidden = false;
@@ -104,11 +122,13 @@
     if (!page.lockHeld) return;
     page.lockHeld = false;
     status.lock = 'lost';
-    Module._WebLockLost();
+    if (status.ended) page.showStopped();  // no game runs here to stop
+    else Module._WebLockLost();
   }
 
   function AskForLock() {
     if (replayName) return Promise.resolve();  // a replay keeps nothing
+    if (page.lockHeld) return Promise.resolve();  // a fresh game in the tab that has it
     if (!navigator.locks) {
       page.lockHeld = true;  // no Web Locks here: nothing to share the game with
       status.lock = 'held';
@@ -195,6 +215,7 @@
     status.audio.muted = muted;
     if (audio) audio.gain.gain.value = muted ? 0 : 1;
     $('mute-button').textContent = muted ? 'Sound' : 'Mute';
+    $('mute-button').title = muted ? 'Sound on (M)' : 'Sound off (M)';
   }
   $('mute-button').addEventListener('click', function () { SetMuted(!status.audio.muted); });
 
@@ -274,6 +295,8 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
+      var screen = Module._WebShownScreen();
+      if (screen !== status.screen) page.screenShown(screen);
     },
     frameHashed: function (frame, hash) {
       if (status.hashes) status.hashes.push(hash);
@@ -282,7 +305,7 @@
       ShowMessage('Pelko-Dog is already open in another tab', 'Play here instead', TakeOver);
     },
     showStopped: function () {
-      ShowMessage('Pelko-Dog moved to another tab.');
+      ShowMessage('Pelko-Dog moved to another tab.', 'Play here', PlayHere);
     },
     showPaused: function (paused) {
       status.paused = paused;
@@ -293,7 +316,7 @@
     },
     gameEnded: function () {
       status.ended = true;
-      if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended. Reload the page to play again.');
+      if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
     },
     playClip: function (channels, sampleRate, samples) {
       status.audio.clips++;
@@ -344,6 +367,11 @@
       return true;
     },
     toggleFullScreen: ToggleFullScreen,
+    toggleMute: function () { SetMuted(!status.audio.muted); },
+    screenShown: function (screen) {
+      status.screen = screen;
+      window.pelkoControls.show(screen);
+    },
     replayRefused: function (problem) {
       status.replayError = problem;
       ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
@@ -445,47 +473,127 @@
     });
   }
 
-  // Whatever stops the game's code (memory, a file it could not fetch, a
-  // browser without WebAssembly) says so on the page.
+  // Whatever stops the game's code (memory, a fault) and a browser without
+  // WebAssembly say so on the page.
   function Aborted(what) {
-    status.aborted = String(what);
+    status.aborted = String(what || 'abort');
     status.ended = true;
     if (typeof WebAssembly !== 'object') {
       ShowMessage('This browser cannot run Pelko-Dog: it has no WebAssembly (or it is turned off).');
     } else {
-      ShowMessage('Pelko-Dog stopped: ' + what + '. Reload the page to start again.');
+      var why = what ? ': ' + what : ' (out of memory, or a fault in its code)';
+      ShowMessage('Pelko-Dog stopped' + why + '. Reload the page to start again.');
     }
   }
-  if (typeof WebAssembly !== 'object') Aborted('no WebAssembly');
-  // Until the game's code runs, a part of it that cannot be fetched (the
-  // script, its WebAssembly, its data) only shows as an error of the page.
-  var started = false;
-  function StartFailed(what) {
-    if (!started && status.aborted === null) Aborted(what);
+  // A fault of the game's code that no abort reports (a trap in a callback).
+  function Trapped(error) {
+    if (typeof WebAssembly === 'object' && error instanceof WebAssembly.RuntimeError && status.aborted === null)
+      Aborted(error.message);
   }
-  window.addEventListener('error', function (event) {
-    StartFailed(event.message || 'the game could not start');
-  });
-  window.addEventListener('unhandledrejection', function (event) {
-    var reason = event.reason;
-    StartFailed(reason && reason.message ? reason.message : String(reason));
-  });
-  window.addEventListener('load', function () {
-    if (!window.Module || !Module.FS) StartFailed('the game\'s code (pelkodog.js) could not be loaded');
-  });
+  window.addEventListener('error', function (event) { Trapped(event.error); });
+  window.addEventListener('unhandledrejection', function (event) { Trapped(event.reason); });
 
-  window.Module = {
-    canvas: canvas,
-    pelkoPage: page,
-    onAbort: Aborted,
-    onRuntimeInitialized: function () { started = true; },
-    arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
-    preRun: [function () {
-      Module.addRunDependency('pelko-start');
-      Promise.all([AskForLock(), FetchReplay()]).then(function () {
-        Module.removeRunDependency('pelko-start');
-      }, function () { /* shown already; the game does not start */ });
-    }],
-  };
+  // --- a copy of the game, started from the files fetched once -------------
+
+  // The compiled game and its packed data, fetched as the page opens.
+  var gameFiles = { wasm: null, data: null };
+
+  function FetchGameFiles() {
+    gameFiles.wasm = WebAssembly.compileStreaming(fetch('pelkodog.wasm')).catch(function () {
+      // A server that names .wasm otherwise: compile from the bytes.
+      return fetch('pelkodog.wasm').then(Fetched).then(function (response) { return response.arrayBuffer(); })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+    gameFiles.data = fetch('pelkodog.data').then(Fetched).then(function (response) { return response.arrayBuffer(); });
+  }
+
+  function Fetched(response) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status + ' ' + response.statusText);
+    return response;
+  }
+
+  function LoadFailed(error) {
+    status.aborted = String(error && error.message || error);
+    ShowMessage('Pelko-Dog could not be loaded (' + (error && error.message || error) + ').', 'Try again', function () {
+      location.reload();
+    });
+  }
+
+  // Starts a fresh copy of the game: its own memory, a new start, the kept
+  // table read again. The page's state (sound, lock, controls) stays.
+  function StartGame() {
+    status.games++;
+    status.frame = -1;
+    status.firstTick = 0;
+    status.ended = false;
+    status.screen = -1;
+    page.showPaused(false);
+    window.pelkoControls.show(-1);
+    window.Module = {
+      canvas: canvas,
+      pelkoPage: page,
+      onAbort: Aborted,
+      arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
+      preRun: [function () {
+        Module.addRunDependency('pelko-start');
+        Promise.all([AskForLock(), FetchReplay()]).then(function () {
+          Module.removeRunDependency('pelko-start');
+        }, function () { /* shown already; the game does not start */ });
+      }],
+      instantiateWasm: function (imports, receive) {
+        gameFiles.wasm.then(function (compiled) { return WebAssembly.instantiate(compiled, imports); })
+          .then(function (instance) { receive(instance); }, LoadFailed);
+        return {};
+      },
+      // A copy, so that nothing the game's file system does reaches the kept bytes.
+      getPreloadedPackage: function () { return gameFiles.kept.slice(0); },
+    };
+    gameFiles.data.then(function (bytes) {
+      if (typeof PelkoDog !== 'function') throw new Error('pelkodog.js could not be loaded');
+      gameFiles.kept = bytes;
+      PelkoDog(window.Module);
+    }).catch(LoadFailed);
+  }
+
+  function PlayAgain() {
+    $('message').hidden = true;
+    StartGame();
+  }
+
+  // The tab whose game was taken takes it back.
+  function PlayHere() {
+    $('message-button').disabled = true;
+    navigator.locks.request(LOCK_NAME, { steal: true }, function (lock) {
+      var holding = HoldLock(lock);
+      $('message').hidden = true;
+      StartGame();
+      return holding;
+    }).catch(LockTaken);
+  }
+
+  // --- kept like an app: the files stay in the browser for offline play ----
+
+  function KeepOffline() {
+    if (!('serviceWorker' in navigator)) {
+      status.offline = 'unavailable';  // an insecure address, or an old browser
+      return;
+    }
+    navigator.serviceWorker.register('service-worker.js').then(function () {
+      status.offline = 'registered';
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      status.offline = 'ready';
+    }, function () {
+      status.offline = 'unavailable';
+    });
+  }
+
+  if (typeof WebAssembly !== 'object') {
+    Aborted('no WebAssembly');
+  } else {
+    FetchGameFiles();
+    StartGame();
+  }
+  KeepOffline();
   Fit();
 })();

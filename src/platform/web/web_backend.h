@@ -120,6 +120,7 @@ void web_stop_clip();
 int web_load_scores(uint8_t* buffer, int room);
 int web_save_scores(const uint8_t* bytes, int size);
 void web_toggle_fullscreen();
+void web_toggle_mute();
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);

@@ -55,6 +55,9 @@ mergeInto(LibraryManager.library, {
   web_toggle_fullscreen: function () {
     Module.pelkoPage.toggleFullScreen();
   },
+  web_toggle_mute: function () {
+    Module.pelkoPage.toggleMute();
+  },
   web_replay_checked: function (frame, expected, got) {
     Module.pelkoPage.replayChecked(frame, expected >>> 0, got >>> 0);
   },

@@ -1,10 +1,13 @@
 // The web program: reads the page's options, starts the clock and the input,
 // and runs the game's entry as the handset's system would. When another tab
 // holds the game, the entry ends at once and the page offers to take it over;
-// the game then starts here. A tab whose game was taken stops cleanly.
+// the game then starts here. A tab whose game was taken stops cleanly, and so
+// does the game after EXIT: its handlers go, so that the page can start a
+// fresh copy of the game in their place (Play again, Play here).
 //
 //   arguments (from the page's address): [--replay FILE [--fast]]
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "shell/entry.h"
+#include "shell/loop_state.h"
 
 namespace {
 
@@ -42,6 +46,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebLockLost()
 extern "C" EMSCRIPTEN_KEEPALIVE void WebSetPaused(int paused)
 {
     WebSetPausedState(paused != 0);
+}
+
+// The screen the last frame showed, for the names the page gives its keys;
+// read by the page, never told to the game.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebShownScreen()
+{
+    return screen;
 }
 
 // The tick count the game first read: the seed of its random numbers.
@@ -94,6 +105,7 @@ int main(int argc, char** argv)
         takeOverGranted = false;
         WebResetWindow();
     }
+    emscripten_html5_remove_all_event_listeners();
     web_game_ended();
     return 0;
 }

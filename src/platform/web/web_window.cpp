@@ -1,7 +1,7 @@
 // The window services in the web page: the class table, the one window (the
 // canvas), and a message queue of our own fed from the browser's keyboard,
 // the on-screen controls and the Gamepad API. P and Pause toggle the pause,
-// F11 full screen; those never reach the game. A key-up that arrives in the
+// M the sound, F11 full screen; those never reach the game. A key-up that arrives in the
 // same pump as its key-down waits for the next pump, so a tap shorter than a
 // frame still reaches the screen as one press.
 #include <emscripten.h>
@@ -95,6 +95,9 @@ bool IsKeyboardHeld(int16_t code)
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
 
+// The handset keys that are down as far as the game knows.
+std::array<bool, 8> gameHolds{};
+
 void SetKeyboardHeld(int16_t code, bool held)
 {
     const int slot = KeyboardSlot(code);
@@ -149,6 +152,10 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
     if (std::strcmp(event->key, "F11") == 0) {
         if (down && !event->repeat) web_toggle_fullscreen();
+        return EM_TRUE;
+    }
+    if (std::strcmp(event->key, "m") == 0 || std::strcmp(event->key, "M") == 0) {
+        if (down && !event->repeat) web_toggle_mute();
         return EM_TRUE;
     }
     if (std::strcmp(event->key, "p") == 0 || std::strcmp(event->key, "P") == 0 ||
@@ -308,6 +315,15 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
+    // While paused the game takes no presses, and a key pressed while paused
+    // and let go after never reaches it either (the menus move on a release);
+    // the releases of keys it saw go down still do, so that no key stays held.
+    const int slot = KeyboardSlot(code);
+    if (slot >= 0) {
+        bool& held = gameHolds[static_cast<size_t>(slot)];
+        if (down ? WebIsPaused() : !held) return;
+        held = down;
+    }
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -331,6 +347,7 @@ void WebResetWindow()
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
+    gameHolds.fill(false);
 }
 
 // A handset key from the page's on-screen controls.

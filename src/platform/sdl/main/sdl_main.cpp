@@ -1,6 +1,6 @@
-// The desktop program: reads the settings file and the command line, starts
-// the SDL backend, runs the game's entry as the handset's system would
-// (shown normally) and shuts the backend down.
+// The desktop program: reads the kept choices, the settings file and the
+// command line, starts the SDL backend, runs the game's entry as the
+// handset's system would (shown normally) and shuts the backend down.
 #define SDL_MAIN_HANDLED  // our main is the program's, on every system
 
 #include <csignal>
@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
+#include "platform/sdl/sdl_name_typing.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_record.h"
 #include "screens/high_score_table.h"
+#include "screens/name_entry.h"
+#include "shell/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
@@ -22,6 +26,20 @@ namespace {
 
 constexpr int kShowNormal = 5;
 constexpr int kExitBadCommandLine = 2;
+
+// The game's name keyboard for the name typed on the desktop's keyboard.
+bool ReadNameKeyboard(NameKeyboardView* view)
+{
+    if (screen != NewHighScore) return false;
+    view->row = keyRow;
+    view->column = keyColumn;
+    view->slideX = cursorSlideX;
+    view->slideY = cursorSlideY;
+    view->shift = shiftOn != 0;
+    view->caps = capsOn != 0;
+    view->length = nameLength;
+    return true;
+}
 
 void InstallQuitSignals()
 {
@@ -57,6 +75,10 @@ int main(int argc, char** argv)
         return kExitBadCommandLine;
     case kRunGame: break;
     }
+    // The choices kept from the pause menu, then the settings file and the
+    // command line over them.
+    ApplyChoices(SdlLoadKeptChoices(), &desktopOptions);
+    SdlFindOverriddenChoices(settingsPath, commandLine);
     std::vector<std::string> warnings;
     LoadSettings(settingsPath, &desktopOptions, &warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
@@ -64,6 +86,7 @@ int main(int argc, char** argv)
     SdlSetDataFolder(desktopOptions.dataDir);
 
     InstallQuitSignals();
+    SdlSetNameKeyboardReader(ReadNameKeyboard);
     BackendSession session;
     if (!session.started) {
         std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
