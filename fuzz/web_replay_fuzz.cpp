@@ -4,7 +4,7 @@
 // window's messages and the page's calls caught here. The same text is read
 // by the recording reader the desktop and the runner use, and the page must
 // agree with it: the same start tick, table and format, exactly its key
-// messages at their frames, its hash lines checked in order, and one verdict
+// messages and clock readings at their frames, its hash lines checked in order, and one verdict
 // that says what happened (the frames' hashes are made to match the
 // recording's, but for one hash line picked by the input, which must then be
 // named as the first frame that differs).
@@ -95,6 +95,11 @@ void web_replay_refused(const char* text)
     Check(Printable(text));
 }
 
+void WebSetReplayTick(uint32_t tick)
+{
+    posted.push_back(Message{playing + 1, kMsgRecordedTick, tick});
+}
+
 void WebPostToWindow(uint32_t message, uintptr_t wParam, intptr_t)
 {
     Check(message == kMsgKeyDown || message == kMsgKeyUp || message == kMsgClose);
@@ -167,10 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<Message> expected;
     for (const ScriptEvent& event : recording.events) {
         if (event.frame > frames) break;
-        const uint32_t message =
-            event.kind == ScriptKeyDown ? kMsgKeyDown : event.kind == ScriptKeyUp ? kMsgKeyUp : kMsgClose;
-        expected.push_back(Message{event.frame, message,
-                                   event.kind == ScriptClose ? 0 : static_cast<uintptr_t>(event.keyCode)});
+        uint32_t message = kMsgClose;
+        uintptr_t value = 0;
+        switch (event.kind) {
+        case ScriptKeyDown: message = kMsgKeyDown; value = static_cast<uintptr_t>(event.keyCode); break;
+        case ScriptKeyUp: message = kMsgKeyUp; value = static_cast<uintptr_t>(event.keyCode); break;
+        case ScriptClose: break;
+        case ScriptTick: message = kMsgRecordedTick; value = event.tick; break;
+        }
+        expected.push_back(Message{event.frame, message, value});
     }
     Check(posted.size() == expected.size());
     for (size_t i = 0; i < posted.size(); ++i)

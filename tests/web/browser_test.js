@@ -478,6 +478,9 @@ const cases = {
     await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
     // Its key-up goes elsewhere; the blur lets it go (the menu moves on a release).
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    // The focus loss pauses too: the release waits for the game to go on.
+    await WaitFor(page, 'window.pelko.paused', 'the pause of the focus loss');
+    await Tap(page, 'p');
     await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
     await Tap(page, 'Enter');
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
@@ -607,7 +610,8 @@ const cases = {
         throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
     };
     await PauseFor(1500);
-    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // The pause menu takes these (down to Keys, and Enter opens them).
+    await PauseFor(200, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
     // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
     const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
     await AnimationFrames(page, 10);

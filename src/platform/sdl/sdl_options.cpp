@@ -13,7 +13,8 @@ DesktopOptions desktopOptions;
 
 namespace {
 
-enum LongOnly { kOptFullScreen = 256, kOptWindow, kOptScale, kOptMute, kOptNoPause, kOptData, kOptRecord, kOptReplay };
+enum LongOnly { kOptFullScreen = 256, kOptWindow, kOptScale, kOptMute, kOptNoPause, kOptData, kOptRecord, kOptReplay,
+                kOptVerify, kOptRuns, kOptShare, kOptPageAddress };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -26,6 +27,10 @@ const option kLongOptions[] = {
     {"data", required_argument, nullptr, kOptData},
     {"record", required_argument, nullptr, kOptRecord},
     {"replay", required_argument, nullptr, kOptReplay},
+    {"verify", required_argument, nullptr, kOptVerify},
+    {"runs", no_argument, nullptr, kOptRuns},
+    {"share", required_argument, nullptr, kOptShare},
+    {"page-address", required_argument, nullptr, kOptPageAddress},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -98,6 +103,17 @@ CommandLine ParseCommandLine(int argc, char** argv)
             break;
         case kOptRecord: result.recordPath = optarg; break;
         case kOptReplay: result.replayPath = optarg; break;
+        case kOptVerify:
+        case kOptShare:
+        case kOptRuns:
+            if (result.action != kRunGame) return Bad("--verify, --runs and --share cannot be used together");
+            result.action = option == kOptVerify ? kVerifyRun : option == kOptShare ? kShareRun : kListRuns;
+            if (option != kOptRuns) result.runPath = optarg;
+            break;
+        case kOptPageAddress:
+            if (!IsPageAddress(optarg)) return Bad(std::string("--page-address wants an http:// or https:// address, not '") + optarg + "'");
+            result.pageAddress = optarg;
+            break;
         case ':': return Bad("option '" + Offending(argv) + "' needs a value");
         default:
             if (const char* flag = NamedFlag(argv)) return Bad(std::string("option '--") + flag + "' takes no value");
@@ -119,6 +135,16 @@ void ApplyCommandLine(const CommandLine& commandLine, DesktopOptions* options)
     if (!commandLine.dataDir.empty()) options->dataDir = commandLine.dataDir;
     if (!commandLine.recordPath.empty()) options->recordPath = commandLine.recordPath;
     if (!commandLine.replayPath.empty()) options->replayPath = commandLine.replayPath;
+    if (!commandLine.pageAddress.empty()) options->pageAddress = commandLine.pageAddress;
+}
+
+bool IsPageAddress(const std::string& address)
+{
+    const bool scheme = address.compare(0, 7, "http://") == 0 || address.compare(0, 8, "https://") == 0;
+    if (!scheme || address.size() > 2000 || address.find('#') != std::string::npos) return false;
+    for (char c : address)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+    return true;
 }
 
 std::string UsageText(const std::string& settingsPath)
@@ -140,7 +166,13 @@ std::string UsageText(const std::string& settingsPath)
         "                             play on while another window has the focus\n"
         "      --data DIR             read Graph/ and Sound/ from DIR\n"
         "      --record FILE          write the game's keys to FILE as a key script\n"
-        "      --replay FILE          play the recorded game in FILE\n"
+        "      --replay FILE          watch the recorded game or kept run in FILE\n"
+        "      --verify FILE          replay a kept run without a window and check its claim\n"
+        "      --runs                 list the kept runs: rank, score, name, date, verdict\n"
+        "      --share FILE           print a link to the web page that replays the run\n"
+        "      --page-address URL     the web page of --share (default " +
+        std::string(kDefaultPageAddress) +
+        ")\n"
         "\n"
         "Keys:\n"
         "  arrow keys                 Up, Down, Left, Right\n"

@@ -7,6 +7,9 @@
 
 #include "platform/sdl/sdl_keymap.h"
 
+// What ./web.sh serves by default.
+constexpr const char* kDefaultPageAddress = "http://127.0.0.1:8000/";
+
 struct DesktopOptions {
     bool fullScreen = false;
     int scale = 0;  // the window's whole scale; 0: the largest that fits the desktop
@@ -20,6 +23,8 @@ struct DesktopOptions {
     // of the keyboard. "" when not asked for.
     std::string recordPath;
     std::string replayPath;
+    // The web page a share link opens (--page-address, [share] page_address).
+    std::string pageAddress = kDefaultPageAddress;
 };
 
 // The options the running game uses (set by main before the backend starts).
@@ -27,7 +32,7 @@ extern DesktopOptions desktopOptions;
 
 constexpr int kMaxScale = 16;
 
-enum CommandLineAction { kRunGame, kShowHelp, kShowVersion, kBadCommandLine };
+enum CommandLineAction { kRunGame, kShowHelp, kShowVersion, kBadCommandLine, kVerifyRun, kListRuns, kShareRun };
 
 // What the command line says; each choice is kept only when given, so that
 // it can override the settings file.
@@ -41,6 +46,8 @@ struct CommandLine {
     std::string dataDir;
     std::string recordPath;
     std::string replayPath;
+    std::string runPath;  // for kVerifyRun and kShareRun
+    std::string pageAddress;
 };
 
 // Reads the GNU-style options (getopt_long) of argv.
@@ -48,6 +55,10 @@ CommandLine ParseCommandLine(int argc, char** argv);
 
 // Puts what the command line gave over options.
 void ApplyCommandLine(const CommandLine& commandLine, DesktopOptions* options);
+
+// True for an address a share link may start with: http:// or https://,
+// printable, no fragment of its own.
+bool IsPageAddress(const std::string& address);
 
 // The usage text of --help: options, keys and the settings file's path.
 std::string UsageText(const std::string& settingsPath);

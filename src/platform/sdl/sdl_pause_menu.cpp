@@ -219,9 +219,10 @@ void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuStat
 {
     std::memcpy(picture, frame, sizeof(uint16_t) * kWidth * kHeight);
     OverlayPicture target{picture, kWidth, kHeight};
-    // Half the brightness everywhere, an eighth behind the menu.
+    // Half the brightness everywhere, a sixteenth behind the menu: the
+    // menu's text reads even over the game's brightest buttons.
     DimOverlayRect(target, 0, 0, kWidth, kHeight, 1);
-    DimOverlayRect(target, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight, 2);
+    DimOverlayRect(target, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight, 3);
     DrawOverlayTextCentred(target, kPanelTop + 8, "PAUSED", kYellow, 2);
     for (int item = 0; item < kMenuItemCount; ++item) {
         const int top = ItemTop(item);

@@ -189,6 +189,9 @@ std::string ApplySetting(const std::string& section, const std::string& name, co
     } else if (section == "sound" && name == "mute") {
         if (!ParseBool(value, &flag)) return "mute wants yes or no";
         options->muted = flag;
+    } else if (section == "share" && name == "page_address") {
+        if (!IsPageAddress(value)) return "page_address wants an http:// or https:// address";
+        options->pageAddress = value;
     } else if (section == "gamepad" && name == "dead_zone") {
         if (!ParseNumber(value, 0, 32767, &number)) return "dead_zone wants a whole number from 0 to 32767";
         options->stickDeadZone = number;

@@ -5,6 +5,7 @@
 // Module.pelkoPage; window.pelko shows what happened, for tests and the curious.
 // The game's files are fetched once: after EXIT (Play again) or in a tab whose
 // game was taken over (Play here) a fresh copy of the game starts from them.
+// The pause menu (pelkodog-pause-menu.js) gets the page's actions at the end.
 (function () {
   'use strict';
 
@@ -32,7 +33,7 @@
     shownAt: 0,           // performance.now() when the last frame was shown
     pausedAt: 0,          // and when the last pause began
     lock: replayName ? 'replay' : 'asking',
-    audio: { state: 'none', clips: 0, audible: 0, muted: false, peak: 0 },
+    audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
     verdict: null,        // a replay's verdict: { ok, text }, shown under the picture
@@ -55,6 +56,8 @@
   var image = context.createImageData(176, 220);
   var pixels = new Uint32Array(image.data.buffer);
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+
+  var largestScale = 1;
 
   // The largest whole multiple of the frame, in device pixels, that fits.
   function Fit() {
@@ -85,6 +88,12 @@
     }
     var scale = Scale(width);
     if (scale < 1) scale = 1;
+    // The pause menu's Scale: a smaller whole scale than the largest, if chosen.
+    largestScale = scale;
+    var chosen = window.pelkoPauseMenu.choices.scale;
+    if (chosen > 0 && chosen < scale) scale = chosen;
+    // The pause menu and the messages over the picture grow with it.
+    $('screen-box').style.fontSize = Math.max(11, Math.round(220 * scale / ratio / 22)) + 'px';
     canvas.style.width = (176 * scale / ratio) + 'px';
     canvas.style.height = (220 * scale / ratio) + 'px';
   }
@@ -213,6 +222,9 @@
 
   function SetMuted(muted) {
     status.audio.muted = muted;
+    window.pelkoPauseMenu.choices.muted = muted;  // kept for the next visit
+    window.pelkoPauseMenu.keep();
+    window.pelkoPauseMenu.draw();
     if (audio) audio.gain.gain.value = muted ? 0 : 1;
     $('mute-button').textContent = muted ? 'Sound' : 'Mute';
     $('mute-button').title = muted ? 'Sound on (M)' : 'Sound off (M)';
@@ -230,8 +242,16 @@
     }
   }
   $('full-button').addEventListener('click', ToggleFullScreen);
-  $('pause-button').addEventListener('click', function () { Module._WebSetPaused(status.paused ? 0 : 1); });
-  $('paused').addEventListener('click', function () { Module._WebSetPaused(0); });
+  // No game runs in a tab that waits for another tab's: nothing to pause.
+  function GameRunsHere() {
+    return !status.ended && status.lock !== 'busy' && status.lock !== 'asking';
+  }
+  $('pause-button').addEventListener('click', function () {
+    if (GameRunsHere()) Module._WebSetPaused(status.paused ? 0 : 1);
+  });
+  window.addEventListener('keydown', function (event) {
+    if (!GameRunsHere() && (event.key === 'p' || event.key === 'P' || event.key === 'Pause')) event.stopImmediatePropagation();
+  }, true);
   // The buttons never keep the keyboard's focus: Space and Enter are the game's.
   Array.prototype.forEach.call(document.querySelectorAll('#bar button'), function (button) {
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });
@@ -248,6 +268,9 @@
   }
 
   function Press(element, down) {
+    // While the pause menu is open the keys drive it, each on its release
+    // (the game, paused, takes none of them).
+    if (!down && window.pelkoPauseMenu.isOpen()) window.pelkoPauseMenu.handsetKey(element.dataset.name);
     var code = Number(element.dataset.key);
     var before = heldCounts[code] || 0;
     var after = before + (down ? 1 : -1);
@@ -312,8 +335,12 @@
       if (paused) status.pausedAt = performance.now();
       $('paused').hidden = !paused;
       canvas.classList.toggle('dimmed', paused);
-      $('pause-button').textContent = paused ? 'Go on' : 'Pause';
+      $('pause-button').textContent = paused ? 'Resume' : 'Pause';
+      window.pelkoPauseMenu.show(paused);
+      window.pelkoControls.show(paused ? 'pause' : status.screen);
     },
+    // Asked by the game as the tab hides or the window loses the focus.
+    pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
     gameEnded: function () {
       status.ended = true;
       if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
@@ -370,7 +397,7 @@
     toggleMute: function () { SetMuted(!status.audio.muted); },
     screenShown: function (screen) {
       status.screen = screen;
-      window.pelkoControls.show(screen);
+      if (!status.paused) window.pelkoControls.show(screen);
     },
     replayRefused: function (problem) {
       status.replayError = problem;
@@ -587,6 +614,19 @@
       status.offline = 'unavailable';
     });
   }
+
+  // --- the pause menu's actions ---------------------------------------------
+
+  window.pelkoPauseMenu.start({
+    resume: function () { if (!status.ended) Module._WebSetPaused(0); },
+    setMuted: SetMuted,
+    toggleFullScreen: ToggleFullScreen,
+    isFullScreen: function () { return !!document.fullscreenElement; },
+    largestScale: function () { return largestScale; },
+    fit: Fit,
+    quit: function () { if (!status.ended) Module._WebQuit(); },  // the game ends as after EXIT
+  });
+  SetMuted(status.audio.muted);
 
   if (typeof WebAssembly !== 'object') {
     Aborted('no WebAssembly');

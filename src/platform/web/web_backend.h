@@ -14,6 +14,8 @@
 // and 1,100 seconds. Replay: a virtual clock that starts at startTick and
 // jumps to each frame's start, after real waiting unless fast.
 void WebStartClock(bool replay, uint32_t startTick, bool fast);
+// A replay's tick line: the next frame starts at tick (no wait before it).
+void WebSetReplayTick(uint32_t tick);
 
 // While paused no frame starts and the tick count stands still.
 void WebSetPausedState(bool paused);
@@ -121,6 +123,7 @@ int web_load_scores(uint8_t* buffer, int room);
 int web_save_scores(const uint8_t* bytes, int size);
 void web_toggle_fullscreen();
 void web_toggle_mute();
+int web_pause_on_focus_loss();
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);

@@ -55,6 +55,9 @@ mergeInto(LibraryManager.library, {
   web_toggle_fullscreen: function () {
     Module.pelkoPage.toggleFullScreen();
   },
+  web_pause_on_focus_loss: function () {
+    return Module.pelkoPage.pauseOnFocusLoss() ? 1 : 0;
+  },
   web_toggle_mute: function () {
     Module.pelkoPage.toggleMute();
   },

@@ -55,6 +55,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebShownScreen()
     return screen;
 }
 
+// The pause menu's Quit: the game ends at the next frame start, as after
+// EXIT, and the page offers to play again.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebQuit()
+{
+    WebRequestStop();
+}
+
 // The tick count the game first read: the seed of its random numbers.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
 {

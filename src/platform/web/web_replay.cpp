@@ -118,7 +118,13 @@ void WebReplayFrameShown(long shown, uint32_t hash)
     // The pump after this presentation hands the events of the next frame
     // to the window, as the runner does.
     PlatMessage message;
-    while (TakeRecordedMessage(feed, shown + 1, message)) WebPostToWindow(message.message, message.wParam, message.lParam);
+    while (TakeRecordedMessage(feed, shown + 1, message)) {
+        // A tick line sets the clock the next frame starts at.
+        if (message.message == kMsgRecordedTick)
+            WebSetReplayTick(static_cast<uint32_t>(message.wParam));
+        else
+            WebPostToWindow(message.message, message.wParam, message.lParam);
+    }
 }
 
 void WebReplayStopped(const std::string& problem)
