@@ -16,6 +16,7 @@
 
 #include "platform/sdl/icon_data.h"
 #include "platform/common/recording.h"
+#include "platform/plat_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_choices.h"
@@ -417,6 +418,7 @@ void SdlReleaseWindow()
     focusLossPending = false;
     TapReset();
     SdlNameTypingReset();
+    PlatSetReportShower(nullptr);
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
@@ -496,6 +498,7 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     // The first start names the key that lists the others.
     if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
+    PlatSetReportShower(SdlShowReportNotice);  // faults the player should see
     return kSdlOwnWindow;
 }
 
@@ -525,6 +528,7 @@ bool PlatDestroyWindow(PlatWindow window)
     SdlReleaseDisplay();  // in case the procedure left it open
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
+    PlatSetReportShower(nullptr);
     SdlForgetFullScreen();
     paintPending = false;
     focusLossPending = false;
