@@ -161,6 +161,27 @@ TEST_F(RecordingRunTest, ARecordingOfOtherRulesIsRefusedByNameBeforeAFrameRuns)
     EXPECT_TRUE(refused.trace.empty());
 }
 
+// A frame with more key messages than the window's queue takes: the runner
+// stops there and says so, as a replay in the window does, instead of
+// playing on with other keys than the script holds.
+TEST_F(RecordingRunTest, AFrameWithMoreKeysThanTheQueueTakesStopsTheRun)
+{
+    std::string crowded = "0 down start\n1 up start\n";
+    for (int i = 0; i < 150; ++i) crowded += "5 down left\n5 up left\n";
+    runner::Run run = runner::RunGame(folder, crowded + "40 close\n", "--frames 100");
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("frame 5 holds more key messages than the window's queue takes"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.trace.size(), 5u) << "frame 5 never runs";
+
+    std::filesystem::remove(folder + "/trace.jsonl");
+    std::string fits = "0 down start\n1 up start\n";
+    for (int i = 0; i < 124; ++i) fits += "5 down left\n5 up left\n";
+    runner::Run fitting = runner::RunGame(folder, fits + "40 close\n", "--frames 100");
+    EXPECT_EQ(fitting.exitCode, 0) << fitting.output;
+    EXPECT_EQ(fitting.trace.size(), 40u);
+}
+
 // Runs the runner with arguments (its keys from wherever they say), after
 // the command asUser when given, killed after 5 s: its output and exit
 // status (137 when it was killed).

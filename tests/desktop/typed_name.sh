@@ -90,9 +90,11 @@ echo "the notice changed $changed pixels of the window"
 [ "${changed%%.*}" -gt 2000 ] || DesktopFail "no notice over the picture after F12"
 cp "$WORK/notice.png" "$BUILD_DIR/desktop-notice.png" 2>/dev/null
 
-# The recording: handset keys only; the runner replays it with every hash
-# line matching and ends with the typed name.
-grep -v '^#' "$WORK/name.rec" | awk '$2 != "down" && $2 != "up" && $2 != "close" { bad = 1 } END { exit bad }' ||
+# The recording: handset keys only (and the clock's readings where frames
+# were late); the runner replays it with every hash line matching and ends
+# with the typed name.
+grep -v '^#' "$WORK/name.rec" |
+    awk '$2 != "down" && $2 != "up" && $2 != "close" && $2 != "tick" { bad = 1 } END { exit bad }' ||
     DesktopFail "the recording holds more than handset keys"
 "$RUNNER" --keys "$WORK/name.rec" --trace "$WORK/trace.jsonl" >"$WORK/replay.out" 2>&1 ||
     DesktopFail "the runner's replay differs: $(cat "$WORK/replay.out")"

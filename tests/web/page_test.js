@@ -1,6 +1,7 @@
 // The web page around the game, in Debian's Chromium (headless, through
 // puppeteer-core): what the keys do said beside the picture and on the touch
-// keys, M, Play again after EXIT, Play here in the tab that lost the game,
+// keys, the pause menu by the pointer, the keys, touch and a controller with
+// its choices kept, M, Play again after EXIT, Play here in the tab that lost the game,
 // and the page kept like an app (its manifest, and its files kept by the
 // service worker: a reload with the server stopped still plays; a new build
 // replaces the old one). Each case runs in a browser context of its own.
@@ -46,8 +47,9 @@ function RunnerHashes({ keys = '', startTick, frames }) {
 let browser = null;
 let baseUrl = '';
 
-async function OpenPage(context, { base = baseUrl, viewport = { width: 1280, height: 800 }, emulate = null } = {}) {
+async function OpenPage(context, { base = baseUrl, viewport = { width: 1280, height: 800 }, emulate = null, beforeLoad = null } = {}) {
   const page = await context.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   page.problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') page.problems.push('console error: ' + message.text());
@@ -175,6 +177,186 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'every item of the pause menu by the pointer, and its choices kept for the next visit'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const Item = (item) => page.click(`#pause-menu [data-item="${item}"]`);
+    const LabelIs = (item, text) => WaitFor(page,
+      `document.querySelector('#pause-menu [data-item="${item}"]').textContent === ${JSON.stringify(text)}`, `'${text}'`);
+    await page.click('#pause-button');
+    await WaitFor(page, 'window.pelko.paused && window.pelko.pauseMenu.open', 'the pause menu');
+    if (!(await page.$eval('#screen', (e) => e.classList.contains('dimmed')))) throw new Error('the picture is not dimmed under the menu');
+    const frame = await Status(page, 'frame');
+    await Item('sound');
+    await LabelIs('sound', 'Sound: off');
+    if (!(await Status(page, 'audio.muted')) || (await Text(page, '#mute-button')) !== 'Sound')
+      throw new Error('Sound: off did not mute the page');
+    await Item('full');
+    await WaitFor(page, '!!document.fullscreenElement', 'full screen');
+    await LabelIs('full', 'Full screen: on');
+    await Item('full');
+    await WaitFor(page, '!document.fullscreenElement', 'the window again');
+    await LabelIs('full', 'Full screen: off');
+    const largest = (await Box(page, '#screen')).w;
+    if (largest !== 176 * 3) throw new Error('the largest picture is ' + largest + ' pixels wide');
+    await Item('scale');
+    await LabelIs('scale', 'Scale: 1\u00d7');
+    await WaitFor(page, 'document.getElementById("screen").getBoundingClientRect().width === 176', 'the picture at 1x');
+    await Item('scale');
+    await LabelIs('scale', 'Scale: 2\u00d7');
+    await WaitFor(page, 'document.getElementById("screen").getBoundingClientRect().width === 352', 'the picture at 2x');
+    await Item('keys');
+    await WaitFor(page, '!document.getElementById("pause-keys").hidden && document.getElementById("pause-menu").hidden', 'the keys');
+    const keys = await Text(page, '#pause-keys');
+    for (const words of ['Keyboard', 'Controller', 'arrow keys', 'X, Esc', 'Enter, Space', 'P, Pause', 'F11'])
+      if (!keys.includes(words)) throw new Error(`the keys lack '${words}': ${keys}`);
+    await page.click('#pause-keys');
+    await WaitFor(page, '!window.pelko.pauseMenu.keys && !document.getElementById("pause-menu").hidden', 'the menu again');
+    await Item('focus');
+    await LabelIs('focus', 'Pause on focus loss: off');
+    if ((await Status(page, 'frame')) !== frame || !(await Status(page, 'paused'))) throw new Error('the game went on under the menu');
+    await Item('resume');
+    await WaitFor(page, `!window.pelko.paused && document.getElementById("paused").hidden && window.pelko.frame > ${frame}`, 'the game to go on');
+    // The focus goes, and the game plays on as chosen.
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await Later(page, 10);
+    if (await Status(page, 'paused')) throw new Error('the focus loss paused against the choice');
+    // The next visit finds the choices made.
+    await page.reload({ waitUntil: 'load' });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu after a reload');
+    const kept = await Status(page, 'choices');
+    if (!kept.muted || kept.scale !== 2 || kept.pauseOnFocusLoss) throw new Error('the choices kept: ' + JSON.stringify(kept));
+    if ((await Box(page, '#screen')).w !== 352 || (await Text(page, '#mute-button')) !== 'Sound')
+      throw new Error('the kept choices were not applied');
+    // Quit ends the game as EXIT does.
+    await page.click('#pause-button');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the pause menu again');
+    await Item('quit');
+    await WaitFor(page, 'window.pelko.ended && !document.getElementById("message").hidden', 'the end of the game');
+    if (!(await page.$eval('#paused', (e) => e.hidden))) throw new Error('the pause menu stays over the ended game');
+    if ((await Text(page, '#message-button')) !== 'Play again') throw new Error('no Play again after Quit');
+    await page.click('#message-button');
+    await WaitFor(page, 'window.pelko.games === 2 && window.pelko.frame >= 5', 'a new game after Quit');
+    NoProblems(page);
+  },
+
+  async 'the pause menu by the keys: P opens it, arrows and Enter choose, Escape goes back, and the game hears none of them'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const ItemIs = (item) => WaitFor(page, `window.pelko.pauseMenu.item === "${item}"`, 'the highlight on ' + item);
+    await page.keyboard.press('p');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the pause menu');
+    await ItemIs('resume');
+    const legend = await Text(page, '#legend');
+    if (!legend.includes('Paused') || !legend.includes('change the choice')) throw new Error('the legend in the menu: ' + legend);
+    await page.keyboard.press('ArrowDown');
+    await ItemIs('sound');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'window.pelko.audio.muted', 'Enter on Sound');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await ItemIs('scale');
+    await page.keyboard.press('ArrowRight');
+    await WaitFor(page, 'window.pelko.choices.scale === 1', 'Right on Scale');
+    await page.keyboard.press('ArrowLeft');
+    await WaitFor(page, 'window.pelko.choices.scale === 0', 'Left on Scale');
+    await page.keyboard.press('ArrowDown');
+    await ItemIs('focus');
+    await page.keyboard.press('Space');
+    await WaitFor(page, '!window.pelko.choices.pauseOnFocusLoss', 'Space on Pause on focus loss');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'window.pelko.pauseMenu.keys', 'the keys');
+    await page.keyboard.press('Escape');
+    await WaitFor(page, 'window.pelko.pauseMenu.open && !window.pelko.pauseMenu.keys', 'the menu again');
+    await page.keyboard.press('ArrowDown');
+    await ItemIs('quit');
+    await page.keyboard.press('ArrowDown');
+    await ItemIs('resume');  // round again
+    await page.keyboard.press('m');  // M still works over the menu
+    await WaitFor(page, '!window.pelko.audio.muted && document.querySelector(\'[data-item="sound"]\').textContent === "Sound: on"', 'M');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, '!window.pelko.paused', 'Enter on Resume');
+    // The highlight still on PLAY GAME: neither a Down nor an Enter reached the game.
+    await Later(page, 3);
+    if ((await Status(page, 'screen')) !== 2) throw new Error('a key of the menu reached the game');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'window.pelko.screen === 0', 'play');
+    // Escape goes back to the game, never to the game's own A (back to the menu).
+    await page.keyboard.press('p');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the menu in play');
+    await page.keyboard.press('Escape');
+    await WaitFor(page, '!window.pelko.paused', 'Escape back to the game');
+    await Later(page, 5);
+    if ((await Status(page, 'screen')) !== 0) throw new Error('Escape in the menu reached the game');
+    await page.keyboard.press('p');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the menu in play');
+    await page.keyboard.press('p');
+    await WaitFor(page, '!window.pelko.paused', 'P again');
+    await page.keyboard.press('p');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the menu once more');
+    await page.keyboard.press('ArrowUp');
+    await ItemIs('quit');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'window.pelko.ended && !document.getElementById("message").hidden', 'the end after Quit');
+    NoProblems(page);
+  },
+
+  async 'on a phone the pause menu by the on-screen keys and by taps, the keys captioned for it'(context) {
+    const page = await OpenPage(context, { emulate: kPhone });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    await page.tap('#pause-button');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the pause menu');
+    const captions = await Captions(page);
+    const want = { up: 'Move', down: 'Move', left: 'Change', right: 'Change', a: 'Back', b: 'Back', start: 'Choose' };
+    if (JSON.stringify(captions) !== JSON.stringify(want)) throw new Error('the captions in the pause menu: ' + JSON.stringify(captions));
+    await page.tap('.key.down');
+    await WaitFor(page, 'window.pelko.pauseMenu.item === "sound"', 'the pad\'s Down');
+    await page.tap('.key.start');
+    await WaitFor(page, 'window.pelko.audio.muted', 'Start on Sound');
+    await page.tap('#pause-menu [data-item="keys"]');
+    await WaitFor(page, 'window.pelko.pauseMenu.keys', 'the keys');
+    await page.tap('#pause-keys');
+    await WaitFor(page, '!window.pelko.pauseMenu.keys', 'the menu again');
+    await page.tap('.key.a');
+    await WaitFor(page, '!window.pelko.paused', 'A back to the game');
+    if ((await Captions(page)).start !== 'Choose' || (await Captions(page)).left !== '-')
+      throw new Error('the captions did not go back to the main menu\'s: ' + JSON.stringify(await Captions(page)));
+    await Later(page, 3);
+    if ((await Status(page, 'screen')) !== 2) throw new Error('a key of the menu reached the game');
+    await page.tap('.key.start');  // PLAY GAME, still highlighted
+    await WaitFor(page, 'window.pelko.screen === 0', 'play');
+    NoProblems(page);
+  },
+
+  async 'a game controller drives the pause menu, each button on its release'(context) {
+    const page = await OpenPage(context, { beforeLoad: () => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
+      window.testPad = (button, down) => { buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 }; pad.timestamp++; };
+      navigator.getGamepads = () => [pad, null, null, null];
+    } });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const Press = async (button) => {
+      await page.evaluate((b) => window.testPad(b, true), button);
+      await new Promise((resolve) => setTimeout(resolve, 150));
+      await page.evaluate((b) => window.testPad(b, false), button);
+    };
+    await page.keyboard.press('p');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the pause menu');
+    await Press(13);  // d-pad down
+    await WaitFor(page, 'window.pelko.pauseMenu.item === "sound"', 'the d-pad\'s Down');
+    await Press(9);  // Start
+    await WaitFor(page, 'window.pelko.audio.muted', 'Start on Sound');
+    await Press(0);  // A: back to the game
+    await WaitFor(page, '!window.pelko.paused', 'A back to the game');
+    await Later(page, 5);
+    if ((await Status(page, 'screen')) !== 2) throw new Error('a button of the menu reached the game');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'window.pelko.screen === 0', 'play from PLAY GAME');
+    NoProblems(page);
+  },
+
   async 'M turns the sound off and on, as the Mute button does, and never reaches the game'(context) {
     const page = await OpenPage(context);
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
@@ -247,10 +429,22 @@ const cases = {
     await WaitFor(first, 'window.pelko.frame >= 5', 'the first tab\'s game');
     const second = await OpenPage(context);
     await WaitFor(second, '!document.getElementById("message").hidden', 'the second tab\'s message');
+    // The game is the other tab's: P and the Pause button pause nothing here.
+    for (const what of ['P', 'the Pause button']) {
+      if (what === 'P') await second.keyboard.press('p'); else await second.click('#pause-button');
+      await AnimationFrames(second, 3);
+      if (await Status(second, 'paused')) throw new Error(what + ' paused the tab without the game');
+    }
     await second.click('#message-button');
     await WaitFor(second, 'window.pelko.lock === "held" && window.pelko.frame >= 5', 'the game in the second tab');
     await WaitFor(first, 'window.pelko.lock === "lost" && window.pelko.ended', 'the first tab to stop');
     await first.bringToFront();
+    // No game runs here now: P and the Pause button open no pause menu over the message.
+    for (const what of ['P', 'the Pause button']) {
+      if (what === 'P') await first.keyboard.press('p'); else await first.click('#pause-button');
+      await AnimationFrames(first, 3);
+      if (await Status(first, 'paused')) throw new Error(what + ' paused the tab without the game');
+    }
     if ((await Text(first, '#message-button')) !== 'Play here' || (await first.$eval('#message-button', (e) => e.hidden)))
       throw new Error('the first tab offers no Play here');
     await first.click('#message-button');

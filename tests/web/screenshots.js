@@ -1,6 +1,7 @@
 // The README's pictures of the page: a desktop-sized window with the legend
 // of the keys beside the picture, and a phone with the on-screen controls,
-// upright in the main menu and on its side in play, each key captioned.
+// upright in the main menu and on its side in play, each key captioned, and
+// the pause menu on a desktop.
 //
 //   node tests/web/screenshots.js [SITE] [FOLDER]   (default build-web/site, docs)
 'use strict';
@@ -28,6 +29,11 @@ function Phone(landscape) {
   const shots = [
     ['web-desktop.png', (page) => page.setViewport({ width: 1280, height: 800 }), null],
     ['web-phone.png', (page) => page.emulate(Phone(false)), null],
+    // The pause menu over the main menu, its legend beside it.
+    ['web-pause-menu.png', (page) => page.setViewport({ width: 1280, height: 800 }), async (page) => {
+      await page.keyboard.press('p');
+      await page.waitForFunction('window.pelko.pauseMenu.open', { timeout: 60000 });
+    }],
     // In play: Start on the menu's PLAY GAME, then a second of the game.
     ['web-phone-landscape.png', (page) => page.emulate(Phone(true)), async (page) => {
       await page.tap('.key.start');

@@ -10,7 +10,9 @@
 
 const char kRunnerUsage[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
-    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n";
+    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
+    "                         [--record FILE] [--keep-runs DIR]\n"
+    "       pelkodog-headless [--data DIR] --verify RUN\n";
 
 const char kRunnerHelp[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
@@ -47,7 +49,8 @@ bool IsFolder(const std::string& path)
 
 bool KnownOption(const std::string& option)
 {
-    static const char* const kOptions[] = {"--data", "--keys", "--frames", "--start-tick", "--shot", "--trace"};
+    static const char* const kOptions[] = {"--data",  "--keys",   "--frames", "--start-tick", "--shot",
+                                              "--trace", "--verify", "--record", "--keep-runs"};
     for (const char* known : kOptions)
         if (option == known) return true;
     return false;
@@ -74,7 +77,24 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
         }
         const std::string value = argv[++i];
         long long number = 0;
-        if (option == "--data" || option == "--keys" || option == "--trace") {
+        if (option == "--verify" || option == "--record" || option == "--keep-runs") {
+            if (value.empty()) {
+                problem = option + " takes a " + (option == "--keep-runs" ? "folder" : "file") + " name";
+                return false;
+            }
+            if (option == "--verify") {
+                if (!settings.keysPath.empty()) {
+                    problem = "--verify and --keys cannot be used together";
+                    return false;
+                }
+                settings.verify = true;
+                settings.keysPath = value;
+            } else if (option == "--record") {
+                settings.recordPath = value;
+            } else {
+                settings.runsDir = value;
+            }
+        } else if (option == "--data" || option == "--keys" || option == "--trace") {
             // An empty name would quietly mean "none" (no keys, no trace).
             if (value.empty()) {
                 problem = option + " takes a " + (option == "--data" ? "folder" : "file") + " name";
@@ -83,6 +103,10 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
             if (option == "--data") {
                 settings.dataDir = value;
             } else if (option == "--keys") {
+                if (settings.verify) {
+                    problem = "--verify and --keys cannot be used together";
+                    return false;
+                }
                 // Reading a folder gives no text: the run would go on without keys.
                 if (IsFolder(value)) {
                     problem = "--keys names a folder, not a key script: " + value;

@@ -4,8 +4,14 @@
 // key script also sets the start tick and the starting high-score table, and
 // every frame hash it holds is checked as the run passes that frame.
 //
+// With --record it also keeps the game's own recording as the desktop does
+// (and with --keep-runs each run it makes); --verify replays a kept run and
+// prints the verdict on its claim in one line.
+//
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
+//                     [--record FILE] [--keep-runs DIR]
+//   pelkodog-headless [--data DIR] --verify RUN
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +26,8 @@
 #include "gfx/assets.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
+#include "platform/common/run_file.h"
+#include "platform/common/run_record.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
 #include "png_image.h"
@@ -41,6 +49,14 @@ bool recordingDiffers = false;
 FILE* traceFile = nullptr;
 long framesRun = 0;
 bool shotFailed = false;
+std::string difference;  // the frame that differs, as CheckRecordedFrame says
+RunOutcome outcome;      // of a run being verified
+long runsKept = 0;
+bool runsFailed = false;
+
+#ifndef PELKODOG_VERSION
+#define PELKODOG_VERSION "unknown"
+#endif
 
 // Presentation 0 is the black frame of start-up, 1 the loading screen, and
 // 2 + k main-loop frame k.
@@ -106,11 +122,31 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t
 
 // Queues the script's events for the frame whose screen routine runs next:
 // the pump that follows this presentation dispatches them.
+// A frame with more key messages than the window's queue takes would be
+// played with other keys than the script holds: the run stops there, as a
+// replay in the window does.
 void QueueEventsForFrame(long frame)
 {
+    const bool recorded = !settings.recordPath.empty() || !settings.runsDir.empty();
     PlatMessage message;
-    while (TakeRecordedMessage(recordingFeed, frame, message))
+    while (TakeRecordedMessage(recordingFeed, frame, message)) {
+        // The frame starts at this tick: the wait before it then ends at once.
+        if (message.message == kMsgRecordedTick) {
+            HeadlessSetTick(static_cast<uint32_t>(message.wParam));
+            continue;
+        }
+        if (recorded && message.message == kMsgClose) RunRecordClose();
+        if (recorded && message.message != kMsgClose)
+            RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam));
         HeadlessPostMessage(message.message, message.wParam, message.lParam);
+    }
+    if (HeadlessLostMessages() == 0 || recordingDiffers) return;
+    std::fprintf(stderr,
+                 "pelkodog-headless: %s: frame %ld holds more key messages than the window's queue takes; the game "
+                 "would not see the keys the script holds, so the run stops here\n",
+                 settings.keysPath.c_str(), frame);
+    recordingDiffers = true;
+    HeadlessSetQuitPending(true);
 }
 
 void TakeShots(long frame, const uint16_t* presented)
@@ -124,10 +160,36 @@ void TakeShots(long frame, const uint16_t* presented)
     }
 }
 
+// A run the game's own recording made: DIR/run-N.run.
+void KeepRun()
+{
+    std::string text;
+    RunClaim claim;
+    if (!RunRecordTakeRun(text, claim)) return;
+    const std::string path = settings.runsDir + "/run-" + std::to_string(++runsKept) + ".run";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", path.c_str());
+        runsFailed = true;
+    }
+}
+
 // The frame is hashed only when something reads the hash: the trace, or a
 // hash line of the recording that names this frame.
 void OnPresent(int presentation, const uint16_t* presented)
 {
+    if (!settings.recordPath.empty() || !settings.runsDir.empty()) {
+        RunRecordPresented(presented);
+        if (!settings.runsDir.empty()) KeepRun();
+    }
+    // A table entry saved by this frame (facts for a run being verified).
+    RunClaim saved;
+    long unused = 0;
+    if (TakeTableEntrySaved(saved, unused)) {
+        outcome.saved = true;
+        outcome.savedFrame = FrameOfPresentation(presentation);
+        outcome.played = saved;
+    }
     if (presentation < kLoadingPresentation) return;
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
     if (traceFile != nullptr)
@@ -144,7 +206,9 @@ void OnPresent(int presentation, const uint16_t* presented)
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
             std::string problem;
             if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
-                std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                if (!settings.verify)
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                difference = problem;
                 recordingDiffers = true;
                 HeadlessSetQuitPending(true);
                 return;
@@ -186,7 +250,15 @@ int main(int argc, char** argv)
         std::fputs(kRunnerHelp, stdout);
         return 0;
     }
-    if (!settings.keysPath.empty()) {
+    RunClaim claim;
+    if (settings.verify) {
+        std::string problem;
+        const int code = ReadRunFile(settings.keysPath, recording, claim, problem);
+        if (code != 0) {
+            std::printf("%s: %s\n", settings.keysPath.c_str(), problem.c_str());
+            return code;
+        }
+    } else if (!settings.keysPath.empty()) {
         // The one reader of outside files: never blocks on a FIFO, never
         // takes a device or more than a few MB.
         std::string text;
@@ -220,6 +292,11 @@ int main(int argc, char** argv)
 
     HeadlessReset();
     HeadlessSetTick(settings.startTick);
+    if (!settings.recordPath.empty() || !settings.runsDir.empty()) {
+        RunRecordReset();
+        RunRecordSetup(PELKODOG_VERSION, reinterpret_cast<const uint8_t*>(highScores.data()));
+        HeadlessSetRecordedClock(true);
+    }
     HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
     HeadlessSetPresentHook(OnPresent);
     if (recording.hasHighScores)
@@ -234,6 +311,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelkodog-headless: cannot write trace %s\n", settings.tracePath.c_str());
         exitCode = 2;
     }
+    if (settings.verify) {
+        outcome.differs = recordingDiffers;
+        outcome.difference = difference;
+        outcome.framesRun = framesRun;
+        std::string verdict;
+        const int code = JudgeRun(claim, outcome, verdict);
+        std::printf("%s: %s\n", settings.keysPath.c_str(), verdict.c_str());
+        return code;
+    }
+    if (!settings.recordPath.empty()) {
+        RunRecordEnsureHeader();
+        const std::string text = RunRecordHeader() + RunRecordBody() + RunRecordEnding();
+        FILE* file = std::fopen(settings.recordPath.c_str(), "w");
+        if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", settings.recordPath.c_str());
+            exitCode = 2;
+        }
+    }
+    if (runsFailed) exitCode = 2;
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;

@@ -7,9 +7,17 @@
 //   # format 2                                 which frame hash (frame_hash.h); none: 1
 //   # behaviour 1                              the game's rules it was played by; none: 1
 //   0 down start                               FRAME down|up KEY, or FRAME close
+//   0 tick 218757                              the clock reads T all through frame F
+//   +4 up start                                +D: D frames after the previous event line
 //   # frame 0 hash 2166136261                  the hash of frame N as presented
 //   ...
 //   # frames-run 1034                          how many frames the game ran
+//   # result name Rex score 1234 rank 1 ...    a kept run's claim (run_file.h)
+//
+// Without a tick line a frame's clock reads the previous frame's + 31 (frame
+// 0: the start tick), as the headless runner's clock moves; a tick line
+// says where the desktop's real clock read otherwise (a late frame, a
+// pause).
 //
 // Events of frame F reach the key state just before frame F's screen routine
 // runs. '#' starts a comment; the comment lines above carry the recording's
@@ -27,12 +35,13 @@
 #include "platform/common/frame_hash.h"
 #include "platform/plat_window.h"
 
-enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose };
+enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose, ScriptTick };
 
 struct ScriptEvent {
     long frame;
     ScriptEventKind kind;
-    int16_t keyCode;  // for key events
+    int16_t keyCode;    // for key events
+    uint32_t tick = 0;  // for a tick line
 };
 
 struct RecordedHash {
@@ -78,6 +87,11 @@ struct Recording {
     // A recording whose last line was cut short (a kill, a full disk): that
     // line's number; the line is left out. 0: none.
     int cutLine = 0;
+    // A kept run's "# result ..." line: its words after "result", its line
+    // number, and whether nothing but blank lines came after it.
+    std::vector<std::string> resultWords;
+    int resultLine = 0;
+    bool resultIsLast = false;
 };
 
 // Parses a key script or recording. On a malformed line, or one that names
@@ -122,9 +136,14 @@ struct RecordingFeed {
     size_t nextEvent = 0;
 };
 
+// A tick line as the feeder hands it over: no window message, but the tick
+// (in wParam) the replay's clock must read from this frame on.
+constexpr uint32_t kMsgRecordedTick = 0x8F01;
+
 // The next event of this frame as the window message it becomes (kMsgKeyDown
 // or kMsgKeyUp with the key code in wParam, or kMsgClose; window 0: the
-// game's own); false when the frame has no more. Frames are asked about in
+// game's own; or kMsgRecordedTick, for the backend's clock, never posted);
+// false when the frame has no more. Frames are asked about in
 // order; events of frames already passed are skipped (a run that began later).
 bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message);
 

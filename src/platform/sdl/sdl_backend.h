@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdl/sdl_keymap.h"
+
 // Starts SDL's video and events (false when no display can be reached), the
 // game controllers, sound and the diagnostics.
 bool SdlStartBackend();
@@ -39,6 +41,15 @@ bool SdlWindowMatches(const char* className, const char* title);
 
 // A handset key message for the game, as if the keyboard had sent it.
 void SdlPostHandsetKey(bool down, int16_t code);
+
+// Carries out one of the desktop's own commands (pause, mute, ...).
+void SdlRunCommand(DesktopCommand command);
+
+// Game controllers (sdl_controllers.cpp): a controller event (added,
+// removed, button, axis) becomes the handset keys it holds; forgetting
+// closes them all.
+void SdlHandleControllerEvent(const SDL_Event& event);
+void SdlForgetControllers();
 
 // The point of the 176 x 220 picture under window point (x, y) as a mouse
 // event gives it; false when the point lies outside the picture.
@@ -127,7 +138,6 @@ uint32_t SdlTakeAnswerWaitMs();
 // why is on stderr): the program then ends with status 1.
 bool SdlLockRefused();
 
-// The game's window handle, and the handle standing for the first copy's
-// window in the process that found it (bit 0 clear in both).
-constexpr uintptr_t kSdlOwnWindow = 0x100;
+// The handle standing for the first copy's window in the process that found
+// it (bit 0 clear, as in the game's own kOwnWindow).
 constexpr uintptr_t kSdlOtherCopyWindow = 0x200;

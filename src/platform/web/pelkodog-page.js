@@ -5,12 +5,15 @@
 // Module.pelkoPage; window.pelko shows what happened, for tests and the curious.
 // The game's files are fetched once: after EXIT (Play again) or in a tab whose
 // game was taken over (Play here) a fresh copy of the game starts from them.
+// The pause menu (pelkodog-pause-menu.js) gets the page's actions at the end.
 (function () {
   'use strict';
 
   var LOCK_NAME = 'pelkodog-HelloApp';  // the game's single-instance name
   var SCORES_KEY = 'pelkodog.highscore';
   var REPLAY_FILE = '/replay.keys';
+  // A replay is held to what a recording can mean, as on the desktop.
+  var REPLAY_LIMIT = 4 * 1024 * 1024;
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
@@ -30,9 +33,11 @@
     shownAt: 0,           // performance.now() when the last frame was shown
     pausedAt: 0,          // and when the last pause began
     lock: replayName ? 'replay' : 'asking',
-    audio: { state: 'none', clips: 0, audible: 0, muted: false, peak: 0 },
+    audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
+    verdict: null,        // a replay's verdict: { ok, text }, shown under the picture
+    aborted: null,        // why the game's code stopped or could not start, when it did
     games: 0,             // copies of the game started in this page
     screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
     offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
@@ -51,6 +56,8 @@
   var image = context.createImageData(176, 220);
   var pixels = new Uint32Array(image.data.buffer);
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+
+  var largestScale = 1;
 
   // The largest whole multiple of the frame, in device pixels, that fits.
   function Fit() {
@@ -81,6 +88,12 @@
     }
     var scale = Scale(width);
     if (scale < 1) scale = 1;
+    // The pause menu's Scale: a smaller whole scale than the largest, if chosen.
+    largestScale = scale;
+    var chosen = window.pelkoPauseMenu.choices.scale;
+    if (chosen > 0 && chosen < scale) scale = chosen;
+    // The pause menu and the messages over the picture grow with it.
+    $('screen-box').style.fontSize = Math.max(11, Math.round(220 * scale / ratio / 22)) + 'px';
     canvas.style.width = (176 * scale / ratio) + 'px';
     canvas.style.height = (220 * scale / ratio) + 'px';
   }
@@ -209,6 +222,9 @@
 
   function SetMuted(muted) {
     status.audio.muted = muted;
+    window.pelkoPauseMenu.choices.muted = muted;  // kept for the next visit
+    window.pelkoPauseMenu.keep();
+    window.pelkoPauseMenu.draw();
     if (audio) audio.gain.gain.value = muted ? 0 : 1;
     $('mute-button').textContent = muted ? 'Sound' : 'Mute';
     $('mute-button').title = muted ? 'Sound on (M)' : 'Sound off (M)';
@@ -226,8 +242,16 @@
     }
   }
   $('full-button').addEventListener('click', ToggleFullScreen);
-  $('pause-button').addEventListener('click', function () { Module._WebSetPaused(status.paused ? 0 : 1); });
-  $('paused').addEventListener('click', function () { Module._WebSetPaused(0); });
+  // No game runs in a tab that waits for another tab's: nothing to pause.
+  function GameRunsHere() {
+    return !status.ended && status.lock !== 'busy' && status.lock !== 'asking';
+  }
+  $('pause-button').addEventListener('click', function () {
+    if (GameRunsHere()) Module._WebSetPaused(status.paused ? 0 : 1);
+  });
+  window.addEventListener('keydown', function (event) {
+    if (!GameRunsHere() && (event.key === 'p' || event.key === 'P' || event.key === 'Pause')) event.stopImmediatePropagation();
+  }, true);
   // The buttons never keep the keyboard's focus: Space and Enter are the game's.
   Array.prototype.forEach.call(document.querySelectorAll('#bar button'), function (button) {
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });
@@ -244,6 +268,9 @@
   }
 
   function Press(element, down) {
+    // While the pause menu is open the keys drive it, each on its release
+    // (the game, paused, takes none of them).
+    if (!down && window.pelkoPauseMenu.isOpen()) window.pelkoPauseMenu.handsetKey(element.dataset.name);
     var code = Number(element.dataset.key);
     var before = heldCounts[code] || 0;
     var after = before + (down ? 1 : -1);
@@ -308,8 +335,12 @@
       if (paused) status.pausedAt = performance.now();
       $('paused').hidden = !paused;
       canvas.classList.toggle('dimmed', paused);
-      $('pause-button').textContent = paused ? 'Go on' : 'Pause';
+      $('pause-button').textContent = paused ? 'Resume' : 'Pause';
+      window.pelkoPauseMenu.show(paused);
+      window.pelkoControls.show(paused ? 'pause' : status.screen);
     },
+    // Asked by the game as the tab hides or the window loses the focus.
+    pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
     gameEnded: function () {
       status.ended = true;
       if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
@@ -366,11 +397,22 @@
     toggleMute: function () { SetMuted(!status.audio.muted); },
     screenShown: function (screen) {
       status.screen = screen;
-      window.pelkoControls.show(screen);
+      if (!status.paused) window.pelkoControls.show(screen);
     },
     replayRefused: function (problem) {
       status.replayError = problem;
       ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
+    },
+    // What a replay found, in words under the picture (and in the console,
+    // where the desktop has its stderr).
+    replayVerdict: function (ok, text) {
+      status.verdict = { ok: ok, text: text };
+      if (!ok) console.warn('pelkodog: replay: ' + text);
+      ShowNotice('Replay: ' + text);
+    },
+    replayNote: function (text) {
+      console.warn('pelkodog: replay: ' + text);
+      ShowNotice('Replay: ' + text);
     },
     replayChecked: function (frame, expected, got) {
       var check = { frame: frame, expected: expected, got: got };
@@ -384,18 +426,99 @@
 
   // --- start: the lock and the replay first, then the game -----------------
 
+  // The README's rule: a replay is fetched from beside the page. Only a
+  // relative path of plain names below the page's folder is taken; a scheme
+  // (data:, blob:, http:), another host, an absolute path or a step up is
+  // refused before anything is fetched.
+  function ReplayUrl(name) {
+    var segments = name.split('/');
+    var plain = /^[A-Za-z0-9_][A-Za-z0-9 _.,+()-]*$/;
+    for (var i = 0; i < segments.length; ++i)
+      if (!plain.test(segments[i])) return null;
+    var folder = location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+    var url = new URL(name, folder);
+    if (url.origin !== location.origin || url.href.indexOf(folder) !== 0) return null;
+    return url.href;
+  }
+
+  // The body of a response, but never more than limit bytes of it.
+  function ReadCapped(response, limit) {
+    var tooLarge = new Error('larger than the limit of ' + limit / (1024 * 1024) + ' MB');
+    var declared = Number(response.headers.get('Content-Length'));
+    if (declared > limit) {
+      if (response.body) response.body.cancel().catch(function () {});
+      return Promise.reject(tooLarge);
+    }
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        if (buffer.byteLength > limit) throw tooLarge;
+        return new Uint8Array(buffer);
+      });
+    }
+    var reader = response.body.getReader();
+    var parts = [];
+    var size = 0;
+    function Next() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var bytes = new Uint8Array(size);
+          for (var i = 0, at = 0; i < parts.length; at += parts[i].length, ++i) bytes.set(parts[i], at);
+          return bytes;
+        }
+        size += step.value.length;
+        if (size > limit) {
+          reader.cancel().catch(function () {});
+          throw tooLarge;
+        }
+        parts.push(step.value);
+        return Next();
+      });
+    }
+    return Next();
+  }
+
   function FetchReplay() {
     if (!replayName) return Promise.resolve();
-    return fetch(replayName).then(function (response) {
+    var url = ReplayUrl(replayName);
+    if (!url) {
+      var refused = 'only a file beside the page is played (a relative path such as replays/game.rec)';
+      status.replayError = refused;
+      status.ended = true;
+      ShowMessage('Cannot play the replay ' + replayName + ': ' + refused);
+      return Promise.reject(new Error(refused));
+    }
+    return fetch(url).then(function (response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return response.text();
-    }).then(function (text) {
-      Module.FS.writeFile(REPLAY_FILE, text);
+      return ReadCapped(response, REPLAY_LIMIT);
+    }).then(function (bytes) {
+      Module.FS.writeFile(REPLAY_FILE, bytes);
     }, function (error) {
+      status.replayError = error.message;
+      status.ended = true;
       ShowMessage('Cannot read the replay ' + replayName + ': ' + error.message);
       throw error;
     });
   }
+
+  // Whatever stops the game's code (memory, a fault) and a browser without
+  // WebAssembly say so on the page.
+  function Aborted(what) {
+    status.aborted = String(what || 'abort');
+    status.ended = true;
+    if (typeof WebAssembly !== 'object') {
+      ShowMessage('This browser cannot run Pelko-Dog: it has no WebAssembly (or it is turned off).');
+    } else {
+      var why = what ? ': ' + what : ' (out of memory, or a fault in its code)';
+      ShowMessage('Pelko-Dog stopped' + why + '. Reload the page to start again.');
+    }
+  }
+  // A fault of the game's code that no abort reports (a trap in a callback).
+  function Trapped(error) {
+    if (typeof WebAssembly === 'object' && error instanceof WebAssembly.RuntimeError && status.aborted === null)
+      Aborted(error.message);
+  }
+  window.addEventListener('error', function (event) { Trapped(event.error); });
+  window.addEventListener('unhandledrejection', function (event) { Trapped(event.reason); });
 
   // --- a copy of the game, started from the files fetched once -------------
 
@@ -417,6 +540,7 @@
   }
 
   function LoadFailed(error) {
+    status.aborted = String(error && error.message || error);
     ShowMessage('Pelko-Dog could not be loaded (' + (error && error.message || error) + ').', 'Try again', function () {
       location.reload();
     });
@@ -435,6 +559,7 @@
     window.Module = {
       canvas: canvas,
       pelkoPage: page,
+      onAbort: Aborted,
       arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
         Module.addRunDependency('pelko-start');
@@ -451,9 +576,10 @@
       getPreloadedPackage: function () { return gameFiles.kept.slice(0); },
     };
     gameFiles.data.then(function (bytes) {
+      if (typeof PelkoDog !== 'function') throw new Error('pelkodog.js could not be loaded');
       gameFiles.kept = bytes;
       PelkoDog(window.Module);
-    }, LoadFailed);
+    }).catch(LoadFailed);
   }
 
   function PlayAgain() {
@@ -489,8 +615,25 @@
     });
   }
 
-  FetchGameFiles();
-  StartGame();
+  // --- the pause menu's actions ---------------------------------------------
+
+  window.pelkoPauseMenu.start({
+    resume: function () { if (!status.ended) Module._WebSetPaused(0); },
+    setMuted: SetMuted,
+    toggleFullScreen: ToggleFullScreen,
+    isFullScreen: function () { return !!document.fullscreenElement; },
+    largestScale: function () { return largestScale; },
+    fit: Fit,
+    quit: function () { if (!status.ended) Module._WebQuit(); },  // the game ends as after EXIT
+  });
+  SetMuted(status.audio.muted);
+
+  if (typeof WebAssembly !== 'object') {
+    Aborted('no WebAssembly');
+  } else {
+    FetchGameFiles();
+    StartGame();
+  }
   KeepOffline();
   Fit();
 })();

@@ -103,6 +103,11 @@ void WebRequestStop()
     WebSetPausedState(false);
 }
 
+void WebSetReplayTick(uint32_t tick)
+{
+    if (virtualClock) virtualTick = tick;
+}
+
 uint32_t PlatGetTickCount()
 {
     const uint32_t tick = virtualClock ? virtualTick : LiveTick();

@@ -55,6 +55,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebShownScreen()
     return screen;
 }
 
+// The pause menu's Quit: the game ends at the next frame start, as after
+// EXIT, and the page offers to play again.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebQuit()
+{
+    WebRequestStop();
+}
+
 // The tick count the game first read: the seed of its random numbers.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
 {
@@ -95,7 +102,11 @@ int main(int argc, char** argv)
             web_show_stopped();
             break;
         }
-        if (WebReplaying() || WebHoldsLock()) break;
+        if (WebReplaying()) {
+            WebReplayEnded();
+            break;
+        }
+        if (WebHoldsLock()) break;
         // Another tab has the game: wait for the page's take-over button.
         while (!takeOverGranted) emscripten_sleep(kTakeOverPollMs);
         takeOverGranted = false;

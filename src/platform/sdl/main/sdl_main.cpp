@@ -13,6 +13,7 @@
 #include "platform/sdl/sdl_name_typing.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_record.h"
+#include "platform/sdl/sdl_runs.h"
 #include "screens/high_score_table.h"
 #include "screens/name_entry.h"
 #include "shell/loop_state.h"
@@ -73,7 +74,10 @@ int main(int argc, char** argv)
     case kBadCommandLine:
         std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n", commandLine.error.c_str());
         return kExitBadCommandLine;
-    case kRunGame: break;
+    case kRunGame:
+    case kVerifyRun:
+    case kListRuns:
+    case kShareRun: break;
     }
     // The choices kept from the pause menu, then the settings file and the
     // command line over them.
@@ -84,6 +88,13 @@ int main(int argc, char** argv)
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
+    // The kept runs need no window.
+    switch (commandLine.action) {
+    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir);
+    case kListRuns: return SdlListRuns(desktopOptions.dataDir);
+    case kShareRun: return SdlShareRun(commandLine.runPath, desktopOptions.pageAddress);
+    default: break;
+    }
 
     InstallQuitSignals();
     SdlSetNameKeyboardReader(ReadNameKeyboard);
@@ -96,9 +107,8 @@ int main(int argc, char** argv)
     // The table as loading leaves it is the recording's starting table.
     const std::string& recordPath = desktopOptions.recordPath;
     const std::string& replayPath = desktopOptions.replayPath;
-    if (!recordPath.empty() &&
-        !SdlStartRecording(recordPath.c_str(), reinterpret_cast<const uint8_t*>(highScores.data())))
-        return kExitBadCommandLine;
+    SdlSetUpRecorder(reinterpret_cast<const uint8_t*>(highScores.data()));
+    if (!recordPath.empty() && !SdlStartRecording(recordPath.c_str())) return kExitBadCommandLine;
     if (!replayPath.empty() && !SdlStartReplay(replayPath.c_str())) return kExitBadCommandLine;
     const int status = SdlFinishRecording(GameEntry(kShowNormal));
     return SdlLockRefused() ? 1 : status;
