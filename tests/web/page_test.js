@@ -429,10 +429,22 @@ const cases = {
     await WaitFor(first, 'window.pelko.frame >= 5', 'the first tab\'s game');
     const second = await OpenPage(context);
     await WaitFor(second, '!document.getElementById("message").hidden', 'the second tab\'s message');
+    // The game is the other tab's: P and the Pause button pause nothing here.
+    for (const what of ['P', 'the Pause button']) {
+      if (what === 'P') await second.keyboard.press('p'); else await second.click('#pause-button');
+      await AnimationFrames(second, 3);
+      if (await Status(second, 'paused')) throw new Error(what + ' paused the tab without the game');
+    }
     await second.click('#message-button');
     await WaitFor(second, 'window.pelko.lock === "held" && window.pelko.frame >= 5', 'the game in the second tab');
     await WaitFor(first, 'window.pelko.lock === "lost" && window.pelko.ended', 'the first tab to stop');
     await first.bringToFront();
+    // No game runs here now: P and the Pause button open no pause menu over the message.
+    for (const what of ['P', 'the Pause button']) {
+      if (what === 'P') await first.keyboard.press('p'); else await first.click('#pause-button');
+      await AnimationFrames(first, 3);
+      if (await Status(first, 'paused')) throw new Error(what + ' paused the tab without the game');
+    }
     if ((await Text(first, '#message-button')) !== 'Play here' || (await first.$eval('#message-button', (e) => e.hidden)))
       throw new Error('the first tab offers no Play here');
     await first.click('#message-button');

@@ -341,9 +341,35 @@ bool ShowOnSurface(const uint16_t* picture)
     return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
 }
 
+// A desktop scale that is not a whole number (a Wayland output at 1.5, say):
+// SDL 2.26 cannot draw such a window at the screen's own pixels (it has no
+// fractional scaling), so the compositor resamples what it draws and the
+// picture cannot be sharp. Said once, with what keeps it sharp.
+void NoteFractionalScale()
+{
+    static bool said = false;
+    if (said) return;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetWindowSize(SdlWindow(), &windowWidth, &windowHeight);
+    if (SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight) != 0 || windowWidth <= 0 ||
+        windowHeight <= 0)
+        return;
+    if (outputWidth % windowWidth == 0 && outputHeight % windowHeight == 0) return;
+    said = true;
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "%.2g", static_cast<double>(outputWidth) / windowWidth);
+    PlatReport(std::string("the desktop scales the window by ") + scale +
+               ", not a whole number: the compositor resamples the picture, which cannot be sharp; a desktop "
+               "scale of 1 or 2 keeps it sharp");
+}
+
 // Puts a 176 x 220 RGB565 picture on the screen through the renderer.
 bool ShowWithRenderer(const uint16_t* picture)
 {
+    NoteFractionalScale();
     for (size_t i = 0; i < texturePixels.size(); ++i) texturePixels[i] = Colour32(picture[i]);
     if (SDL_UpdateTexture(texture.get(), nullptr, texturePixels.data(), kDisplayWidth * 4) != 0) return false;
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);

@@ -5,6 +5,7 @@
 // Module.pelkoPage; window.pelko shows what happened, for tests and the curious.
 // The game's files are fetched once: after EXIT (Play again) or in a tab whose
 // game was taken over (Play here) a fresh copy of the game starts from them.
+// The pause menu (pelkodog-pause-menu.js) gets the page's actions at the end.
 (function () {
   'use strict';
 
@@ -237,9 +238,16 @@
     }
   }
   $('full-button').addEventListener('click', ToggleFullScreen);
+  // No game runs in a tab that waits for another tab's: nothing to pause.
+  function GameRunsHere() {
+    return !status.ended && status.lock !== 'busy' && status.lock !== 'asking';
+  }
   $('pause-button').addEventListener('click', function () {
-    if (!status.ended) Module._WebSetPaused(status.paused ? 0 : 1);
+    if (GameRunsHere()) Module._WebSetPaused(status.paused ? 0 : 1);
   });
+  window.addEventListener('keydown', function (event) {
+    if (!GameRunsHere() && (event.key === 'p' || event.key === 'P' || event.key === 'Pause')) event.stopImmediatePropagation();
+  }, true);
   // The buttons never keep the keyboard's focus: Space and Enter are the game's.
   Array.prototype.forEach.call(document.querySelectorAll('#bar button'), function (button) {
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });

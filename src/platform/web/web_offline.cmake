@@ -3,14 +3,20 @@
 # gets a new worker (and the browser a fresh copy of the files).
 #
 #   cmake -DPELKO_SITE_DIR=SITE -DPELKO_WORKER_SOURCE=service-worker.js -P web_offline.cmake
-set(files index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-page.js pelkodog.js pelkodog.wasm pelkodog.data
-  pelkodog.webmanifest icon.png icon-64.png icon-128.png icon-256.png)
+# Every file the site holds but the worker itself, so that a file added to
+# the page is kept without a list to remember; the page's own must be there.
+file(GLOB files RELATIVE "${PELKO_SITE_DIR}" LIST_DIRECTORIES false "${PELKO_SITE_DIR}/*")
+list(REMOVE_ITEM files service-worker.js)
+list(SORT files)
+foreach(name index.html pelkodog.js pelkodog.wasm pelkodog.data pelkodog.webmanifest)
+  list(FIND files ${name} at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${PELKO_SITE_DIR}/${name} is missing")
+  endif()
+endforeach()
 set(digests "")
 set(quoted "")
 foreach(name ${files})
-  if(NOT EXISTS "${PELKO_SITE_DIR}/${name}")
-    message(FATAL_ERROR "${PELKO_SITE_DIR}/${name} is missing")
-  endif()
   file(SHA256 "${PELKO_SITE_DIR}/${name}" digest)
   string(APPEND digests "${name} ${digest}\n")
   list(APPEND quoted "'${name}'")
