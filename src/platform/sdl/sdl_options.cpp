@@ -1,38 +1,73 @@
-// The desktop game's command line (GNU-style, through getopt_long) and its
-// usage text.
+// The desktop game's command line (GNU-style, through getopt_long), its
+// usage text, and the table of every option and setting that drives both.
 #include <getopt.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/common/folders.h"
 #include "platform/sdl/sdl_options.h"
 
 DesktopOptions desktopOptions;
 
+const std::vector<OptionEntry> kOptionTable = {
+    {kOptHelp, "help", nullptr, "print this help and exit", nullptr, nullptr},
+    {kOptVersion, "version", nullptr, "print the version and exit", nullptr, nullptr},
+    {kOptFullScreen, "fullscreen", nullptr, "start full screen", "window", "fullscreen"},
+    {kOptWindow, "window", nullptr, "start in a window (the default)", nullptr, nullptr},
+    {kOptScale, "scale", "N", "show the 176 x 220 picture N times as large (1 to 16)", "window", "scale"},
+    {kOptMute, "mute", nullptr, "start with the sound off", "sound", "mute"},
+    {kOptNoPause, "no-pause-on-focus-loss", nullptr, "play on while another window has the focus", "window",
+     "pause_on_focus_loss"},
+    {kOptData, "data", "DIR", "read Graph/ and Sound/ from DIR", nullptr, nullptr},
+    {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr},
+    {kOptReplay, "replay", "FILE", "watch the recorded game or kept run in FILE", nullptr, nullptr},
+    {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr},
+    {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr},
+    {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr},
+    {kOptPageAddress, "page-address", "URL", "the web page of --share (default http://127.0.0.1:8000/)", "share",
+     "page_address"},
+    {kSetKeys, nullptr, nullptr, "the keyboard's keys of each handset key", "keys", "up"},
+    {kSetDeadZone, nullptr, nullptr, "how far a controller's stick must move", "gamepad", "dead_zone"},
+};
+constexpr bool SameText(const char* a, const char* b)
+{
+    return *a == *b && (*a == '\0' || SameText(a + 1, b + 1));
+}
+static_assert(kMaxScale == 16, "the help of --scale names the largest scale");
+static_assert(SameText(kDefaultPageAddress, "http://127.0.0.1:8000/"), "the help of --page-address names the default");
+
+const OptionEntry* SettingNamed(const std::string& section, const std::string& setting)
+{
+    for (const OptionEntry& entry : kOptionTable) {
+        if (entry.section == nullptr || section != entry.section) continue;
+        if (entry.id == kSetKeys) {
+            for (int handsetKey = 0; handsetKey < kHandsetKeyCount; ++handsetKey)
+                if (setting == HandsetKeyName(handsetKey)) return &entry;
+            continue;
+        }
+        if (setting == entry.setting) return &entry;
+    }
+    return nullptr;
+}
+
 namespace {
 
-enum LongOnly { kOptFullScreen = 256, kOptWindow, kOptScale, kOptMute, kOptNoPause, kOptData, kOptRecord, kOptReplay,
-                kOptVerify, kOptRuns, kOptShare, kOptPageAddress };
+// getopt_long's list, made from the table.
+std::vector<option> LongOptions()
+{
+    std::vector<option> options;
+    for (const OptionEntry& entry : kOptionTable)
+        if (entry.longName != nullptr)
+            options.push_back(
+                option{entry.longName, entry.argument != nullptr ? required_argument : no_argument, nullptr, entry.id});
+    options.push_back(option{nullptr, 0, nullptr, 0});
+    return options;
+}
 
-const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"fullscreen", no_argument, nullptr, kOptFullScreen},
-    {"window", no_argument, nullptr, kOptWindow},
-    {"scale", required_argument, nullptr, kOptScale},
-    {"mute", no_argument, nullptr, kOptMute},
-    {"no-pause-on-focus-loss", no_argument, nullptr, kOptNoPause},
-    {"data", required_argument, nullptr, kOptData},
-    {"record", required_argument, nullptr, kOptRecord},
-    {"replay", required_argument, nullptr, kOptReplay},
-    {"verify", required_argument, nullptr, kOptVerify},
-    {"runs", no_argument, nullptr, kOptRuns},
-    {"share", required_argument, nullptr, kOptShare},
-    {"page-address", required_argument, nullptr, kOptPageAddress},
-    {nullptr, 0, nullptr, 0},
-};
+const std::vector<option> kLongOptions = LongOptions();
 
 CommandLine Bad(std::string error)
 {
@@ -82,7 +117,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
     opterr = 0;  // our own one-line messages
     for (;;) {
         optopt = 0;
-        const int option = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+        const int option = getopt_long(argc, argv, ":h", kLongOptions.data(), nullptr);
         if (option == -1) break;
         switch (option) {
         case 'h': result.action = kShowHelp; return result;
@@ -153,26 +188,22 @@ std::string UsageText(const std::string& settingsPath)
         "Usage: pelkodog [OPTION]...\n"
         "Pelko-Dog: a dog climbs a spider web, row by row, past six spiders.\n"
         "\n"
-        "Options:\n"
-        "  -h, --help                 print this help and exit\n"
-        "      --version              print the version and exit\n"
-        "      --fullscreen           start full screen\n"
-        "      --window               start in a window (the default)\n"
-        "      --scale N              show the 176 x 220 picture N times as large (1 to " +
-        std::to_string(kMaxScale) +
-        ")\n"
-        "      --mute                 start with the sound off\n"
-        "      --no-pause-on-focus-loss\n"
-        "                             play on while another window has the focus\n"
-        "      --data DIR             read Graph/ and Sound/ from DIR\n"
-        "      --record FILE          write the game's keys to FILE as a key script\n"
-        "      --replay FILE          watch the recorded game or kept run in FILE\n"
-        "      --verify FILE          replay a kept run without a window and check its claim\n"
-        "      --runs                 list the kept runs: rank, score, name, date, verdict\n"
-        "      --share FILE           print a link to the web page that replays the run\n"
-        "      --page-address URL     the web page of --share (default " +
-        std::string(kDefaultPageAddress) +
-        ")\n"
+        "Options:\n";
+    // Each option's line: its names, then its help from column 29 (on a line
+    // of its own when the names are longer).
+    constexpr size_t kHelpColumn = 29;
+    for (const OptionEntry& entry : kOptionTable) {
+        if (entry.longName == nullptr) continue;
+        std::string names = entry.id == 'h' ? "  -h, --" : "      --";
+        names += entry.longName;
+        if (entry.argument != nullptr) names += std::string(" ") + entry.argument;
+        if (names.size() < kHelpColumn)
+            names.resize(kHelpColumn, ' ');
+        else
+            names += "\n" + std::string(kHelpColumn, ' ');
+        text += names + entry.help + "\n";
+    }
+    text +=
         "\n"
         "Keys:\n"
         "  arrow keys                 Up, Down, Left, Right\n"

@@ -32,6 +32,46 @@ extern DesktopOptions desktopOptions;
 
 constexpr int kMaxScale = 16;
 
+// Every choice the player has, on the command line and in the settings file,
+// one entry each. The table makes getopt_long's list and the options of
+// --help, and names the settings the file may hold; a test checks that the
+// README and the manual page name every entry. To add an option: an entry
+// here, its case in ParseCommandLine (and ApplySetting for a setting), and
+// its lines in README.md and packaging/pelkodog.6.
+enum OptionId {
+    kOptHelp = 'h',
+    kOptVersion = 'V',
+    kOptFullScreen = 256,
+    kOptWindow,
+    kOptScale,
+    kOptMute,
+    kOptNoPause,
+    kOptData,
+    kOptRecord,
+    kOptReplay,
+    kOptVerify,
+    kOptRuns,
+    kOptShare,
+    kOptPageAddress,
+    kSetKeys,      // [keys] up, down, ..., start
+    kSetDeadZone,  // [gamepad] dead_zone
+};
+
+struct OptionEntry {
+    int id;                // an OptionId (getopt_long's value for an option)
+    const char* longName;  // --NAME on the command line; nullptr: a setting only
+    const char* argument;  // the name of its value in --help; nullptr: it takes none
+    const char* help;      // its line in --help
+    const char* section;   // [section] setting = ... in the settings file;
+    const char* setting;   //   nullptr: the command line only
+};
+
+extern const std::vector<OptionEntry> kOptionTable;
+
+// The entry of a setting of the file ([keys] takes every handset key's
+// name); nullptr when there is none.
+const OptionEntry* SettingNamed(const std::string& section, const std::string& setting);
+
 enum CommandLineAction { kRunGame, kShowHelp, kShowVersion, kBadCommandLine, kVerifyRun, kListRuns, kShareRun };
 
 // What the command line says; each choice is kept only when given, so that

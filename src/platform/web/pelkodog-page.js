@@ -12,6 +12,8 @@
   var LOCK_NAME = 'pelkodog-HelloApp';  // the game's single-instance name
   var SCORES_KEY = 'pelkodog.highscore';
   var REPLAY_FILE = '/replay.keys';
+  // A replay is held to what a recording can mean, as on the desktop.
+  var REPLAY_LIMIT = 4 * 1024 * 1024;
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
@@ -34,6 +36,8 @@
     audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
+    verdict: null,        // a replay's verdict: { ok, text }, shown under the picture
+    aborted: null,        // why the game's code stopped or could not start, when it did
     games: 0,             // copies of the game started in this page
     screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
     offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
@@ -79,7 +83,7 @@
     if (!touch) {
       var without = Scale(width);
       var withLegend = Scale(width - legend.offsetWidth - 24);
-      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1;
+      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1 || legend.offsetHeight > window.innerHeight;
       if (!legend.hidden) width -= legend.offsetWidth + 24;
     }
     var scale = Scale(width);
@@ -334,6 +338,7 @@
       $('pause-button').textContent = paused ? 'Resume' : 'Pause';
       window.pelkoPauseMenu.show(paused);
       window.pelkoControls.show(paused ? 'pause' : status.screen);
+      Fit();  // the legend's new lines may no longer fit beside the picture
     },
     // Asked by the game as the tab hides or the window loses the focus.
     pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
@@ -393,11 +398,24 @@
     toggleMute: function () { SetMuted(!status.audio.muted); },
     screenShown: function (screen) {
       status.screen = screen;
-      if (!status.paused) window.pelkoControls.show(screen);
+      if (status.paused) return;
+      window.pelkoControls.show(screen);
+      Fit();
     },
     replayRefused: function (problem) {
       status.replayError = problem;
       ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
+    },
+    // What a replay found, in words under the picture (and in the console,
+    // where the desktop has its stderr).
+    replayVerdict: function (ok, text) {
+      status.verdict = { ok: ok, text: text };
+      if (!ok) console.warn('pelkodog: replay: ' + text);
+      ShowNotice('Replay: ' + text);
+    },
+    replayNote: function (text) {
+      console.warn('pelkodog: replay: ' + text);
+      ShowNotice('Replay: ' + text);
     },
     replayChecked: function (frame, expected, got) {
       var check = { frame: frame, expected: expected, got: got };
@@ -411,18 +429,99 @@
 
   // --- start: the lock and the replay first, then the game -----------------
 
+  // The README's rule: a replay is fetched from beside the page. Only a
+  // relative path of plain names below the page's folder is taken; a scheme
+  // (data:, blob:, http:), another host, an absolute path or a step up is
+  // refused before anything is fetched.
+  function ReplayUrl(name) {
+    var segments = name.split('/');
+    var plain = /^[A-Za-z0-9_][A-Za-z0-9 _.,+()-]*$/;
+    for (var i = 0; i < segments.length; ++i)
+      if (!plain.test(segments[i])) return null;
+    var folder = location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+    var url = new URL(name, folder);
+    if (url.origin !== location.origin || url.href.indexOf(folder) !== 0) return null;
+    return url.href;
+  }
+
+  // The body of a response, but never more than limit bytes of it.
+  function ReadCapped(response, limit) {
+    var tooLarge = new Error('larger than the limit of ' + limit / (1024 * 1024) + ' MB');
+    var declared = Number(response.headers.get('Content-Length'));
+    if (declared > limit) {
+      if (response.body) response.body.cancel().catch(function () {});
+      return Promise.reject(tooLarge);
+    }
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        if (buffer.byteLength > limit) throw tooLarge;
+        return new Uint8Array(buffer);
+      });
+    }
+    var reader = response.body.getReader();
+    var parts = [];
+    var size = 0;
+    function Next() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var bytes = new Uint8Array(size);
+          for (var i = 0, at = 0; i < parts.length; at += parts[i].length, ++i) bytes.set(parts[i], at);
+          return bytes;
+        }
+        size += step.value.length;
+        if (size > limit) {
+          reader.cancel().catch(function () {});
+          throw tooLarge;
+        }
+        parts.push(step.value);
+        return Next();
+      });
+    }
+    return Next();
+  }
+
   function FetchReplay() {
     if (!replayName) return Promise.resolve();
-    return fetch(replayName).then(function (response) {
+    var url = ReplayUrl(replayName);
+    if (!url) {
+      var refused = 'only a file beside the page is played (a relative path such as replays/game.rec)';
+      status.replayError = refused;
+      status.ended = true;
+      ShowMessage('Cannot play the replay ' + replayName + ': ' + refused);
+      return Promise.reject(new Error(refused));
+    }
+    return fetch(url).then(function (response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return response.text();
-    }).then(function (text) {
-      Module.FS.writeFile(REPLAY_FILE, text);
+      return ReadCapped(response, REPLAY_LIMIT);
+    }).then(function (bytes) {
+      Module.FS.writeFile(REPLAY_FILE, bytes);
     }, function (error) {
+      status.replayError = error.message;
+      status.ended = true;
       ShowMessage('Cannot read the replay ' + replayName + ': ' + error.message);
       throw error;
     });
   }
+
+  // Whatever stops the game's code (memory, a fault) and a browser without
+  // WebAssembly say so on the page.
+  function Aborted(what) {
+    status.aborted = String(what || 'abort');
+    status.ended = true;
+    if (typeof WebAssembly !== 'object') {
+      ShowMessage('This browser cannot run Pelko-Dog: it has no WebAssembly (or it is turned off).');
+    } else {
+      var why = what ? ': ' + what : ' (out of memory, or a fault in its code)';
+      ShowMessage('Pelko-Dog stopped' + why + '. Reload the page to start again.');
+    }
+  }
+  // A fault of the game's code that no abort reports (a trap in a callback).
+  function Trapped(error) {
+    if (typeof WebAssembly === 'object' && error instanceof WebAssembly.RuntimeError && status.aborted === null)
+      Aborted(error.message);
+  }
+  window.addEventListener('error', function (event) { Trapped(event.error); });
+  window.addEventListener('unhandledrejection', function (event) { Trapped(event.reason); });
 
   // --- a copy of the game, started from the files fetched once -------------
 
@@ -444,6 +543,7 @@
   }
 
   function LoadFailed(error) {
+    status.aborted = String(error && error.message || error);
     ShowMessage('Pelko-Dog could not be loaded (' + (error && error.message || error) + ').', 'Try again', function () {
       location.reload();
     });
@@ -462,6 +562,7 @@
     window.Module = {
       canvas: canvas,
       pelkoPage: page,
+      onAbort: Aborted,
       arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
         Module.addRunDependency('pelko-start');
@@ -478,9 +579,10 @@
       getPreloadedPackage: function () { return gameFiles.kept.slice(0); },
     };
     gameFiles.data.then(function (bytes) {
+      if (typeof PelkoDog !== 'function') throw new Error('pelkodog.js could not be loaded');
       gameFiles.kept = bytes;
       PelkoDog(window.Module);
-    }, LoadFailed);
+    }).catch(LoadFailed);
   }
 
   function PlayAgain() {
@@ -529,8 +631,12 @@
   });
   SetMuted(status.audio.muted);
 
-  FetchGameFiles();
-  StartGame();
+  if (typeof WebAssembly !== 'object') {
+    Aborted('no WebAssembly');
+  } else {
+    FetchGameFiles();
+    StartGame();
+  }
   KeepOffline();
   Fit();
 })();
