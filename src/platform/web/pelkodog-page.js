@@ -12,6 +12,8 @@
   var LOCK_NAME = 'pelkodog-HelloApp';  // the game's single-instance name
   var SCORES_KEY = 'pelkodog.highscore';
   var REPLAY_FILE = '/replay.keys';
+  // A replay is held to what a recording can mean, as on the desktop.
+  var REPLAY_LIMIT = 4 * 1024 * 1024;
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
@@ -36,6 +38,8 @@
     audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
+    verdict: null,        // a replay's verdict: { ok, text }, shown under the picture
+    aborted: null,        // why the game's code stopped or could not start, when it did
     games: 0,             // copies of the game started in this page
     screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
     offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
@@ -410,6 +414,17 @@
     keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
     runOpened: function (text) { runs.reshare(text); },
     runVerdict: function (code, verdict) { runs.verdict(code, verdict); },
+    // What a replay found, in words under the picture (and in the console,
+    // where the desktop has its stderr).
+    replayVerdict: function (ok, text) {
+      status.verdict = { ok: ok, text: text };
+      if (!ok) console.warn('pelkodog: replay: ' + text);
+      if (!runLink) ShowNotice('Replay: ' + text);  // a run's verdict has a line of its own
+    },
+    replayNote: function (text) {
+      console.warn('pelkodog: replay: ' + text);
+      ShowNotice('Replay: ' + text);
+    },
     replayChecked: function (frame, expected, got) {
       var check = { frame: frame, expected: expected, got: got };
       status.checks.push(check);
@@ -422,19 +437,100 @@
 
   // --- start: the lock and the replay first, then the game -----------------
 
+  // The README's rule: a replay is fetched from beside the page. Only a
+  // relative path of plain names below the page's folder is taken; a scheme
+  // (data:, blob:, http:), another host, an absolute path or a step up is
+  // refused before anything is fetched.
+  function ReplayUrl(name) {
+    var segments = name.split('/');
+    var plain = /^[A-Za-z0-9_][A-Za-z0-9 _.,+()-]*$/;
+    for (var i = 0; i < segments.length; ++i)
+      if (!plain.test(segments[i])) return null;
+    var folder = location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+    var url = new URL(name, folder);
+    if (url.origin !== location.origin || url.href.indexOf(folder) !== 0) return null;
+    return url.href;
+  }
+
+  // The body of a response, but never more than limit bytes of it.
+  function ReadCapped(response, limit) {
+    var tooLarge = new Error('larger than the limit of ' + limit / (1024 * 1024) + ' MB');
+    var declared = Number(response.headers.get('Content-Length'));
+    if (declared > limit) {
+      if (response.body) response.body.cancel().catch(function () {});
+      return Promise.reject(tooLarge);
+    }
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        if (buffer.byteLength > limit) throw tooLarge;
+        return new Uint8Array(buffer);
+      });
+    }
+    var reader = response.body.getReader();
+    var parts = [];
+    var size = 0;
+    function Next() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var bytes = new Uint8Array(size);
+          for (var i = 0, at = 0; i < parts.length; at += parts[i].length, ++i) bytes.set(parts[i], at);
+          return bytes;
+        }
+        size += step.value.length;
+        if (size > limit) {
+          reader.cancel().catch(function () {});
+          throw tooLarge;
+        }
+        parts.push(step.value);
+        return Next();
+      });
+    }
+    return Next();
+  }
+
   function FetchReplay() {
     if (runLink) return runs.prepare(Module.FS);
     if (!replayName) return Promise.resolve();
-    return fetch(replayName).then(function (response) {
+    var url = ReplayUrl(replayName);
+    if (!url) {
+      var refused = 'only a file beside the page is played (a relative path such as replays/game.rec)';
+      status.replayError = refused;
+      status.ended = true;
+      ShowMessage('Cannot play the replay ' + replayName + ': ' + refused);
+      return Promise.reject(new Error(refused));
+    }
+    return fetch(url).then(function (response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return response.text();
-    }).then(function (text) {
-      Module.FS.writeFile(REPLAY_FILE, text);
+      return ReadCapped(response, REPLAY_LIMIT);
+    }).then(function (bytes) {
+      Module.FS.writeFile(REPLAY_FILE, bytes);
     }, function (error) {
+      status.replayError = error.message;
+      status.ended = true;
       ShowMessage('Cannot read the replay ' + replayName + ': ' + error.message);
       throw error;
     });
   }
+
+  // Whatever stops the game's code (memory, a fault) and a browser without
+  // WebAssembly say so on the page.
+  function Aborted(what) {
+    status.aborted = String(what || 'abort');
+    status.ended = true;
+    if (typeof WebAssembly !== 'object') {
+      ShowMessage('This browser cannot run Pelko-Dog: it has no WebAssembly (or it is turned off).');
+    } else {
+      var why = what ? ': ' + what : ' (out of memory, or a fault in its code)';
+      ShowMessage('Pelko-Dog stopped' + why + '. Reload the page to start again.');
+    }
+  }
+  // A fault of the game's code that no abort reports (a trap in a callback).
+  function Trapped(error) {
+    if (typeof WebAssembly === 'object' && error instanceof WebAssembly.RuntimeError && status.aborted === null)
+      Aborted(error.message);
+  }
+  window.addEventListener('error', function (event) { Trapped(event.error); });
+  window.addEventListener('unhandledrejection', function (event) { Trapped(event.reason); });
 
   // --- a copy of the game, started from the files fetched once -------------
 
@@ -456,6 +552,7 @@
   }
 
   function LoadFailed(error) {
+    status.aborted = String(error && error.message || error);
     ShowMessage('Pelko-Dog could not be loaded (' + (error && error.message || error) + ').', 'Try again', function () {
       location.reload();
     });
@@ -474,6 +571,7 @@
     window.Module = {
       canvas: canvas,
       pelkoPage: page,
+      onAbort: Aborted,
       arguments: runLink ? runs.arguments() :
         replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
@@ -491,9 +589,10 @@
       getPreloadedPackage: function () { return gameFiles.kept.slice(0); },
     };
     gameFiles.data.then(function (bytes) {
+      if (typeof PelkoDog !== 'function') throw new Error('pelkodog.js could not be loaded');
       gameFiles.kept = bytes;
       PelkoDog(window.Module);
-    }, LoadFailed);
+    }).catch(LoadFailed);
   }
 
   function PlayAgain() {
@@ -542,8 +641,12 @@
   });
   SetMuted(status.audio.muted);
 
-  FetchGameFiles();
-  StartGame();
+  if (typeof WebAssembly !== 'object') {
+    Aborted('no WebAssembly');
+  } else {
+    FetchGameFiles();
+    StartGame();
+  }
   KeepOffline();
   Fit();
 })();

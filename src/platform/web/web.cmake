@@ -86,7 +86,8 @@ set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPU
 target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
 target_link_options(pelkodog-web PRIVATE
   -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
-  -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16777216
+  -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
   "SHELL:--js-library ${PELKO_WEB_DIR}/web_library.js"
   "SHELL:--preload-file ${PELKO_WEB_PACKED_DIR}/Graph@/pelkodog/Graph"

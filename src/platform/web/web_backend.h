@@ -72,6 +72,8 @@ void WebResetPresentations();
 
 // Reads a recording or key script; false with a message when it is not one.
 bool WebLoadReplay(const std::string& path, std::string& error);
+// Forgets the replay loaded: as before the first WebLoadReplay.
+void WebForgetReplay();
 bool WebReplaying();
 uint32_t WebReplayStartTick();  // its "# start-tick T", or 100000
 bool WebReplayHasTable();
@@ -82,6 +84,15 @@ int WebReplayFormat();            // the frame hash of its hash lines (frame_has
 // 1: the loading screen, 2 + k: frame k): notes frame k's hash and queues the
 // script's events for the frame that runs next.
 void WebReplayPresented(int presentation, const uint16_t* frame);
+// The same, once the frame is hashed: frame shown (-1: the loading screen)
+// had the hash given.
+void WebReplayFrameShown(long shown, uint32_t hash);
+// The game has ended in a replay: the page is told the verdict, unless a
+// frame that differed told it already.
+void WebReplayEnded();
+// The replay cannot go on as its file holds (problem says why): the page is
+// told, and no verdict follows.
+void WebReplayStopped(const std::string& problem);
 
 // --- kept runs (web_runs.cpp) -----------------------------------------------
 
@@ -147,4 +158,6 @@ void web_replay_refused(const char* problem);
 void web_keep_run(const char* text, int size, int rank, int score);
 void web_run_opened(const char* text, int size);
 void web_run_verdict(int code, const char* verdict);
+void web_replay_verdict(int ok, const char* text);
+void web_replay_note(const char* text);
 }

@@ -27,6 +27,12 @@ mergeInto(LibraryManager.library, {
   web_replay_refused: function (problem) {
     Module.pelkoPage.replayRefused(UTF8ToString(problem));
   },
+  web_replay_verdict: function (ok, text) {
+    Module.pelkoPage.replayVerdict(ok !== 0, UTF8ToString(text));
+  },
+  web_replay_note: function (text) {
+    Module.pelkoPage.replayNote(UTF8ToString(text));
+  },
   web_game_ended: function () {
     Module.pelkoPage.gameEnded();
   },

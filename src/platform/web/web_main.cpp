@@ -122,7 +122,11 @@ int main(int argc, char** argv)
             web_show_stopped();
             break;
         }
-        if (WebReplaying() || WebHoldsLock()) break;
+        if (WebReplaying()) {
+            WebReplayEnded();
+            break;
+        }
+        if (WebHoldsLock()) break;
         // Another tab has the game: wait for the page's take-over button.
         while (!takeOverGranted) emscripten_sleep(kTakeOverPollMs);
         takeOverGranted = false;

@@ -95,8 +95,7 @@ void LoseMessage()
     const char problem[] =
         "a frame holds more key messages than the window's queue takes; the game would not see the keys the "
         "replay holds, so it stops here";
-    PlatReport(std::string("replay: ") + problem);
-    web_replay_refused(problem);
+    WebReplayStopped(problem);
     PostToOwnWindow(kMsgClose, 0, 0);
 }
 
