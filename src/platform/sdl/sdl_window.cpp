@@ -288,11 +288,21 @@ void SdlReleaseWindow()
     SdlSetPaused(false);
 }
 
+namespace {
+std::string titleExtra;  // the replay viewer's speed
+}  // namespace
+
+void SdlSetTitleExtra(const std::string& extra)
+{
+    titleExtra = extra;
+    SdlUpdateTitle();
+}
+
 void SdlUpdateTitle()
 {
     SDL_Window* window = SdlWindow();
     if (window == nullptr) return;
-    std::string title = OwnWindowTitle();
+    std::string title = OwnWindowTitle() + titleExtra;
     if (SdlPaused()) title += " (paused)";
     if (SdlMuted()) title += " (muted)";
     SDL_SetWindowTitle(window, title.c_str());

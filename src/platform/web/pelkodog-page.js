@@ -88,7 +88,7 @@
     if (!touch) {
       var without = Scale(width);
       var withLegend = Scale(width - legend.offsetWidth - 24);
-      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1;
+      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1 || legend.offsetHeight > window.innerHeight;
       if (!legend.hidden) width -= legend.offsetWidth + 24;
     }
     var scale = Scale(width);
@@ -345,6 +345,7 @@
       $('pause-button').textContent = paused ? 'Resume' : 'Pause';
       window.pelkoPauseMenu.show(menu);
       window.pelkoControls.show(menu ? 'pause' : status.screen);
+      Fit();  // the legend's new lines may no longer fit beside the picture
     },
     // Asked by the game as the tab hides or the window loses the focus.
     pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
@@ -405,7 +406,9 @@
     toggleMute: function () { SetMuted(!status.audio.muted); },
     screenShown: function (screen) {
       status.screen = screen;
-      if (!status.paused) window.pelkoControls.show(screen);
+      if (status.paused) return;
+      window.pelkoControls.show(screen);
+      Fit();
     },
     replayRefused: function (problem) {
       status.replayError = problem;
