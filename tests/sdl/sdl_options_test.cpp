@@ -140,6 +140,42 @@ TEST_F(DesktopSettings, AGoodFileSetsEverything)
     EXPECT_EQ(keys.keys[kHandsetRight][0], SDLK_RIGHT) << "keys not named keep theirs";
 }
 
+// Every value a setting takes, at both ends of its range and in each spelling
+// of yes and no: the player gets what the line says and no warning.
+TEST_F(DesktopSettings, EachGoodValueAtTheEndsOfItsRangeAndEverySpellingCounts)
+{
+    const struct {
+        const char* lines;
+        int scale;
+        int deadZone;
+    } numbers[] = {
+        {"[window]\nscale = 1", 1, -1},   {"[window]\nscale = 16", 16, -1},
+        {"[gamepad]\ndead_zone = 0", -1, 0}, {"[gamepad]\ndead_zone = 32767", -1, 32767},
+    };
+    for (const auto& c : numbers) {
+        const DesktopOptions options = Load(std::string(c.lines) + "\n");
+        EXPECT_TRUE(warnings.empty()) << c.lines << ": " << (warnings.empty() ? "" : warnings[0]);
+        if (c.scale >= 0) {
+            EXPECT_EQ(options.scale, c.scale) << c.lines;
+        }
+        if (c.deadZone >= 0) {
+            EXPECT_EQ(options.stickDeadZone, c.deadZone) << c.lines;
+        }
+    }
+    for (const char* yes : {"yes", "true", "on", "1", "YES", "True", "On"}) {
+        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + yes + "\npause_on_focus_loss = " +
+                                            yes + "\n[sound]\nmute = " + yes + "\n");
+        EXPECT_TRUE(warnings.empty()) << yes;
+        EXPECT_TRUE(options.fullScreen && options.pauseOnFocusLoss && options.muted) << yes;
+    }
+    for (const char* no : {"no", "false", "off", "0", "NO", "False", "Off"}) {
+        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + no + "\npause_on_focus_loss = " +
+                                            no + "\n[sound]\nmute = " + no + "\n");
+        EXPECT_TRUE(warnings.empty()) << no;
+        EXPECT_FALSE(options.fullScreen || options.pauseOnFocusLoss || options.muted) << no;
+    }
+}
+
 TEST_F(DesktopSettings, EachBadLineGivesOneWarningNamingFileAndLine)
 {
     const struct {

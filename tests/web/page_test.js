@@ -145,6 +145,13 @@ const cases = {
     await page.setViewport({ width: 420, height: 800 });
     await AnimationFrames(page, 2);
     if (!(await page.$eval('#legend', (e) => e.hidden))) throw new Error('the legend squeezes a narrow window');
+    // A small window: the legend, longer in the pause menu, is whole or not there.
+    await page.setViewport({ width: 420, height: 300 });
+    await page.keyboard.press('p');
+    await WaitFor(page, 'window.pelko.pauseMenu.open', 'the pause menu');
+    await AnimationFrames(page, 2);
+    const low = await page.$eval('#legend', (e) => ({ hidden: e.hidden, top: e.getBoundingClientRect().top, bottom: e.getBoundingClientRect().bottom }));
+    if (!low.hidden && (low.top < 0 || low.bottom > 300)) throw new Error('the legend is cut off in a low window: ' + JSON.stringify(low));
     NoProblems(page);
   },
 

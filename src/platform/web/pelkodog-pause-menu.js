@@ -66,6 +66,7 @@
     });
     $('pause-menu').hidden = showingKeys;
     $('pause-keys').hidden = !showingKeys;
+    $('paused').classList.toggle('keys', showingKeys);
     var status = window.pelko;
     if (status) {
       status.pauseMenu = { open: open, item: kItems[selected], keys: showingKeys };
