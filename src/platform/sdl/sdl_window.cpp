@@ -20,6 +20,7 @@
 #include "platform/common/recording.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
+#include "platform/plat_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_choices.h"
@@ -284,6 +285,7 @@ void SdlReleaseWindow()
     focusLossPending = false;
     TapReset();
     SdlNameTypingReset();
+    PlatSetReportShower(nullptr);
     gameHolds.fill(false);
     SdlSetPaused(false);
 }
@@ -356,12 +358,14 @@ void BackendWindowMade()
     if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     // The first start names the key that lists the others.
     if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
+    PlatSetReportShower(SdlShowReportNotice);  // faults the player should see
 }
 
 void BackendWindowGone()
 {
     SdlReleaseDisplay();  // in case the procedure left it open
     sdlWindow.reset();
+    PlatSetReportShower(nullptr);
     SdlForgetFullScreen();
     focusLossPending = false;
     SdlSetPaused(false);
