@@ -222,8 +222,9 @@ void Drain()
     if (!drainDue) return;
     drainDue = false;
     // A frame that ran late comes back here without having waited: let the
-    // browser draw and deliver input before the next frame.
-    if (!WebTakeYielded()) emscripten_sleep(0);
+    // browser draw and deliver input before the next frame (a fast replay
+    // only now and then).
+    if (!WebTakeYielded() && WebTurnDue()) WebGiveTurn();
     if (WebReplaying()) {
         pendingCount = 0;  // a replay plays its own keys only
         return;
@@ -322,7 +323,14 @@ bool BackendWaitForEvents()
     return true;
 }
 
-void BackendDispatching(const PlatMessage&) {}
+void BackendDispatching(const PlatMessage& message)
+{
+    // What reaches the game is what its recording keeps.
+    if (message.message == kMsgKeyDown || message.message == kMsgKeyUp)
+        WebRunsKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
+    else if (message.message == kMsgClose)
+        WebRunsClose();
+}
 
 void BackendMessageLost(uint32_t message)
 {
