@@ -635,6 +635,12 @@
   // --- the pause menu's actions ---------------------------------------------
 
   window.pelkoPauseMenu.start({
+    // True when the game pauses (there is one running here).
+    pause: function () {
+      if (!GameRunsHere()) return false;
+      Module._WebSetPaused(1);
+      return true;
+    },
     resume: function () { if (!status.ended) Module._WebSetPaused(0); },
     setMuted: SetMuted,
     toggleFullScreen: ToggleFullScreen,
