@@ -416,6 +416,7 @@
     },
     keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
     runOpened: function (text) { runs.reshare(text); },
+    runsStopped: function () { runs.stopped(); },
     runVerdict: function (code, verdict) { runs.verdict(code, verdict); },
     // What a replay found, in words under the picture (and in the console,
     // where the desktop has its stderr).
@@ -634,6 +635,12 @@
   // --- the pause menu's actions ---------------------------------------------
 
   window.pelkoPauseMenu.start({
+    // True when the game pauses (there is one running here).
+    pause: function () {
+      if (!GameRunsHere()) return false;
+      Module._WebSetPaused(1);
+      return true;
+    },
     resume: function () { if (!status.ended) Module._WebSetPaused(0); },
     setMuted: SetMuted,
     toggleFullScreen: ToggleFullScreen,
