@@ -269,7 +269,7 @@ function EditRun(text, edit) {
 // --- the cases ---------------------------------------------------------------
 
 const cases = {
-  async 'runs the runner kept, opened as links, give the desktop\'s verdict and the runner\'s frame hashes'(context) {
+  async 'runs the runner kept, opened as links (the page\'s own and pelkodog --share\'s), give the desktop\'s verdict and the runner\'s frame hashes'(context) {
     const table = OutOfReachTable();
     const longGame = fs.readFileSync(path.join(__dirname, '..', 'golden', 'long_game.keys'), 'utf8');
     const { kept } = RunRunner({ keys: longGame, frames: 19500, table, keepRuns: true });
@@ -292,6 +292,20 @@ const cases = {
       await ExpectDesktopVerdict(again, await RunTextOf(again.page));
       NoProblems(again.page);
       await again.page.close();
+      // And the desktop's --share link to it.
+      if (fs.existsSync(desktopPath)) {
+        const file = path.join(Folder(), 'shared.run');
+        fs.writeFileSync(file, text, 'latin1');
+        const shared = childProcess.spawnSync(desktopPath, ['--share', file, '--page-address', baseUrl + 'index.html'], {
+          encoding: 'utf8', env: Object.assign({}, process.env, { XDG_DATA_HOME: path.join(path.dirname(file), 'user-data') }) });
+        const desktopLink = shared.stdout.trim();
+        if (shared.status !== 0 || !desktopLink.startsWith(baseUrl + 'index.html#run='))
+          throw new Error(`${what}: pelkodog --share said ${shared.status}: ${shared.stdout}${shared.stderr}`);
+        const viaDesktop = await OpenRun(context, desktopLink);
+        if (viaDesktop.verdict !== opened.verdict) throw new Error(`${what}: the desktop's link says "${viaDesktop.verdict}"`);
+        NoProblems(viaDesktop.page);
+        await viaDesktop.page.close();
+      }
       figures.push(`${what}: ${opened.hashes.length} frames checked in ${checkMs} ms (page load included); ` +
         `its link ${link.length} characters (${LinkData(text).length} with the frames as they are)`);
       if (what === 'the long test game' && link.length > kLinkLimit) throw new Error(`the long test game's link has ${link.length} characters`);
@@ -401,6 +415,9 @@ const cases = {
       await ExpectDesktopVerdict(opened, text);
       ExpectRunnerHashes(opened, text, 'the game played in the page');
       frames = opened.hashes.length;
+      const ticks = text.split('\n').filter((line) => /^\+?\d+ tick /.test(line)).length;
+      figures.push(`the game played in the page: ${frames} frames, ${ticks} of them late (tick lines), ` +
+        `${text.length} bytes of run as its link carries it`);
       NoProblems(opened.page);
     } finally {
       await other.close();

@@ -416,6 +416,7 @@
     },
     keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
     runOpened: function (text) { runs.reshare(text); },
+    runsStopped: function () { runs.stopped(); },
     runVerdict: function (code, verdict) { runs.verdict(code, verdict); },
     // What a replay found, in words under the picture (and in the console,
     // where the desktop has its stderr).

@@ -33,6 +33,7 @@
     note: '',          // the last line said under the table
     link: null,        // the last link Share gave
     open: false,       // the table is shown
+    stopped: false,    // this page's recording grew too long: no more runs are kept
   };
   var opened = fragment === null ? null : {
     state: 'opening',  // 'opening', 'checking', 'watching', 'refused', 'done'
@@ -274,6 +275,12 @@
 
   var pausedByTable = false;
 
+  // The recording of this page's games has grown as long as it may.
+  function Stopped() {
+    status.stopped = true;
+    Note('This page has recorded as much as it keeps: games from now on keep no run (reloading the page starts afresh).');
+  }
+
   function SetOpen(open) {
     status.open = open;
     $('runs').hidden = !open;
@@ -281,7 +288,8 @@
     if (open) {
       Show();
       $('runs-link').hidden = true;
-      Note(status.kept ? '' : 'A game that enters the table keeps its run here.');
+      if (!status.stopped) Note(status.kept ? '' : 'A game that enters the table keeps its run here.');
+      else Stopped();
       pausedByTable = !!(window.Module && Module._WebSetPaused && game && !game.paused && !game.ended);
       if (pausedByTable) Module._WebSetPaused(1);  // the game waits under the table
     } else if (pausedByTable) {
@@ -359,6 +367,7 @@
     keep: Keep,
     verdict: Verdict,
     reshare: Reshare,
+    stopped: Stopped,
     tableChanged: Show,
     pack: Pack,
     unpack: Unpack,

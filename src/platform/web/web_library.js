@@ -70,6 +70,9 @@ mergeInto(LibraryManager.library, {
   web_run_opened: function (text, size) {
     Module.pelkoPage.runOpened(UTF8ToString(text, size));
   },
+  web_runs_stopped: function () {
+    Module.pelkoPage.runsStopped();
+  },
   web_run_verdict: function (code, verdict) {
     Module.pelkoPage.runVerdict(code, UTF8ToString(verdict));
   },

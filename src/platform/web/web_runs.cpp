@@ -21,6 +21,11 @@
 
 namespace {
 
+// The page's game has memory of a fixed size, and a run keeps only as much
+// as a link can carry: past this much text (over an hour of play, some
+// 150,000 frames) the page records no more and says so.
+constexpr size_t kPageRecordLimit = 1024 * 1024;
+
 enum RunsMode { kRunsOff, kRunsRecording, kRunsJudging };
 
 RunsMode mode = kRunsOff;
@@ -111,6 +116,11 @@ void WebRunsPresented(const uint16_t* frame)
         if (RunRecordTakeRun(text, made) && WebHoldsLock()) {
             const std::string linkText = CompactRecordingText(text);
             web_keep_run(linkText.c_str(), static_cast<int>(linkText.size()), made.rank, made.score);
+        }
+        if (RunRecordStopped() || RunRecordHeader().size() + RunRecordBody().size() > kPageRecordLimit) {
+            RunRecordReset();  // its memory back to the game
+            mode = kRunsOff;
+            web_runs_stopped();
         }
         return;
     }
