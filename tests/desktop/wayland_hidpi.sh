@@ -8,6 +8,8 @@
 # pixels and the compositor resamples the picture, the game says so once on
 # stderr; the share of the picture's pixels whose colour is not one of the
 # frame's is measured and printed (kept as desktop-wayland-scale1.5.png).
+# At scale 1, started full screen and put back with F11, the picture is
+# exact both ways and nothing is said.
 # Usage: wayland_hidpi.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -55,8 +57,13 @@ DesktopWaitFrames "$GAME_FRAMES" 8 30
 SwayWaitView Pelko-Dog 5
 shot=$BUILD_DIR/desktop-wayland-scale1.5.png
 SwayShot "$shot"
-said=$(grep "not a whole number" "$SWAY_LOGS/scale15.err")
-[ -n "$said" ] || DesktopFail "at scale 1.5 the game does not say the picture cannot be sharp: $(cat "$SWAY_LOGS/scale15.err")"
+waited=0
+until said=$(grep "not a whole number" "$SWAY_LOGS/scale15.err"); do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 100 ] ||
+        DesktopFail "at scale 1.5 the game does not say the picture cannot be sharp: $(cat "$SWAY_LOGS/scale15.err")"
+done
 echo "output scale 1.5: said '$said'"
 # The view's inside, a device pixel in from each edge (its edges fall between device pixels).
 OffPalette "$shot" $((VIEW_W * 3 / 2 - 2)) $((VIEW_H * 3 / 2 - 2)) $((VIEW_X * 3 / 2 + 1)) $((VIEW_Y * 3 / 2 + 1))
@@ -64,4 +71,24 @@ echo "output scale 1.5: $OFF_PALETTE of $AREA_PIXELS window pixels ($((OFF_PALET
 AsUser swaymsg '[app_id="pelkodog"] kill' >/dev/null
 DesktopWaitExit "$GAME_PID" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE at scale 1.5"
+kill "$SWAY_PID" 2>/dev/null
+wait "$SWAY_PID" 2>/dev/null
+
+# Scale 1, started full screen and back: the window's size and the
+# renderer's disagree for a moment on the way, which is no scale to speak of.
+SwayStartCompositor 1
+SwayStartGame scale1 --fullscreen
+SwayWaitView Pelko-Dog 20 $'\t[01] 1 [01]\t'
+DesktopWaitFrames "$GAME_FRAMES" 8 30
+SwayShot "$WORK/scale1-full.png"
+SwayCheckMenu "$WORK/scale1-full.png" "output scale 1, --fullscreen" 1280 1024 0 0
+SwayKeys F11
+SwayWaitView Pelko-Dog 10 $'\t[01] 0 [01]\t'
+DesktopWaitMoreFrames "$GAME_FRAMES" 12 20
+SwayShot "$WORK/scale1-window.png"
+SwayCheckMenu "$WORK/scale1-window.png" "output scale 1, then F11" "$VIEW_W" "$VIEW_H" "$VIEW_X" "$VIEW_Y"
+AsUser swaymsg '[app_id="pelkodog"] kill' >/dev/null
+DesktopWaitExit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE at scale 1"
+[ ! -s "$SWAY_LOGS/scale1.err" ] || DesktopFail "at scale 1 the game said: $(cat "$SWAY_LOGS/scale1.err")"
 echo "wayland_hidpi: ok"

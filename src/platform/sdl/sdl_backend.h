@@ -104,6 +104,8 @@ void SdlPresentPicture(const uint16_t* picture);
 
 // Sets the window's title: the game's, then " (paused)" and " (muted)".
 void SdlUpdateTitle();
+// Text put after the window's own title (before "(paused)"), "" for none.
+void SdlSetTitleExtra(const std::string& extra);
 
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);

@@ -344,23 +344,31 @@ bool ShowOnSurface(const uint16_t* picture)
 // A desktop scale that is not a whole number (a Wayland output at 1.5, say):
 // SDL 2.26 cannot draw such a window at the screen's own pixels (it has no
 // fractional scaling), so the compositor resamples what it draws and the
-// picture cannot be sharp. Said once, with what keeps it sharp.
+// picture cannot be sharp. Said once, with what keeps it sharp. While the
+// window changes size (full screen and back) its size and the renderer's
+// disagree for a frame or two, so only sizes that stayed for a while and
+// give one scale across and down count.
 void NoteFractionalScale()
 {
+    constexpr int kSettledPresentations = 8;
     static bool said = false;
+    static int seen[4] = {0, 0, 0, 0};
+    static int settled = 0;
     if (said) return;
-    int windowWidth = 0;
-    int windowHeight = 0;
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetWindowSize(SdlWindow(), &windowWidth, &windowHeight);
-    if (SDL_GetRendererOutputSize(renderer.get(), &outputWidth, &outputHeight) != 0 || windowWidth <= 0 ||
-        windowHeight <= 0)
+    int sizes[4] = {0, 0, 0, 0};  // the window's width and height, the renderer's
+    SDL_GetWindowSize(SdlWindow(), &sizes[0], &sizes[1]);
+    if (SDL_GetRendererOutputSize(renderer.get(), &sizes[2], &sizes[3]) != 0 || sizes[0] <= 0 || sizes[1] <= 0)
         return;
-    if (outputWidth % windowWidth == 0 && outputHeight % windowHeight == 0) return;
+    settled = std::equal(sizes, sizes + 4, seen) ? settled + 1 : 0;
+    std::copy(sizes, sizes + 4, seen);
+    if (settled < kSettledPresentations) return;
+    if (sizes[2] % sizes[0] == 0 && sizes[3] % sizes[1] == 0) return;
+    const double across = static_cast<double>(sizes[2]) / sizes[0];
+    const double down = static_cast<double>(sizes[3]) / sizes[1];
+    if (across <= 1.0 || across - down > 0.01 || down - across > 0.01) return;
     said = true;
     char scale[16];
-    std::snprintf(scale, sizeof scale, "%.2g", static_cast<double>(outputWidth) / windowWidth);
+    std::snprintf(scale, sizeof scale, "%.2g", across);
     PlatReport(std::string("the desktop scales the window by ") + scale +
                ", not a whole number: the compositor resamples the picture, which cannot be sharp; a desktop "
                "scale of 1 or 2 keeps it sharp");

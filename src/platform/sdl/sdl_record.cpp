@@ -32,7 +32,7 @@
 
 namespace {
 
-enum Mode { kOff, kRecording, kReplaying };
+enum Mode { kOff, kRecording, kReplaying, kViewing };
 
 // The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
@@ -166,6 +166,11 @@ void PostEventsForFrame(long frame)
 
 }  // namespace
 
+void SdlStartViewing()
+{
+    mode = kViewing;
+}
+
 void SdlSetUpRecorder(const uint8_t* table)
 {
     RunRecordSetup(PELKODOG_VERSION, table);
@@ -286,6 +291,7 @@ void SdlRecordFrameBegins(uint64_t nowMs)
 // A replay hashes a frame only where a hash line is checked.
 void SdlRecordPresented(const uint16_t* frame)
 {
+    if (mode == kViewing) return;  // the viewer's frames are no game's
     const long presentation = presentations++;
     const long frameNumber = FrameOfPresentation(presentation);
     if (frameNumber >= 0) lastFrame = frameNumber;
@@ -321,11 +327,13 @@ void SdlRecordPresented(const uint16_t* frame)
             return;
         }
     }
-    if (presentation >= 1 && !closeSent) PostEventsForFrame(presentation - 1);
+    // The loading screen and every frame are followed by the next frame's events.
+    if (frameNumber >= -1 && !closeSent) PostEventsForFrame(frameNumber + 1);
 }
 
 void SdlRecordDispatched(const PlatMessage& message)
 {
+    if (mode == kViewing) return;
     if (mode == kReplaying) {
         if (message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
         return;
@@ -337,7 +345,7 @@ void SdlRecordDispatched(const PlatMessage& message)
 
 bool SdlReplayRuns()
 {
-    return mode == kReplaying;
+    return mode == kReplaying || mode == kViewing;
 }
 
 bool SdlReplayLostMessage()

@@ -23,6 +23,10 @@ void SdlSetUpRecorder(const uint8_t* table);
 // file.
 bool SdlStartRecording(const char* path);
 
+// The window shows the replay viewer's frames (sdl_viewer.h): nothing is
+// recorded, and the handset keys go to the viewer.
+void SdlStartViewing();
+
 // Reads the recording at path to play it back (the recorded table is held in
 // memory: the player's high-score file is neither read nor written). False,
 // with one line on stderr, when it cannot be read or is no recording.
