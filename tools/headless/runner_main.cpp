@@ -60,10 +60,6 @@ bool runsFailed = false;
 #define PELKODOG_VERSION "unknown"
 #endif
 
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kLoadingPresentation = 1;
-
 const char* ClipName(const void* clip)
 {
     if (clip != nullptr && clip == barkClip) return "bark";
@@ -218,7 +214,7 @@ void OnPresent(int presentation, const uint16_t* presented)
         outcome.savedFrame = FrameOfPresentation(presentation);
         outcome.played = saved;
     }
-    if (presentation < kLoadingPresentation) return;
+    if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
     if (traceFile != nullptr || settings.streamFrom >= 0)
         sounds = HeadlessTakeSoundLog();

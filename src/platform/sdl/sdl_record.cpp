@@ -327,7 +327,8 @@ void SdlRecordPresented(const uint16_t* frame)
             return;
         }
     }
-    if (presentation >= 1 && !closeSent) PostEventsForFrame(presentation - 1);
+    // The loading screen and every frame are followed by the next frame's events.
+    if (frameNumber >= -1 && !closeSent) PostEventsForFrame(frameNumber + 1);
 }
 
 void SdlRecordDispatched(const PlatMessage& message)

@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_runs.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -106,6 +107,12 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
 {
     if (tablePath.empty()) return;  // the entry itself was not kept
     const std::string folder = RunsFolderFor(tablePath);
+    // Runs are written into the folder itself, never through a link.
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        PlatReport("cannot keep the game's run: " + folder + " is no folder (a link is not followed)");
+        return;
+    }
     std::vector<std::string> made;
     if (!PlatMakePrivateFolders(folder, &made)) {
         PlatReport("cannot keep the game's run: no folder " + folder);
@@ -284,20 +291,19 @@ std::string ShareLinkFor(const std::string& runText, const std::string& pageAddr
 
 int SdlShareRun(const std::string& path, const std::string& pageAddress)
 {
+    // Read once, through the one reader of outside files, and shared only
+    // when it is a whole run.
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kRunFileLimit, &text, &reason);
     Recording recording;
     RunClaim claim;
-    std::string problem;
-    const int code = ReadRunFile(path, recording, claim, problem);
+    std::string problem = "cannot read the run: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
+    const int code = read == kWholeReadDone ? ParseRunText(text, recording, claim, problem) : 2;
     if (code != 0) {
         std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
         return code;
     }
-    const int64_t size = PlatRegularFileSize(path);
-    const PlatFile file = PlatOpenForRead(path);
-    if (size < 0 || file == kInvalidFile) return 2;
-    std::string text(static_cast<size_t>(size), '\0');
-    text.resize(PlatReadFile(file, &text[0], text.size()));
-    PlatCloseFile(file);
     std::printf("%s\n", ShareLinkFor(text, pageAddress).c_str());
     return 0;
 }
