@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/common/excerpt.h"
+
 const char kRunnerUsage[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
     "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
@@ -76,7 +78,7 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
         }
         // An unknown option is named as such, even as the last word.
         if (!KnownOption(option)) {
-            problem = "unknown option " + option;
+            problem = "unknown option " + EscapedExcerpt(option);
             return false;
         }
         if (i + 1 >= argc) {
@@ -117,7 +119,7 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
                 }
                 // Reading a folder gives no text: the run would go on without keys.
                 if (IsFolder(value)) {
-                    problem = "--keys names a folder, not a key script: " + value;
+                    problem = "--keys names a folder, not a key script: " + EscapedExcerpt(value);
                     return false;
                 }
                 settings.keysPath = value;
