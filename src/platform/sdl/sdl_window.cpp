@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/sdl/icon_data.h"
+#include "platform/common/key_holds.h"
 #include "platform/common/recording.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
@@ -81,16 +82,6 @@ void LogPump()
     std::fflush(pumpLog.get());  // the tests read it while the game runs
 }
 
-// The handset keys that are down as far as the game knows (by code index).
-std::array<bool, kDefaultKeyCodes.size()> gameHolds{};
-
-int GameHoldIndex(int16_t code)
-{
-    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
-        if (kDefaultKeyCodes[i] == code) return static_cast<int>(i);
-    return -1;
-}
-
 void PostMessage(const PlatMessage& message)
 {
     PostWindowMessage(message.window, message.message, message.wParam, message.lParam);
@@ -117,16 +108,7 @@ void PostKey(bool down, int16_t code, bool repeat)
     // A replay plays its own keys: every handset key stops here. The keys the
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
-    // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held. A key pressed while paused and
-    // let go after the pause never reaches the game either: the menus move
-    // on a release.
-    const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0)) return;
-    if (!down && hold >= 0 && !gameHolds[hold]) return;
-    // Nor do the repeats of a key held down since the pause.
-    if (down && repeat && hold >= 0 && !gameHolds[hold]) return;
-    if (hold >= 0) gameHolds[hold] = down;
+    if (!KeyReachesGame(down, code, repeat, SdlPaused())) return;
     TapPassKeyMessage(KeyMessage(down, code, repeat), PostMessage);
 }
 
@@ -286,7 +268,7 @@ void SdlReleaseWindow()
     TapReset();
     SdlNameTypingReset();
     PlatSetReportShower(nullptr);
-    gameHolds.fill(false);
+    ForgetGameHolds();
     SdlSetPaused(false);
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/key_holds.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
 #include "platform/platform.h"
@@ -72,9 +73,6 @@ bool IsKeyboardHeld(int16_t code)
     const int slot = KeyboardSlot(code);
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
-
-// The handset keys that are down as far as the game knows.
-std::array<bool, 8> gameHolds{};
 
 void SetKeyboardHeld(int16_t code, bool held)
 {
@@ -255,15 +253,9 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
-    // While paused the game takes no presses, and a key pressed while paused
-    // and let go after never reaches it either (the menus move on a release);
-    // the releases of keys it saw go down still do, so that no key stays held.
-    const int slot = KeyboardSlot(code);
-    if (slot >= 0) {
-        bool& held = gameHolds[static_cast<size_t>(slot)];
-        if (down ? WebIsPaused() : !held) return;
-        held = down;
-    }
+    // Across a pause, as on the desktop (key_holds.h). The page hands its
+    // keyboard's repeats on as presses, as the handset's system did.
+    if (!KeyReachesGame(down, code, false, WebIsPaused())) return;
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -287,7 +279,7 @@ void WebResetWindow()
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
-    gameHolds.fill(false);
+    ForgetGameHolds();
 }
 
 // A handset key from the page's on-screen controls.
