@@ -252,11 +252,6 @@ SDL_Window* SdlWindow()
     return sdlWindow.get();
 }
 
-bool SdlWindowMatches(const char* className, const char* title)
-{
-    return OwnWindowMatches(className, title);
-}
-
 void SdlReleaseWindow()
 {
     SdlReleaseDisplay();
