@@ -178,6 +178,8 @@ TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
          "not verified: the replay scored 1,134 points, the run claims 1,234"},
         {"another name", [](RunOutcome& o) { o.played.name = "Max"; }, 3,
          "the replay's entry is named Max, the run claims Rex"},
+        {"a name no terminal should see", [](RunOutcome& o) { o.played.name = "M\x1b[2Jx y"; }, 3,
+         "the replay's entry is named M%1B[2Jx y, the run claims Rex"},
         {"another rank", [](RunOutcome& o) { o.played.rank = 2; }, 3, "rank 2, the run claims 1"},
         {"other webs", [](RunOutcome& o) { o.played.webs = 2; }, 3, "climbed 2 webs, the run claims 3"},
         {"no save", [](RunOutcome& o) { o.saved = false; }, 3, "saved no new high score in its last frame (frame 40)"},

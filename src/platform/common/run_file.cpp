@@ -44,9 +44,24 @@ std::string Points(long score)
     return GroupedNumber(score) + (score == 1 ? " point" : " points");
 }
 
+// A name as a verdict shows it: printable bytes as they are, spaces too;
+// any other byte (and '%') as %XX, so no name can upset a terminal.
 std::string ShownName(const std::string& name)
 {
-    return name.empty() ? "(no name)" : EncodeRunName(name);
+    if (name.empty()) return "(no name)";
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '%') {
+            shown += c;
+        } else {
+            shown += '%';
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+    }
+    return shown;
 }
 
 }  // namespace

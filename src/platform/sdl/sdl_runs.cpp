@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_runs.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -106,6 +107,12 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
 {
     if (tablePath.empty()) return;  // the entry itself was not kept
     const std::string folder = RunsFolderFor(tablePath);
+    // Runs are written into the folder itself, never through a link.
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        PlatReport("cannot keep the game's run: " + folder + " is no folder (a link is not followed)");
+        return;
+    }
     std::vector<std::string> made;
     if (!PlatMakePrivateFolders(folder, &made)) {
         PlatReport("cannot keep the game's run: no folder " + folder);
