@@ -66,7 +66,7 @@ head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' '#' >"$WORK/huge.rec"
 # arguments | what the line must say
 while IFS='|' read -r arguments reason; do
     # shellcheck disable=SC2086 # the words are meant to split
-    timeout 10 "$GAME" $arguments 2>"$WORK/refused.err"
+    timeout -k 2 10 "$GAME" $arguments 2>"$WORK/refused.err"
     code=$?
     # One line says why; a bad command line adds the hint to --help.
     [ "$code" = 2 ] && [ "$(head -c 10 "$WORK/refused.err")" = "pelkodog: " ] &&
@@ -113,11 +113,11 @@ Hold Right 1
 # A second copy given the same file refuses it (it exists now), leaving
 # the recording alone; one given a new name hands over to this one and
 # ends without making that file.
-timeout 10 "$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err"
+timeout -k 2 10 "$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err"
 code=$?
 [ "$code" = 2 ] && grep -q "game.rec: cannot write the recording: already exists" "$WORK/second.err" ||
     DesktopFail "a second copy given the same recording: exit $code, $(cat "$WORK/second.err")"
-timeout 10 "$GAME" --record "$WORK/new.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
+timeout -k 2 10 "$GAME" --record "$WORK/new.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
 [ ! -e "$WORK/new.rec" ] || DesktopFail "a second copy with --record NEW left NEW behind"
 sleep 1.5
 Hold x 0.15
