@@ -323,6 +323,7 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
+      if (runLink) runs.progress(frame);
       var screen = Module._WebShownScreen();
       if (screen !== status.screen) page.screenShown(screen);
     },
@@ -415,7 +416,7 @@
       ShowMessage(replayName ? 'Cannot play the replay ' + replayName + ': ' + problem : 'Cannot play the run: ' + problem);
     },
     keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
-    runOpened: function (text) { runs.reshare(text); },
+    runOpened: function (text, frames) { runs.reshare(text, frames); },
     runsStopped: function () { runs.stopped(); },
     runVerdict: function (code, verdict) { runs.verdict(code, verdict); },
     // What a replay found, in words under the picture (and in the console,

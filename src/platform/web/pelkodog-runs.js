@@ -42,6 +42,7 @@
     verdict: null,     // in words
     linkCharacters: fragment.length,
     link: null,        // the page's own link to the run, once it could be read
+    frames: null,      // the frames the run claims, once it could be read
   };
 
   // --- packing ---------------------------------------------------------------
@@ -318,8 +319,20 @@
     });
   }
 
-  // The run the link carried, as the page would share it.
-  function Reshare(text) {
+  // How far the check (or the watching) has come, said now and then.
+  var progressShownAt = 0;
+  function Progress(frame) {
+    if (opened.verdict !== null || !opened.frames) return;
+    var now = performance.now();
+    if (now - progressShownAt < 250 && frame + 1 < opened.frames) return;
+    progressShownAt = now;
+    $('run-verdict').textContent = (opened.watching ? 'Watching the run: frame ' : 'Checking the run: frame ') +
+      (frame + 1).toLocaleString('en') + ' of ' + opened.frames.toLocaleString('en');
+  }
+
+  // The run the link carried (frames long), as the page would share it.
+  function Reshare(text, frames) {
+    opened.frames = frames;
     if (typeof CompressionStream === 'undefined') return;
     Pack(text).then(function (data) {
       opened.link = LinkFor(data);
@@ -367,6 +380,7 @@
     keep: Keep,
     verdict: Verdict,
     reshare: Reshare,
+    progress: Progress,
     stopped: Stopped,
     tableChanged: Show,
     pack: Pack,

@@ -156,7 +156,7 @@ void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);
 void web_keep_run(const char* text, int size, int rank, int score);
-void web_run_opened(const char* text, int size);
+void web_run_opened(const char* text, int size, int frames);
 void web_runs_stopped();
 void web_run_verdict(int code, const char* verdict);
 void web_replay_verdict(int ok, const char* text);

@@ -67,8 +67,8 @@ mergeInto(LibraryManager.library, {
   web_keep_run: function (text, size, rank, score) {
     Module.pelkoPage.keepRun(UTF8ToString(text, size), rank, score);
   },
-  web_run_opened: function (text, size) {
-    Module.pelkoPage.runOpened(UTF8ToString(text, size));
+  web_run_opened: function (text, size, frames) {
+    Module.pelkoPage.runOpened(UTF8ToString(text, size), frames);
   },
   web_runs_stopped: function () {
     Module.pelkoPage.runsStopped();
