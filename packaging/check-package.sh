@@ -135,6 +135,13 @@ Snapshot "$prefix" >"$work/prefix.after"
 diff "$work/prefix.before" "$work/prefix.after" >"$work/prefix.diff" ||
     Fail "the installed game changed its prefix: $(cat "$work/prefix.diff")"
 
+# A kept run verifies with the installed game alone, without a display.
+"$build/pelkodog-headless" --data "$build" --keys "$source/tests/recordings/new-high-score.rec" \
+    --keep-runs "$work" >/dev/null || Fail "the build's runner kept no run"
+verdict=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME=$home "$prefix/bin/pelkodog" --verify "$work/run-1.run" 2>&1) ||
+    Fail "the installed game's --verify: $verdict"
+echo "installed --verify: $verdict"
+
 echo "-- uninstall with the manifest"
 xargs rm < "$build/install_manifest.txt"
 left=$(find "$prefix" ! -type d)

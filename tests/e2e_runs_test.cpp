@@ -24,13 +24,14 @@ struct Output {
 };
 
 // Runs the runner with arguments in folder's own home (its data folder
-// being folder), and returns what it printed.
-Output Runner(const std::string& folder, const std::string& arguments)
+// being folder), and returns what it printed. A run still going after
+// limitSeconds is ended (a fault that blocks it fails the test at once).
+Output Runner(const std::string& folder, const std::string& arguments, int limitSeconds = 60)
 {
     const std::string command = "HOME=" + runner::Quote(folder + "/user-home") +
-                                " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " " +
-                                runner::Quote(PELKO_HEADLESS_PATH) + " --data " + runner::Quote(folder) + " " +
-                                arguments + " 2>&1";
+                                " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " timeout -k 2 " +
+                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) +
+                                " --data " + runner::Quote(folder) + " " + arguments + " 2>&1";
     Output out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
@@ -39,6 +40,8 @@ Output Runner(const std::string& folder, const std::string& arguments)
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
     const int status = pclose(pipe);
     out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (out.exitCode == 124 || out.exitCode == 137)
+        out.text += "\n(the runner did not end within " + std::to_string(limitSeconds) + " s: ended)\n";
     return out;
 }
 
@@ -258,7 +261,7 @@ TEST_F(KeptRunsTest, WhatIsNoRunFileIsRefusedWithoutBlocking)
         {"text.run", "cannot read the run: line 1: expected"},
     };
     for (const auto& c : cases) {
-        const Output verdict = Runner(folder, "--verify " + runner::Quote(folder + "/" + c.name));
+        const Output verdict = Runner(folder, "--verify " + runner::Quote(folder + "/" + c.name), 5);
         EXPECT_EQ(verdict.exitCode, 2) << c.name << ": " << verdict.text;
         EXPECT_NE(verdict.text.find(c.said), std::string::npos) << c.name << ": " << verdict.text;
     }

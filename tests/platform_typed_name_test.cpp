@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 #include <string>
+#include <tuple>
 
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
@@ -104,39 +105,48 @@ std::string EveryTypeableCharacter()
     return characters;
 }
 
-TEST_F(TypedNameTest, EveryCharacterFromEveryKeyInEveryLayer)
+// One case a row of the keyboard the highlight starts on and a shift and
+// caps state (a table of 20, so that they run side by side): every
+// character from every key of that row.
+class TypedNameFromEveryKey : public TypedNameTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(TypedNameFromEveryKey, EveryCharacter)
 {
+    const int startRow = std::get<0>(GetParam());
+    const int layer = std::get<1>(GetParam());
     const std::string characters = EveryTypeableCharacter();
     ASSERT_EQ(characters.size(), 1u + 2 * (10 + 10 + 9 + 8));
     int longest = 0;
     for (const auto& place : RestingPlaces()) {
-        for (int layer = 0; layer < 4; ++layer) {
-            for (char character : characters) {
-                SetUp();
-                keyRow = place.first;
-                keyColumn = place.second;
-                shiftOn = layer & 1;
-                capsOn = layer >> 1;
-                nameBuffer[0] = 'x';
-                nameLength = 1;
-                const int frames = TypeCharacter(character);
-                const std::string where = "'" + std::string(1, character) + "' from row " +
-                                          std::to_string(place.first) + " column " + std::to_string(place.second) +
-                                          " shift " + std::to_string(layer & 1) + " caps " +
-                                          std::to_string(layer >> 1);
-                ASSERT_GT(frames, 0) << where;
-                ASSERT_EQ(Name(), std::string("x") + character) << where;
-                // A typed upper-layer character takes shift off again, as
-                // the keyboard's Start does.
-                if (character != ' ') {
-                    EXPECT_EQ(shiftOn, 0) << where;
-                }
-                if (frames > longest) longest = frames;
+        if (place.first != startRow) continue;
+        for (char character : characters) {
+            SetUp();
+            keyRow = place.first;
+            keyColumn = place.second;
+            shiftOn = layer & 1;
+            capsOn = layer >> 1;
+            nameBuffer[0] = 'x';
+            nameLength = 1;
+            const int frames = TypeCharacter(character);
+            const std::string where = "'" + std::string(1, character) + "' from row " + std::to_string(place.first) +
+                                      " column " + std::to_string(place.second) + " shift " +
+                                      std::to_string(layer & 1) + " caps " + std::to_string(layer >> 1);
+            ASSERT_GT(frames, 0) << where;
+            ASSERT_EQ(Name(), std::string("x") + character) << where;
+            // A typed upper-layer character takes shift off again, as
+            // the keyboard's Start does.
+            if (character != ' ') {
+                EXPECT_EQ(shiftOn, 0) << where;
             }
+            if (frames > longest) longest = frames;
         }
     }
-    std::printf("the longest way to a character took %d frames\n", longest);
+    std::printf("from row %d, shift %d, caps %d: the longest way to a character took %d frames\n", startRow,
+                layer & 1, layer >> 1, longest);
 }
+
+INSTANTIATE_TEST_SUITE_P(RowsAndLayers, TypedNameFromEveryKey,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 4)));
 
 TEST_F(TypedNameTest, AWholeNameWithBackspace)
 {

@@ -22,14 +22,20 @@ DesktopFail() {
 }
 
 DesktopCleanup() {
-    local pid
+    local pid killer
     for pid in ${DESKTOP_PIDS:-}; do
         kill "$pid" 2>/dev/null
         kill -CONT "$pid" 2>/dev/null  # a stopped one would never take the signal
     done
+    # One stuck in a call that the signal does not end (an open of a FIFO
+    # that a fault made blocking) is killed after 5 s, so that the failing
+    # test ends within seconds.
+    [ -z "${DESKTOP_PIDS:-}" ] || { sleep 5; kill -9 ${DESKTOP_PIDS}; } >/dev/null 2>&1 &
+    killer=$!
     for pid in ${DESKTOP_PIDS:-}; do
         wait "$pid" 2>/dev/null
     done
+    kill "$killer" 2>/dev/null
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
 }
 

@@ -72,8 +72,14 @@ StopGame() {
     [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE"
 }
 # The share of the window that is not black.
+# How much of the window is lit (not black); with $1 "below", the top fifth
+# (where notices go over the picture) counted as black.
 Lit() {
-    import -window root -crop "$("$X_WINDOW" geometry "$TITLE")" +repage "$WORK/lit.png"
+    local geometry
+    geometry=$("$X_WINDOW" geometry "$TITLE")
+    import -window root -crop "$geometry" +repage "$WORK/lit.png"
+    [ "${1:-}" != below ] || convert "$WORK/lit.png" -fill black \
+        -draw "rectangle 0,0 10000,$(($(echo "$geometry" | sed 's/^[0-9]*x\([0-9]*\)+.*/\1/') / 5))" "$WORK/lit.png"
     convert "$WORK/lit.png" -fill white +opaque black -format "%[fx:mean]" info:
 }
 
@@ -95,7 +101,8 @@ xdotool key m
 DesktopWaitTitle "Pelko-Dog (muted)" 5
 StopGame
 
-# --data: the pictures come from there (an empty Graph/ shows nothing).
+# --data: the pictures come from there (an empty Graph/ shows nothing but
+# the notices that name the missing files).
 TITLE=Pelko-Dog
 mkdir -p "$WORK/data/Graph" "$WORK/data/Sound" "$WORK/empty/Graph" "$WORK/empty/Sound"
 cp "$BUILD_DIR"/Graph/*.tga "$BUILD_DIR"/Graph/*.fnt "$WORK/data/Graph/"
@@ -104,9 +111,13 @@ StartGame --data "$WORK/data"
 lit=$(Lit)
 StopGame
 StartGame --data "$WORK/empty"
-dark=$(Lit)
+dark=$(Lit below)
+whole=$(Lit)
 StopGame
-echo "--data: $lit of the window lit with the data, $dark with empty folders"
+echo "--data: $lit of the window lit with the data, $dark with empty folders ($whole with the notices)"
 awk -v l="$lit" -v d="$dark" 'BEGIN { exit !(l >= 0.5 && d < 0.05) }' || DesktopFail "--data is not where the pictures come from"
+awk -v w="$whole" -v d="$dark" 'BEGIN { exit !(w - d > 0.005) }' ||
+    DesktopFail "no notice over the picture names a missing file"
+grep -q "cannot read $WORK/empty/Graph/" "$WORK/game.err" || DesktopFail "stderr names no missing file: $(cat "$WORK/game.err")"
 [ -f "$WORK/data/Graph/highscore.dat" ] || DesktopFail "the high-score table is not kept beside the data"
 echo "options: ok"

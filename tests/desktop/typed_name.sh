@@ -102,4 +102,11 @@ hashes=$(grep -c '^# frame .* hash ' "$WORK/name.rec")
 name=$(tail -n 1 "$WORK/trace.jsonl" | python3 -c 'import json, sys; print(json.load(sys.stdin)["nameBuffer"])')
 echo "replayed: $hashes hash lines matched, the name '$name'"
 [ "$name" = "$WANT" ] || DesktopFail "the replayed name is '$name', not '$WANT'"
+# The game that entered the table left its run beside it, which verifies.
+run=$(ls "$WORK/game/Graph/runs/"*.run 2>/dev/null | head -n 1)
+[ -n "$run" ] || DesktopFail "no run kept in Graph/runs/"
+"$RUNNER" --data "$WORK/game" --verify "$run" >"$WORK/verify.out" 2>&1 ||
+    DesktopFail "the kept run does not verify: $(cat "$WORK/verify.out")"
+grep -q "verified: .* by Rex 4!, rank 1," "$WORK/verify.out" || DesktopFail "verify: $(cat "$WORK/verify.out")"
+echo "run: $(cat "$WORK/verify.out")"
 echo "typed_name: ok"

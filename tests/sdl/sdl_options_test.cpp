@@ -47,7 +47,7 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
 {
     const struct {
         std::vector<std::string> arguments;
-        const char* error;
+        std::string error;
     } cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--bogus=1"}, "unknown option '--bogus'"},
@@ -66,6 +66,11 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
         {{"--mu=yes"}, "option '--mute' takes no value"},
         {{"--no-pause-on-focus-loss=0"}, "option '--no-pause-on-focus-loss' takes no value"},
         {{"--bogus=yes"}, "unknown option '--bogus'"},
+        // Words of the command line are quoted short, every control byte escaped.
+        {{"--bogus\x1b[2J\x07"}, "unknown option '--bogus\\x1b[2J\\x07'"},
+        {{"--scale", "it's"}, "--scale wants a whole number from 1 to 16, not 'it\\'s'"},
+        {{"--scale", std::string(5000, '9')}, "--scale wants a whole number from 1 to 16, not '" + std::string(60, '9') + "'..."},
+        {{"\x1b]0;title\x07"}, "unexpected argument '\\x1b]0;title\\x07'"},
     };
     for (const auto& c : cases) {
         const CommandLine result = Parse(c.arguments);

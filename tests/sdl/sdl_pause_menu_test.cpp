@@ -11,6 +11,7 @@
 #include "platform/common/key_help.h"
 #include "platform/common/overlay_font.h"
 #include "platform/plat_display.h"
+#include "platform/plat_report.h"
 #include "platform/sdl/sdl_key_overlay.h"
 #include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_screenshot.h"
@@ -297,6 +298,20 @@ TEST(DesktopNotice, HomeAsTilde)
          "Screenshot not saved: no folder for it (HOME is not set)"},
     };
     for (const auto& shot : shots) EXPECT_EQ(ScreenshotNotice(shot.line), shot.notice) << shot.line;
+    EXPECT_EQ(NoticeOfLine("high scores not saved: the new entry lasts until the game ends"),
+              "High scores not saved: the new entry lasts until the game ends");
+    EXPECT_EQ(NoticeOfLine("cannot write /home/pat/.local/share/pelkodog/highscore.dat: Read-only file system"),
+              "Cannot write ~/.local/share/pelkodog/highscore.dat: Read-only file system");
+    EXPECT_EQ(NoticeOfLine(""), "");
+    // A fault line reported while the window's routine is set becomes the
+    // notice; without it, stderr only.
+    PlatSetReportShower(SdlShowReportNotice);
+    PlatReport("high scores are kept in /home/pat/.local/share/pelkodog/highscore.dat instead");
+    EXPECT_EQ(SdlNoticeText(), "High scores are kept in ~/.local/share/pelkodog/highscore.dat instead");
+    PlatSetReportShower(nullptr);
+    PlatReport("nobody sees this one over the picture");
+    EXPECT_EQ(SdlNoticeText(), "High scores are kept in ~/.local/share/pelkodog/highscore.dat instead");
+    SdlShowNotice("", 0);
     if (saved != nullptr) {
         setenv("HOME", savedHome.c_str(), 1);
     } else {

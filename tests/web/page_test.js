@@ -289,6 +289,16 @@ const cases = {
     if ((await Status(page, 'screen')) !== 2) throw new Error('a key of the menu reached the game');
     await page.keyboard.press('Enter');
     await WaitFor(page, 'window.pelko.screen === 0', 'play');
+    // F1 in play pauses and shows every key; Escape goes to the menu, and again to the game.
+    const before = await Status(page, 'frame');
+    await page.keyboard.press('F1');
+    await WaitFor(page, 'window.pelko.paused && window.pelko.pauseMenu.keys && !document.getElementById("pause-keys").hidden', 'F1 in play');
+    if ((await Status(page, 'frame')) > before + 2) throw new Error('the game ran on under the keys');
+    await page.keyboard.press('Escape');
+    await WaitFor(page, 'window.pelko.pauseMenu.open && !window.pelko.pauseMenu.keys && window.pelko.pauseMenu.item === "keys"', 'the menu on Keys');
+    await page.keyboard.press('Escape');
+    await WaitFor(page, '!window.pelko.paused', 'the game again');
+    if ((await Status(page, 'screen')) !== 0) throw new Error('F1 or Escape reached the game');
     // Escape goes back to the game, never to the game's own A (back to the menu).
     await page.keyboard.press('p');
     await WaitFor(page, 'window.pelko.pauseMenu.open', 'the menu in play');
@@ -304,6 +314,11 @@ const cases = {
     await WaitFor(page, 'window.pelko.pauseMenu.open', 'the menu once more');
     await page.keyboard.press('ArrowUp');
     await ItemIs('quit');
+    // F1 there shows every key; F1 again goes back to the menu.
+    await page.keyboard.press('F1');
+    await WaitFor(page, 'window.pelko.pauseMenu.keys', 'F1 in the menu');
+    await page.keyboard.press('F1');
+    await WaitFor(page, 'window.pelko.pauseMenu.open && !window.pelko.pauseMenu.keys', 'F1 again');
     await page.keyboard.press('Enter');
     await WaitFor(page, 'window.pelko.ended && !document.getElementById("message").hidden', 'the end after Quit');
     NoProblems(page);

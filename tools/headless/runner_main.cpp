@@ -14,7 +14,9 @@
 //   pelkodog-headless [--data DIR] --verify RUN
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,10 +59,6 @@ bool runsFailed = false;
 #ifndef PELKODOG_VERSION
 #define PELKODOG_VERSION "unknown"
 #endif
-
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kLoadingPresentation = 1;
 
 const char* ClipName(const void* clip)
 {
@@ -160,6 +158,32 @@ void TakeShots(long frame, const uint16_t* presented)
     }
 }
 
+// One frame for the desktop's viewer on stdout: its number (32 bits,
+// little-endian), the clips it started (bit 0 bark, 1 click, 2 die), three
+// zero bytes, then its 176 x 220 RGB565 pixels. False once nobody reads.
+bool StreamFrame(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
+{
+    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
+                       static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+    for (const void* clip : sounds) {
+        if (clip != nullptr && clip == barkClip) head[4] |= 1;
+        if (clip != nullptr && clip == clickClip) head[4] |= 2;
+        if (clip != nullptr && clip == dieClip) head[4] |= 4;
+    }
+    auto put = [](const void* bytes, size_t size) {
+        const uint8_t* at = static_cast<const uint8_t*>(bytes);
+        while (size > 0) {
+            const ssize_t done = write(1, at, size);
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) return false;
+            at += done;
+            size -= static_cast<size_t>(done);
+        }
+        return true;
+    };
+    return put(head, sizeof head) && put(presented, 2 * kFrameWidth * kFrameHeight);
+}
+
 // A run the game's own recording made: DIR/run-N.run.
 void KeepRun()
 {
@@ -190,14 +214,18 @@ void OnPresent(int presentation, const uint16_t* presented)
         outcome.savedFrame = FrameOfPresentation(presentation);
         outcome.played = saved;
     }
-    if (presentation < kLoadingPresentation) return;
+    if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
-    if (traceFile != nullptr)
+    if (traceFile != nullptr || settings.streamFrom >= 0)
         sounds = HeadlessTakeSoundLog();
     else
         HeadlessClearSoundLog();
     long frame = FrameOfPresentation(presentation);  // -1: the loading screen
     if (!settings.shots.empty()) TakeShots(frame, presented);
+    if (settings.streamFrom >= 0 && frame >= settings.streamFrom && !StreamFrame(frame, sounds, presented)) {
+        HeadlessSetQuitPending(true);  // the viewer has gone
+        return;
+    }
     if (frame >= 0) {
         framesRun = frame + 1;
         const bool hashDue = RecordedHashDue(recordingCheck, frame);
@@ -242,6 +270,8 @@ std::string OwnDirectory()
 
 int main(int argc, char** argv)
 {
+    // A viewer that goes away ends the stream at the next write, not the runner.
+    std::signal(SIGPIPE, SIG_IGN);
     settings.dataDir = OwnDirectory();
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
@@ -331,6 +361,8 @@ int main(int argc, char** argv)
         }
     }
     if (runsFailed) exitCode = 2;
+    // A stream's stdout is the viewer's: its closing figures go nowhere.
+    if (settings.streamFrom >= 0) return recordingDiffers ? 3 : exitCode;
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;

@@ -44,9 +44,24 @@ std::string Points(long score)
     return GroupedNumber(score) + (score == 1 ? " point" : " points");
 }
 
+// A name as a verdict shows it: printable bytes as they are, spaces too;
+// any other byte (and '%') as %XX, so no name can upset a terminal.
 std::string ShownName(const std::string& name)
 {
-    return name.empty() ? "(no name)" : EncodeRunName(name);
+    if (name.empty()) return "(no name)";
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '%') {
+            shown += c;
+        } else {
+            shown += '%';
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+    }
+    return shown;
 }
 
 }  // namespace
@@ -139,6 +154,20 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
     if (frames != recording.framesRun) {
         problem = where + "claims " + std::to_string(frames) + " frames, its frames-run line " +
                   std::to_string(recording.framesRun);
+        return false;
+    }
+    // A kept run checks the picture every kRecordingHashPeriod frames and at
+    // its last one: a stretch with no hash line would replay unchecked, and
+    // a few hundred bytes of key lines can claim hours of frames to replay.
+    long checked = 0;
+    for (const RecordedHash& hash : recording.hashes) {
+        if (hash.frame >= frames) break;
+        if (hash.frame - checked > kRecordingHashPeriod) break;
+        checked = hash.frame;
+    }
+    if (frames - 1 - checked > kRecordingHashPeriod) {
+        problem = "no hash line after frame " + std::to_string(checked) + " for more than " +
+                  std::to_string(kRecordingHashPeriod) + " frames: not a whole run";
         return false;
     }
     claim.score = static_cast<int32_t>(score);

@@ -36,9 +36,6 @@ void SdlQuitSignalHandler(int signalNumber);
 // The window's SDL window, or nullptr when there is none.
 SDL_Window* SdlWindow();
 
-// True when the window exists with this class name and title.
-bool SdlWindowMatches(const char* className, const char* title);
-
 // A handset key message for the game, as if the keyboard had sent it.
 void SdlPostHandsetKey(bool down, int16_t code);
 
@@ -104,6 +101,8 @@ void SdlPresentPicture(const uint16_t* picture);
 
 // Sets the window's title: the game's, then " (paused)" and " (muted)".
 void SdlUpdateTitle();
+// Text put after the window's own title (before "(paused)"), "" for none.
+void SdlSetTitleExtra(const std::string& extra);
 
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);

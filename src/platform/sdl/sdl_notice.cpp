@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -97,4 +98,26 @@ std::string ShortPath(const std::string& path)
     if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 && path[prefix.size()] == '/')
         return "~" + path.substr(prefix.size());
     return path;
+}
+
+std::string NoticeOfLine(const std::string& line)
+{
+    std::string text;
+    size_t start = 0;
+    while (start < line.size()) {
+        const size_t end = std::min(line.find(' ', start), line.size());
+        std::string word = line.substr(start, end - start);
+        const bool colon = !word.empty() && word.back() == ':';
+        if (colon) word.pop_back();
+        text += (word.empty() || word[0] != '/' ? word : ShortPath(word)) + (colon ? ":" : "");
+        if (end < line.size()) text += ' ';
+        start = end + 1;
+    }
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+void SdlShowReportNotice(const std::string& message)
+{
+    SdlShowNotice(NoticeOfLine(message));
 }

@@ -29,5 +29,12 @@ bool SdlTakeNoticeEnded();
 // path with the player's home folder written as "~", for a notice.
 std::string ShortPath(const std::string& path);
 
+// A line meant for stderr as a notice says it: capitalised, every path in it
+// under the home folder short.
+std::string NoticeOfLine(const std::string& line);
+
+// Shows a fault line (PlatReport's) as a notice: set while the window exists.
+void SdlShowReportNotice(const std::string& message);
+
 // Draws text as a notice into picture (176 x 220 RGB565).
 void DrawNotice(uint16_t* picture, const std::string& text);

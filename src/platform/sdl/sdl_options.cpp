@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/sdl/sdl_options.h"
 
@@ -100,6 +101,12 @@ const char* NamedFlag(char** argv)
 
 // The option getopt_long just refused: a short one by its letter, a long
 // one as written (without any =VALUE).
+// A word of the command line in a message: quoted, short and escaped.
+std::string Quoted(const std::string& word)
+{
+    return QuotedExcerpt(word, kExcerptChars, '\'');
+}
+
 std::string Offending(char** argv)
 {
     const std::string written = argv[optind - 1];
@@ -127,13 +134,13 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptScale:
             result.scale = ParseScale(optarg);
             if (result.scale == 0)
-                return Bad("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" + optarg +
-                           "'");
+                return Bad("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not " +
+                           Quoted(optarg));
             break;
         case kOptMute: result.mute = true; break;
         case kOptNoPause: result.noPauseOnFocusLoss = true; break;
         case kOptData:
-            if (!IsFolder(optarg)) return Bad(std::string("--data: no folder '") + optarg + "'");
+            if (!IsFolder(optarg)) return Bad("--data: no folder " + Quoted(optarg));
             result.dataDir = optarg;
             break;
         case kOptRecord: result.recordPath = optarg; break;
@@ -146,16 +153,17 @@ CommandLine ParseCommandLine(int argc, char** argv)
             if (option != kOptRuns) result.runPath = optarg;
             break;
         case kOptPageAddress:
-            if (!IsPageAddress(optarg)) return Bad(std::string("--page-address wants an http:// or https:// address, not '") + optarg + "'");
+            if (!IsPageAddress(optarg))
+                return Bad("--page-address wants an http:// or https:// address, not " + Quoted(optarg));
             result.pageAddress = optarg;
             break;
-        case ':': return Bad("option '" + Offending(argv) + "' needs a value");
+        case ':': return Bad("option " + Quoted(Offending(argv)) + " needs a value");
         default:
             if (const char* flag = NamedFlag(argv)) return Bad(std::string("option '--") + flag + "' takes no value");
-            return Bad("unknown option '" + Offending(argv) + "'");
+            return Bad("unknown option " + Quoted(Offending(argv)));
         }
     }
-    if (optind < argc) return Bad(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc) return Bad("unexpected argument " + Quoted(argv[optind]));
     if (!result.recordPath.empty() && !result.replayPath.empty())
         return Bad("--record and --replay cannot be used together");
     return result;

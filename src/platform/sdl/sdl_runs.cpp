@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_runs.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/common/run_record.h"
@@ -24,6 +26,7 @@ namespace {
 struct KeptRun {
     std::string path;
     RunClaim claim;
+    int rank = 0;  // its entry's place in the table now; 0: none
 };
 
 bool EndsWith(const std::string& text, const char* tail)
@@ -65,26 +68,31 @@ std::vector<KeptRun> ReadKeptRuns(const std::string& folder)
     return runs;
 }
 
-// Removes the runs no entry of the 200-byte table matches (name and score),
-// each entry taking at most one run.
-void PruneRuns(const std::string& folder, const uint8_t* table)
+// Gives each run the place of the entry of the 200-byte table it belongs
+// to (name and score), each entry taking at most one run, the older first.
+void MatchRuns(std::vector<KeptRun>& runs, const uint8_t* table)
 {
-    std::vector<KeptRun> runs = ReadKeptRuns(folder);
-    std::vector<bool> matched(runs.size(), false);
     for (int entry = 0; entry < 10; ++entry) {
         const uint8_t* record = table + 20 * entry;
         std::string name;
         for (int i = 0; i < 12 && record[i] != 0; ++i) name += static_cast<char>(record[i]);
         const int32_t score = static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |
                                                    static_cast<uint32_t>(record[15]) << 24);
-        for (size_t i = 0; i < runs.size(); ++i) {
-            if (matched[i] || runs[i].claim.name != name || runs[i].claim.score != score) continue;
-            matched[i] = true;
+        for (KeptRun& run : runs) {
+            if (run.rank != 0 || run.claim.name != name || run.claim.score != score) continue;
+            run.rank = entry + 1;
             break;
         }
     }
+}
+
+// Removes the runs no entry of the table belongs to.
+void PruneRuns(const std::string& folder, const uint8_t* table)
+{
+    std::vector<KeptRun> runs = ReadKeptRuns(folder);
+    MatchRuns(runs, table);
     for (size_t i = 0; i < runs.size(); ++i)
-        if (!matched[i] && unlink(runs[i].path.c_str()) != 0)
+        if (runs[i].rank == 0 && unlink(runs[i].path.c_str()) != 0)
             PlatReport("cannot remove the run " + runs[i].path + ": " + std::strerror(errno));
 }
 
@@ -100,15 +108,26 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
 {
     if (tablePath.empty()) return;  // the entry itself was not kept
     const std::string folder = RunsFolderFor(tablePath);
+    // Runs are written into the folder itself, never through a link.
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        PlatReport("cannot keep the game's run: " + folder + " is no folder (a link is not followed)");
+        return;
+    }
     std::vector<std::string> made;
     if (!PlatMakePrivateFolders(folder, &made)) {
         PlatReport("cannot keep the game's run: no folder " + folder);
         return;
     }
+    // A name taken by anything (a run, a link, a FIFO, a folder) is never
+    // replaced: the next free one is taken, and none is left after -99.
     std::string path = folder + "/" + RunFileStem(claim) + ".run";
-    for (int n = 2; PlatRegularFileSize(path) >= 0 && n < 100; ++n)
+    struct stat taken {};
+    for (int n = 2; lstat(path.c_str(), &taken) == 0 && n < 100; ++n)
         path = folder + "/" + RunFileStem(claim) + "-" + std::to_string(n) + ".run";
-    const PlatFile file = PlatOpenForWrite(path);
+    const bool nameFree = lstat(path.c_str(), &taken) != 0;
+    if (!nameFree) PlatReport("cannot keep the game's run in " + folder + ": every name for it is taken");
+    const PlatFile file = nameFree ? PlatOpenForWrite(path) : kInvalidFile;
     bool kept = file != kInvalidFile;
     if (kept) {
         const size_t written = PlatWriteFile(file, text.data(), text.size());
@@ -116,7 +135,7 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
     }
     if (!kept) {
         PlatRemoveEmptyFolders(made);
-        PlatReport("cannot keep the game's run in " + folder);
+        if (nameFree) PlatReport("cannot keep the game's run in " + folder);
     }
     const uint8_t* table = RunRecordTable();
     if (table != nullptr) PruneRuns(folder, table);
@@ -229,10 +248,17 @@ std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder)
     std::vector<KeptRun> runs;
     for (const std::string& folder : folders) {
         std::vector<KeptRun> some = ReadKeptRuns(folder);
+        // The table beside them says which entry each belongs to now.
+        std::string table;
+        std::string reason;
+        const std::string tablePath = folder.substr(0, folder.size() - 5) + "/highscore.dat";
+        if (PlatReadWholeFile(tablePath, 200, &table, &reason) == kWholeReadDone && table.size() == 200)
+            MatchRuns(some, reinterpret_cast<const uint8_t*>(table.data()));
         runs.insert(runs.end(), some.begin(), some.end());
     }
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const KeptRun& a, const KeptRun& b) { return a.claim.score > b.claim.score; });
+    std::stable_sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) {
+        return a.claim.score != b.claim.score ? a.claim.score > b.claim.score : a.claim.date < b.claim.date;
+    });
     return runs;
 }
 
@@ -256,9 +282,10 @@ int SdlListRuns(const std::string& dataFolder)
         std::string verdict;
         const int code = RunVerifier(run.path, dataFolder, &verdict);
         if (code != 0) ++failed;
-        std::printf("%-4d %7s  %-12s %-20s %s\n      %s\n", run.claim.rank, GroupedNumber(run.claim.score).c_str(),
+        const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
+        std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
                     EncodeRunName(run.claim.name).c_str(), run.claim.date.c_str(),
-                    code == 0 ? "verifies" : verdict.c_str(), run.path.c_str());
+                    code == 0 ? "verifies" : verdict.c_str(), EscapedExcerpt(run.path, 4096).c_str());
     }
     return failed == 0 ? 0 : 3;
 }
@@ -270,20 +297,19 @@ std::string ShareLinkFor(const std::string& runText, const std::string& pageAddr
 
 int SdlShareRun(const std::string& path, const std::string& pageAddress)
 {
+    // Read once, through the one reader of outside files, and shared only
+    // when it is a whole run.
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kRunFileLimit, &text, &reason);
     Recording recording;
     RunClaim claim;
-    std::string problem;
-    const int code = ReadRunFile(path, recording, claim, problem);
+    std::string problem = "cannot read the run: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
+    const int code = read == kWholeReadDone ? ParseRunText(text, recording, claim, problem) : 2;
     if (code != 0) {
         std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
         return code;
     }
-    const int64_t size = PlatRegularFileSize(path);
-    const PlatFile file = PlatOpenForRead(path);
-    if (size < 0 || file == kInvalidFile) return 2;
-    std::string text(static_cast<size_t>(size), '\0');
-    text.resize(PlatReadFile(file, &text[0], text.size()));
-    PlatCloseFile(file);
     std::printf("%s\n", ShareLinkFor(text, pageAddress).c_str());
     return 0;
 }

@@ -210,20 +210,7 @@ std::string ScreenshotNotice(const std::string& line)
         if (slash != std::string::npos && slash > 0)
             return "Screenshot " + path.substr(slash + 1) + " saved in " + ShortPath(path.substr(0, slash));
     }
-    // Every path in it with the home folder as "~".
-    std::string text;
-    size_t start = 0;
-    while (start < line.size()) {
-        const size_t end = std::min(line.find(' ', start), line.size());
-        std::string word = line.substr(start, end - start);
-        const bool colon = !word.empty() && word.back() == ':';
-        if (colon) word.pop_back();
-        text += (word.empty() || word[0] != '/' ? word : ShortPath(word)) + (colon ? ":" : "");
-        if (end < line.size()) text += ' ';
-        start = end + 1;
-    }
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
+    return NoticeOfLine(line);
 }
 
 std::string ReadUserDirsFile(const std::string& path)

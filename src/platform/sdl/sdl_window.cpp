@@ -17,9 +17,11 @@
 #include <string>
 
 #include "platform/sdl/icon_data.h"
+#include "platform/common/key_holds.h"
 #include "platform/common/recording.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
+#include "platform/plat_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_choices.h"
@@ -80,16 +82,6 @@ void LogPump()
     std::fflush(pumpLog.get());  // the tests read it while the game runs
 }
 
-// The handset keys that are down as far as the game knows (by code index).
-std::array<bool, kDefaultKeyCodes.size()> gameHolds{};
-
-int GameHoldIndex(int16_t code)
-{
-    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
-        if (kDefaultKeyCodes[i] == code) return static_cast<int>(i);
-    return -1;
-}
-
 void PostMessage(const PlatMessage& message)
 {
     PostWindowMessage(message.window, message.message, message.wParam, message.lParam);
@@ -113,19 +105,7 @@ void PostKey(bool down, int16_t code, bool repeat)
         SdlPauseMenuKey(code, repeat);
         return;
     }
-    // A replay plays its own keys: every handset key stops here. The keys the
-    // backend handles itself (full screen, ...) never come this far.
-    if (SdlReplayTakesKey(down, code)) return;
-    // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held. A key pressed while paused and
-    // let go after the pause never reaches the game either: the menus move
-    // on a release.
-    const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0)) return;
-    if (!down && hold >= 0 && !gameHolds[hold]) return;
-    // Nor do the repeats of a key held down since the pause.
-    if (down && repeat && hold >= 0 && !gameHolds[hold]) return;
-    if (hold >= 0) gameHolds[hold] = down;
+    if (!KeyReachesGame(down, code, repeat, SdlPaused())) return;
     TapPassKeyMessage(KeyMessage(down, code, repeat), PostMessage);
 }
 
@@ -269,11 +249,6 @@ SDL_Window* SdlWindow()
     return sdlWindow.get();
 }
 
-bool SdlWindowMatches(const char* className, const char* title)
-{
-    return OwnWindowMatches(className, title);
-}
-
 void SdlReleaseWindow()
 {
     SdlReleaseDisplay();
@@ -284,15 +259,26 @@ void SdlReleaseWindow()
     focusLossPending = false;
     TapReset();
     SdlNameTypingReset();
-    gameHolds.fill(false);
+    PlatSetReportShower(nullptr);
+    ForgetGameHolds();
     SdlSetPaused(false);
+}
+
+namespace {
+std::string titleExtra;  // the replay viewer's speed
+}  // namespace
+
+void SdlSetTitleExtra(const std::string& extra)
+{
+    titleExtra = extra;
+    SdlUpdateTitle();
 }
 
 void SdlUpdateTitle()
 {
     SDL_Window* window = SdlWindow();
     if (window == nullptr) return;
-    std::string title = OwnWindowTitle();
+    std::string title = OwnWindowTitle() + titleExtra;
     if (SdlPaused()) title += " (paused)";
     if (SdlMuted()) title += " (muted)";
     SDL_SetWindowTitle(window, title.c_str());
@@ -346,12 +332,14 @@ void BackendWindowMade()
     if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     // The first start names the key that lists the others.
     if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
+    PlatSetReportShower(SdlShowReportNotice);  // faults the player should see
 }
 
 void BackendWindowGone()
 {
     SdlReleaseDisplay();  // in case the procedure left it open
     sdlWindow.reset();
+    PlatSetReportShower(nullptr);
     SdlForgetFullScreen();
     focusLossPending = false;
     SdlSetPaused(false);
@@ -399,12 +387,11 @@ void BackendDispatching(const PlatMessage& message)
     SdlRecordDispatched(message);
 }
 
-// A message that does not fit is never dropped unnoticed: a replay stops
-// there, a game says so once.
+// A message that does not fit is never dropped unnoticed: the game says so
+// once (a replay's game is the runner's, which stops there itself).
 void BackendMessageLost(uint32_t)
 {
-    if (!SdlReplayLostMessage())
-        PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
+    PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
 }
 
 int PlatOpenInput()

@@ -33,7 +33,7 @@
     pause: [['\u2191 \u2193', 'move the highlight'], ['\u2190 \u2192', 'change the choice'], ['Enter, Space', 'choose'],
       ['Esc, X, Z', 'back to the game']],
   };
-  var kPageKeys = [['P', 'pause menu'], ['M', 'sound off and on'], ['F11', 'full screen']];
+  var kPageKeys = [['P', 'pause menu'], ['F1', 'all the keys'], ['M', 'sound off and on'], ['F11', 'full screen']];
 
   // Every key the page knows, for the pause menu's Keys: the keyboard, a
   // game controller and the on-screen keys, each against the handset's key.
@@ -44,6 +44,7 @@
     ['B', 'Z', 'B'],
     ['Start', 'Enter, Space', 'Start'],
     ['Pause menu', 'P, Pause', '\u2013'],
+    ['These keys', 'F1', '\u2013'],
     ['Sound off and on', 'M', '\u2013'],
     ['Full screen', 'F11', '\u2013'],
   ];

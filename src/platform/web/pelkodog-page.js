@@ -17,6 +17,8 @@
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
+  var runs = window.pelkoRuns;  // kept and shared runs (pelkodog-runs.js)
+  var runLink = !!runs.opened;  // the page opened a link's run
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
   var $ = function (id) { return document.getElementById(id); };
@@ -25,14 +27,14 @@
     frame: -1,            // the last frame presented
     firstTick: 0,         // the tick count when the game started (its random seed)
     firstFrameMs: null,   // performance.now() when the first menu frame was shown
-    hashes: replayName ? [] : null,  // every frame's hash, in a replay
+    hashes: replayName || runLink ? [] : null,  // every frame's hash, in a replay
     checks: [],           // a recording's hash lines as they passed
     mismatch: null,       // the first of them that differed
     ended: false,
     paused: false,
     shownAt: 0,           // performance.now() when the last frame was shown
     pausedAt: 0,          // and when the last pause began
-    lock: replayName ? 'replay' : 'asking',
+    lock: replayName || runLink ? 'replay' : 'asking',
     audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
@@ -41,6 +43,8 @@
     games: 0,             // copies of the game started in this page
     screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
     offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
+    runs: runs.status,    // the kept runs and the table's buttons
+    run: runs.opened,     // the run of a link, its check and its verdict
   };
   // The last frame's hash (FNV-1a 32, or a replay's own format), made only
   // when read: the game hashes no frame that nobody looks at.
@@ -69,7 +73,8 @@
     $('pad-left').hidden = !touch;
     $('pad-right').hidden = !touch;
     var width = window.innerWidth;
-    var height = window.innerHeight - $('bar').offsetHeight - ($('notice').hidden ? 0 : $('notice').offsetHeight);
+    var height = window.innerHeight - $('bar').offsetHeight - ($('notice').hidden ? 0 : $('notice').offsetHeight) -
+      ($('run-bar').hidden ? 0 : $('run-bar').offsetHeight);
     if (touch && portrait) height -= $('pad-right').offsetHeight + 12;
     // Beside the picture the keys need their own width (the groups themselves
     // stretch to fill what is left).
@@ -136,7 +141,7 @@
   }
 
   function AskForLock() {
-    if (replayName) return Promise.resolve();  // a replay keeps nothing
+    if (replayName || runLink) return Promise.resolve();  // a replay keeps nothing
     if (page.lockHeld) return Promise.resolve();  // a fresh game in the tab that has it
     if (!navigator.locks) {
       page.lockHeld = true;  // no Web Locks here: nothing to share the game with
@@ -318,6 +323,7 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
+      if (runLink) runs.progress(frame);
       var screen = Module._WebShownScreen();
       if (screen !== status.screen) page.screenShown(screen);
     },
@@ -333,11 +339,13 @@
     showPaused: function (paused) {
       status.paused = paused;
       if (paused) status.pausedAt = performance.now();
-      $('paused').hidden = !paused;
+      // Under the table of runs (Scores) the game waits without the pause menu.
+      var menu = paused && !runs.status.open;
+      $('paused').hidden = !menu;
       canvas.classList.toggle('dimmed', paused);
       $('pause-button').textContent = paused ? 'Resume' : 'Pause';
-      window.pelkoPauseMenu.show(paused);
-      window.pelkoControls.show(paused ? 'pause' : status.screen);
+      window.pelkoPauseMenu.show(menu);
+      window.pelkoControls.show(menu ? 'pause' : status.screen);
       Fit();  // the legend's new lines may no longer fit beside the picture
     },
     // Asked by the game as the tab hides or the window loses the focus.
@@ -392,6 +400,7 @@
       }
       if (status.storageRefused) ShowNotice('');
       status.storageRefused = false;
+      runs.tableChanged();
       return true;
     },
     toggleFullScreen: ToggleFullScreen,
@@ -404,14 +413,18 @@
     },
     replayRefused: function (problem) {
       status.replayError = problem;
-      ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
+      ShowMessage(replayName ? 'Cannot play the replay ' + replayName + ': ' + problem : 'Cannot play the run: ' + problem);
     },
+    keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
+    runOpened: function (text, frames) { runs.reshare(text, frames); },
+    runsStopped: function () { runs.stopped(); },
+    runVerdict: function (code, verdict) { runs.verdict(code, verdict); },
     // What a replay found, in words under the picture (and in the console,
     // where the desktop has its stderr).
     replayVerdict: function (ok, text) {
       status.verdict = { ok: ok, text: text };
       if (!ok) console.warn('pelkodog: replay: ' + text);
-      ShowNotice('Replay: ' + text);
+      if (!runLink) ShowNotice('Replay: ' + text);  // a run's verdict has a line of its own
     },
     replayNote: function (text) {
       console.warn('pelkodog: replay: ' + text);
@@ -481,6 +494,7 @@
   }
 
   function FetchReplay() {
+    if (runLink) return runs.prepare(Module.FS);
     if (!replayName) return Promise.resolve();
     var url = ReplayUrl(replayName);
     if (!url) {
@@ -563,7 +577,8 @@
       canvas: canvas,
       pelkoPage: page,
       onAbort: Aborted,
-      arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
+      arguments: runLink ? runs.arguments() :
+        replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
         Module.addRunDependency('pelko-start');
         Promise.all([AskForLock(), FetchReplay()]).then(function () {
@@ -621,6 +636,12 @@
   // --- the pause menu's actions ---------------------------------------------
 
   window.pelkoPauseMenu.start({
+    // True when the game pauses (there is one running here).
+    pause: function () {
+      if (!GameRunsHere()) return false;
+      Module._WebSetPaused(1);
+      return true;
+    },
     resume: function () { if (!status.ended) Module._WebSetPaused(0); },
     setMuted: SetMuted,
     toggleFullScreen: ToggleFullScreen,

@@ -1,7 +1,8 @@
 // The page's pause menu, over the dimmed picture while the game is paused:
-// Resume, Sound, Full screen, Scale, Pause on focus loss, Keys and Quit.
-// Keys (arrows, Enter or Space to choose, Escape, X or Z to go back), a
-// game controller, the pointer and the on-screen keys all drive it. The
+// Resume, Sound, Full screen, Scale, Pause on focus loss, Keys and Quit
+// (F1 opens it on its Keys). The keys (arrows, Enter or Space to choose,
+// Escape, X or Z to go back), a game controller, the pointer and the
+// on-screen keys all drive it. The
 // player's choices are kept in the browser's storage (pelkodog.choices) and
 // read again as the page opens; nothing of it ever reaches the game, which
 // only sees the pause. The page (pelkodog-page.js) hands it its actions with
@@ -38,9 +39,10 @@
 
   // --- the menu ----------------------------------------------------------
 
-  var actions = null;     // the page's: resume, setMuted, toggleFullScreen, isFullScreen, largestScale, fit, quit
+  var actions = null;     // the page's: pause, resume, setMuted, toggleFullScreen, isFullScreen, largestScale, fit, quit
   var open = false;
   var showingKeys = false;
+  var showKeysOnOpen = false;  // F1 paused the game: the menu opens on its Keys
   var selected = 0;
   var kItems = ['resume', 'sound', 'full', 'scale', 'focus', 'keys', 'quit'];
 
@@ -154,6 +156,20 @@
   var kKeyNames = { ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Enter: 'start',
     ' ': 'start', Escape: 'a', x: 'a', X: 'a', z: 'b', Z: 'b' };
   window.addEventListener('keydown', function (event) {
+    if (event.key === 'F1' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      // F1: every key, over the paused game (as on the desktop); again, back.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (event.repeat || !actions) return;
+      if (open && showingKeys) Back();
+      else if (open) Use('keys', 0);
+      else {
+        showKeysOnOpen = true;  // the pause opens the menu at once, from within pause()
+        actions.pause();
+        showKeysOnOpen = false;
+      }
+      return;
+    }
     if (!open || event.ctrlKey || event.metaKey || event.altKey) return;
     var name = kKeyNames[event.key];
     if (!name) return;
@@ -224,6 +240,12 @@
       open = paused;
       showingKeys = false;
       if (open) selected = 0;
+      if (open && showKeysOnOpen) {
+        selected = kItems.indexOf('keys');
+        showingKeys = true;
+        window.pelkoControls.fillKeys($('pause-keys-table'));
+      }
+      showKeysOnOpen = false;
       WatchPads(open);
       Draw();
     },

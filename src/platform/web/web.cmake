@@ -82,6 +82,8 @@ endif()
 configure_file(${PELKO_XXHASH_HEADER} ${CMAKE_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
 target_include_directories(pelkodog-web SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/xxhash)
 set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
+# The version goes into the header of every run the page keeps.
+target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
 target_link_options(pelkodog-web PRIVATE
   -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
@@ -95,7 +97,7 @@ add_dependencies(pelkodog-web pelkodog-web-data)
 
 # The page, its style, its scripts and its manifest beside the game's.
 set(PELKO_WEB_PAGE_FILES)
-foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-page.js pelkodog.webmanifest)
+foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-runs.js pelkodog-page.js pelkodog.webmanifest)
   add_custom_command(OUTPUT ${PELKO_SITE_DIR}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page}
     DEPENDS ${PELKO_WEB_DIR}/${page} VERBATIM)

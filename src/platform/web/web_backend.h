@@ -28,6 +28,12 @@ uint32_t WebFirstTick();
 bool WebTakeYielded();
 void WebNoteYield();
 
+// A fast replay gives the browser a turn (to draw, to take input) only now
+// and then: true when one is due (always, when no fast replay runs).
+bool WebTurnDue();
+void WebGiveTurn();
+bool WebFastReplay();
+
 // Set when another tab took the game over, or the page wants the game to end.
 void WebRequestStop();
 
@@ -46,10 +52,6 @@ void WebNotePresentation();
 
 // Queues a message for the game's window, as the runner's script does.
 void WebPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
-
-// The game's window handle, and whether it exists with this class and title.
-PlatWindow WebOwnWindow();
-bool WebWindowMatches(const char* className, const char* title);
 
 // Forgets the window, its class and its queues, so the game can start again
 // in this page (after a take-over).
@@ -87,6 +89,28 @@ void WebReplayEnded();
 // The replay cannot go on as its file holds (problem says why): the page is
 // told, and no verdict follows.
 void WebReplayStopped(const std::string& problem);
+
+// --- kept runs (web_runs.cpp) -----------------------------------------------
+
+// Records the game played here from its start (table: the game's 200-byte
+// high-score table, read once loading is over).
+void WebRunsRecord(const uint8_t* table);
+bool WebRunsRecording();
+
+// Opens the run at path (a link's, in either form) to judge it as it
+// replays: 0, or 2 (it cannot be read) with problem saying why.
+int WebRunsOpen(const std::string& path, std::string& problem);
+bool WebRunsJudging();
+
+// A handset key message or a close that reached the game's window.
+void WebRunsKey(bool down, int16_t code);
+void WebRunsClose();
+
+// Every presentation, with the frame as presented.
+void WebRunsPresented(const uint16_t* frame);
+
+// The game's entry has returned.
+void WebRunsGameReturned();
 
 // --- high scores (web_scores.cpp) -------------------------------------------
 
@@ -127,6 +151,10 @@ int web_pause_on_focus_loss();
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);
+void web_keep_run(const char* text, int size, int rank, int score);
+void web_run_opened(const char* text, int size, int frames);
+void web_runs_stopped();
+void web_run_verdict(int code, const char* verdict);
 void web_replay_verdict(int ok, const char* text);
 void web_replay_note(const char* text);
 }

@@ -64,4 +64,16 @@ mergeInto(LibraryManager.library, {
   web_replay_checked: function (frame, expected, got) {
     Module.pelkoPage.replayChecked(frame, expected >>> 0, got >>> 0);
   },
+  web_keep_run: function (text, size, rank, score) {
+    Module.pelkoPage.keepRun(UTF8ToString(text, size), rank, score);
+  },
+  web_run_opened: function (text, size, frames) {
+    Module.pelkoPage.runOpened(UTF8ToString(text, size), frames);
+  },
+  web_runs_stopped: function () {
+    Module.pelkoPage.runsStopped();
+  },
+  web_run_verdict: function (code, verdict) {
+    Module.pelkoPage.runVerdict(code, UTF8ToString(verdict));
+  },
 });

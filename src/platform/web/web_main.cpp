@@ -5,7 +5,10 @@
 // does the game after EXIT: its handlers go, so that the page can start a
 // fresh copy of the game in their place (Play again, Play here).
 //
-//   arguments (from the page's address): [--replay FILE [--fast]]
+// The game played here is recorded from its start, so that a table entry
+// keeps the run that earned it; a run opened here is judged as it replays.
+//
+//   arguments (from the page's address): [--replay FILE | --run FILE] [--fast]
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -16,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
+#include "screens/high_score_table.h"
 #include "shell/entry.h"
 #include "shell/loop_state.h"
 
@@ -71,13 +75,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
 int main(int argc, char** argv)
 {
     std::string replayPath;
+    std::string runPath;
     bool fast = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replayPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--run") == 0 && i + 1 < argc) {
+            runPath = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
             fast = true;
         }
+    }
+    if (!runPath.empty()) {
+        // A run that cannot be read is refused before anything plays.
+        std::string problem;
+        const int code = WebRunsOpen(runPath, problem);
+        if (code != 0) {
+            web_run_verdict(code, problem.c_str());
+            web_game_ended();
+            return code;
+        }
+        replayPath = runPath;
     }
     if (!replayPath.empty()) {
         std::string error;
@@ -97,7 +115,9 @@ int main(int argc, char** argv)
     for (;;) {
         WebRestoreHighScores();
         WebResetPresentations();
+        if (!WebReplaying()) WebRunsRecord(reinterpret_cast<const uint8_t*>(highScores.data()));
         GameEntry(kShowNormal);
+        WebRunsGameReturned();
         if (lockLost) {
             web_show_stopped();
             break;

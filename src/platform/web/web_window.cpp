@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/key_holds.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
 #include "platform/platform.h"
@@ -72,9 +73,6 @@ bool IsKeyboardHeld(int16_t code)
     const int slot = KeyboardSlot(code);
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
-
-// The handset keys that are down as far as the game knows.
-std::array<bool, 8> gameHolds{};
 
 void SetKeyboardHeld(int16_t code, bool held)
 {
@@ -222,8 +220,9 @@ void Drain()
     if (!drainDue) return;
     drainDue = false;
     // A frame that ran late comes back here without having waited: let the
-    // browser draw and deliver input before the next frame.
-    if (!WebTakeYielded()) emscripten_sleep(0);
+    // browser draw and deliver input before the next frame (a fast replay
+    // only now and then).
+    if (!WebTakeYielded() && WebTurnDue()) WebGiveTurn();
     if (WebReplaying()) {
         pendingCount = 0;  // a replay plays its own keys only
         return;
@@ -232,16 +231,6 @@ void Drain()
 }
 
 }  // namespace
-
-PlatWindow WebOwnWindow()
-{
-    return kOwnWindow;
-}
-
-bool WebWindowMatches(const char* className, const char* title)
-{
-    return OwnWindowMatches(className, title);
-}
 
 void WebStartInput()
 {
@@ -254,15 +243,9 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
-    // While paused the game takes no presses, and a key pressed while paused
-    // and let go after never reaches it either (the menus move on a release);
-    // the releases of keys it saw go down still do, so that no key stays held.
-    const int slot = KeyboardSlot(code);
-    if (slot >= 0) {
-        bool& held = gameHolds[static_cast<size_t>(slot)];
-        if (down ? WebIsPaused() : !held) return;
-        held = down;
-    }
+    // Across a pause, as on the desktop (key_holds.h). The page hands its
+    // keyboard's repeats on as presses, as the handset's system did.
+    if (!KeyReachesGame(down, code, false, WebIsPaused())) return;
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -286,7 +269,7 @@ void WebResetWindow()
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
-    gameHolds.fill(false);
+    ForgetGameHolds();
 }
 
 // A handset key from the page's on-screen controls.
@@ -322,7 +305,14 @@ bool BackendWaitForEvents()
     return true;
 }
 
-void BackendDispatching(const PlatMessage&) {}
+void BackendDispatching(const PlatMessage& message)
+{
+    // What reaches the game is what its recording keeps.
+    if (message.message == kMsgKeyDown || message.message == kMsgKeyUp)
+        WebRunsKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
+    else if (message.message == kMsgClose)
+        WebRunsClose();
+}
 
 void BackendMessageLost(uint32_t message)
 {

@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_record.h"
 #include "platform/sdl/sdl_runs.h"
+#include "platform/sdl/sdl_viewer.h"
 #include "screens/high_score_table.h"
 #include "screens/name_entry.h"
 #include "shell/loop_state.h"
@@ -109,7 +110,8 @@ int main(int argc, char** argv)
     const std::string& replayPath = desktopOptions.replayPath;
     SdlSetUpRecorder(reinterpret_cast<const uint8_t*>(highScores.data()));
     if (!recordPath.empty() && !SdlStartRecording(recordPath.c_str())) return kExitBadCommandLine;
-    if (!replayPath.empty() && !SdlStartReplay(replayPath.c_str())) return kExitBadCommandLine;
+    // A replay is watched in a viewer of its own: the game runs in the runner.
+    if (!replayPath.empty()) return SdlRunViewer(replayPath, desktopOptions.dataDir);
     const int status = SdlFinishRecording(GameEntry(kShowNormal));
     return SdlLockRefused() ? 1 : status;
 }
