@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/frame.h"
+#include "shell/mainloop.h"
 
 namespace fuzzgame {
 

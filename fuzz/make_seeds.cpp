@@ -182,6 +182,34 @@ void KeyScriptSeeds(const fs::path& out)
         WriteSeed(out, "script-" + std::to_string(n++), Bytes(script, script + std::strlen(script)));
 }
 
+void SettingsSeeds(const fs::path& out)
+{
+    const std::string good =
+        "; comments start with ; or #\n[window]\nfullscreen = no\nscale = 3\npause_on_focus_loss = yes\n"
+        "[sound]\nmute = no\n[keys]\nup = Up, W\nleft = Left, A\nstart = Return, Keypad Enter, Space\n"
+        "[gamepad]\ndead_zone = 12000\n";
+    std::string crlf;
+    for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string manyBad = "[window]\n";
+    for (int i = 0; i < 30; ++i) manyBad += "not a setting\n";
+    const std::vector<std::string> seeds = {
+        good,
+        crlf,
+        "\xEF\xBB\xBF" + good,                                     // a byte-order mark
+        "[window]\n; " + std::string(197, 'a') + "scale = 2\n",     // a comment longer than inih's line
+        "[keys]\nup = Up, W, " + std::string(190, ' ') + "K\nleft = A\n",  // a key list longer than it
+        "[window]\nscale = 5" + std::string(189, ' ') + "\n",        // the longest line that fits
+        "[window]\nscale = 9" + std::string(5000, ' ') + "\n",
+        manyBad,
+        std::string("[window]\nscale = 3\0 = 2\n", 23),
+        "[keys]\nup = \x1b[2J\x1b]0;title\x07\n[\x1b[31m]\nx = 1\n",
+        "[window\n  scale = 2\n[keys]\nfire = X\nup = P\nup = ,\n",
+        "",
+    };
+    int n = 0;
+    for (const std::string& seed : seeds) WriteSeed(out, "settings-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
+}
+
 void RunnerArgsSeeds(const fs::path& out)
 {
     const std::vector<std::vector<std::string>> lines = {
@@ -212,7 +240,7 @@ int main(int argc, char** argv)
     }
     const fs::path data = argv[1];
     const fs::path out = argv[2];
-    for (const char* target : {"tga", "fonts", "high-scores", "wav", "key-script", "runner-args"}) {
+    for (const char* target : {"tga", "fonts", "high-scores", "wav", "key-script", "runner-args", "settings"}) {
         std::error_code error;
         fs::remove_all(out / target, error);
         fs::create_directories(out / target);
@@ -223,5 +251,6 @@ int main(int argc, char** argv)
     WavSeeds(data / "Sound", out / "wav");
     KeyScriptSeeds(out / "key-script");
     RunnerArgsSeeds(out / "runner-args");
+    SettingsSeeds(out / "settings");
     return failures == 0 ? 0 : 1;
 }

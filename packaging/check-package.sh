@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
 # Checks what a player or a packager gets from the build in folder $1: a
 # fresh install into a temporary prefix passes desktop-file-validate,
-# appstreamcli and man with no warning, runs through its bin/ link, and
-# leaves nothing behind once the files of install_manifest.txt are removed;
-# the .deb from cpack passes lintian without errors or warnings, and installs
-# and removes cleanly in a temporary root (its own dpkg database, so the
-# machine's packages are never touched).
+# appstreamcli (validate and validate-tree) and man with no warning, runs
+# through its bin/ link without writing anything under the prefix, and leaves
+# nothing behind once the files of install_manifest.txt are removed. The .deb
+# from cpack is reproducible (packed twice, the second time with every input
+# file touched and a second later: the same sha256; every time in it is the
+# last commit's), passes lintian without errors or warnings, and in a
+# temporary root (its own dpkg database, so the machine's packages are never
+# touched) installs, plays one game to a high-score entry as root and one as
+# an unprivileged user (started through the desktop entry's Exec line, under
+# Xvfb, the keys sent by the x_window tool) with nothing under the root
+# changed and each table in that player's own folder, and leaves no file
+# after dpkg -r and dpkg --purge.
 # Usage: packaging/check-package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d /tmp/pelkodog-package-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+source=$(cd "$(dirname "$0")/.." && pwd)
+pids=""
+Cleanup() {
+    local pid
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    for pid in $pids; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap Cleanup EXIT
 failed=0
 Fail() {
     echo "FAIL: $*" >&2
@@ -24,11 +39,17 @@ desktopFindings=$(desktop-file-validate "$prefix/share/applications/pelkodog.des
     Fail "desktop-file-validate failed"
 echo "desktop-file-validate: ${desktopFindings:-no findings}"
 [ -z "$desktopFindings" ] || Fail "desktop-file-validate has findings"
-# appstreamcli prints its verdict; anything but the plain success line is a finding.
-verdict=$(appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/pelkodog.metainfo.xml" 2>&1) ||
-    Fail "appstreamcli: $verdict"
+# appstreamcli prints its verdict; anything but the plain success line is a
+# finding. validate-tree also checks the file's name against the id and the
+# desktop entry and icons it names.
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
+[ "$(basename "$metainfo")" = org.pelkodog.pelkodog.metainfo.xml ] || Fail "metainfo file named $(basename "$metainfo")"
+verdict=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || Fail "appstreamcli: $verdict"
 echo "appstreamcli validate --no-net --pedantic: $verdict"
 [ "$verdict" = "✔ Validation was successful." ] || Fail "appstreamcli has findings"
+verdict=$(appstreamcli validate-tree --no-net --pedantic "$prefix" 2>&1) || Fail "appstreamcli validate-tree: $verdict"
+echo "appstreamcli validate-tree --no-net --pedantic: $verdict"
+[ "$verdict" = "✔ Validation was successful." ] || Fail "appstreamcli validate-tree has findings"
 manWarnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/pelkodog.6.gz" 2>&1 >/dev/null)
 echo "man --warnings -l: ${manWarnings:-no warnings}"
 [ -z "$manWarnings" ] || Fail "man page warnings"
@@ -42,17 +63,27 @@ done
 for doc in copyright changelog.gz LICENSE LICENSE-Terminus.txt README.md; do
     [ -s "$prefix/share/doc/pelkodog/$doc" ] || Fail "no share/doc/pelkodog/$doc"
 done
+[ -f "$prefix/lib/pelkodog/pelkodog.installed" ] || Fail "no lib/pelkodog/pelkodog.installed"
+
+# Every path under folder $1 with its type, size, mode and time.
+Snapshot() {
+    (cd "$1" && find . -printf '%p %y %s %m %T@ %l\n' | LC_ALL=C sort)
+}
+
 # The installed game starts through its link, finds its data and ends by
-# itself (SDL's dummy drivers: no display needed).
+# itself (SDL's dummy drivers: no display needed). Its folder can be written
+# here (root, or a prefix of one's own), yet an installed copy writes
+# nothing under its prefix.
 home=$work/home
 mkdir -p "$home" && mkdir -m 0700 "$work/run"
-if ! HOME=$home XDG_RUNTIME_DIR=$work/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PELKODOG_QUIT_AFTER=40 timeout 120 \
-    "$prefix/bin/pelkodog" </dev/null >"$work/game.out" 2>&1; then
+Snapshot "$prefix" >"$work/prefix.before"
+if ! HOME=$home XDG_DATA_HOME= XDG_RUNTIME_DIR=$work/run SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    PELKODOG_QUIT_AFTER=40 timeout 120 "$prefix/bin/pelkodog" </dev/null >"$work/game.out" 2>&1; then
     Fail "the installed game did not end cleanly: $(cat "$work/game.out")"
 fi
-# Its Graph/ folder can be written here (root, or a prefix of one's own), so
-# the game kept its high-score table there, as it does in a build folder.
-rm -f "$prefix/lib/pelkodog/Graph/highscore.dat"
+Snapshot "$prefix" >"$work/prefix.after"
+diff "$work/prefix.before" "$work/prefix.after" >"$work/prefix.diff" ||
+    Fail "the installed game changed its prefix: $(cat "$work/prefix.diff")"
 
 echo "-- uninstall with the manifest"
 xargs rm < "$build/install_manifest.txt"
@@ -65,13 +96,34 @@ if ! command -v dpkg >/dev/null 2>&1 || ! command -v dpkg-shlibdeps >/dev/null 2
     echo "skipped: building the .deb needs dpkg and dpkg-shlibdeps (Debian packages dpkg, dpkg-dev)"
     exit $failed
 fi
-rm -f "$build"/pelkodog_*.deb
-(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || {
-    cat "$work/cpack.log" >&2
-    Fail "cpack -G DEB"
-    exit 1
+# Packs the .deb; its sha256 in PACKED.
+Pack() {
+    rm -f "$build"/pelkodog_*.deb
+    (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || {
+        cat "$work/cpack.log" >&2
+        Fail "cpack -G DEB"
+        exit 1
+    }
+    PACKED=$(sha256sum "$build"/pelkodog_*.deb | cut -d' ' -f1)
 }
+# Reproducible: the inputs touched (as a second build leaves them) and a
+# second later, the same bytes. SOURCE_DATE_EPOCH is left to the package's
+# own rule (the last commit), as a packager running cpack gets it.
+unset SOURCE_DATE_EPOCH
+Pack
+first=$PACKED
+sleep 1
+find "$build/Graph" "$build/Sound" "$build/packaging" "$build/pelkodog" -exec touch -h {} +
+Pack
+echo "sha256 of two packings: $first, $PACKED"
+[ "$first" = "$PACKED" ] || Fail "the .deb is not reproducible: two packings differ"
 deb=$(ls "$build"/pelkodog_*.deb)
+if epoch=$(git -C "$source" log -1 --format=%ct 2>/dev/null) && [ -n "$epoch" ]; then
+    times=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | sort -u)
+    want=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+    [ "$times" = "$want" ] || Fail "file times in the .deb are not all the last commit's ($want): $times"
+fi
+! dpkg-deb --fsys-tarfile "$deb" | grep -aq "$build" || Fail "the .deb holds the build folder's path $build"
 echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 if command -v lintian >/dev/null 2>&1; then
     # Root is fine here; lintian's note about it is not a finding.

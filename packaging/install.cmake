@@ -3,9 +3,13 @@
 # The game finds Graph/ and Sound/ beside its own executable, so program and
 # data share one folder (lib/pelkodog/, or lib/games/pelkodog/ in the Debian
 # games layout) and bin/pelkodog (games/pelkodog) is a relative link to it.
-# An installed Graph/ is not writable: the high-score table then goes to the
-# player's data folder. Every installed file, the link included, is listed
-# in install_manifest.txt.
+# An installed copy is marked by the file pelkodog.installed beside the
+# program: with it the game never writes its own folder (whoever runs it,
+# root included) and keeps the high-score table in the player's data folder
+# only. A build folder, or a copy of one, has no mark and keeps the table in
+# Graph/. A mark rather than a prefix compiled in, so that an install with
+# cmake --install --prefix, DESTDIR or cpack's staging is recognised too.
+# Every installed file, the link included, is listed in install_manifest.txt.
 
 option(PELKO_DEBIAN_GAMES_LAYOUT "Install the program in lib/games/pelkodog and the link in games/" OFF)
 set(PELKO_APPSTREAM_ID "org.pelkodog.pelkodog" CACHE STRING "The AppStream component id")
@@ -13,6 +17,7 @@ set(PELKO_HOMEPAGE_URL "https://pelkodog.org/" CACHE STRING "The project's home 
 set(PELKO_PICTURES_URL "https://pelkodog.org/docs" CACHE STRING "Where docs/menu.png and docs/play-carried.png are served")
 set(PELKO_PACKAGE_MAINTAINER "Pelko-Dog packager <packager@pelkodog.org>" CACHE STRING "The package's maintainer")
 set(PELKO_RELEASE_DATE "2026-12-22")
+set(PELKO_RELEASE_EPOCH 1797897600)  # the release date at 00:00 UTC, for packages built without git
 
 include(GNUInstallDirs)
 # Not CMAKE_INSTALL_LIBDIR: on Debian that is lib/<triplet> under /usr, and
@@ -30,8 +35,10 @@ file(RELATIVE_PATH PELKO_PLAIN_LINK_TARGET /${PELKO_PLAIN_LINK_DIR} /${PELKO_PLA
 file(RELATIVE_PATH PELKO_GAMES_LINK_TARGET /${PELKO_GAMES_LINK_DIR} /${PELKO_GAMES_PROGRAM_DIR}/pelkodog)
 find_program(PELKO_GZIP gzip REQUIRED)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/pelkodog.6 ${PELKO_PACKAGING_DIR}/pelkodog.6 @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/pelkodog.metainfo.xml.in ${PELKO_PACKAGING_DIR}/pelkodog.metainfo.xml
-               @ONLY)
+# AppStream wants the file named for the component's id.
+set(PELKO_METAINFO_FILE ${PELKO_APPSTREAM_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/org.pelkodog.pelkodog.metainfo.xml.in
+               ${PELKO_PACKAGING_DIR}/${PELKO_METAINFO_FILE} @ONLY)
 set(PELKO_PACKAGING_OUTPUTS ${PELKO_PACKAGING_DIR}/plain/pelkodog ${PELKO_PACKAGING_DIR}/games/pelkodog
     ${PELKO_PACKAGING_DIR}/pelkodog.6.gz ${PELKO_PACKAGING_DIR}/changelog.gz)
 add_custom_command(
@@ -53,6 +60,8 @@ function(PelkoInstallProgram programDir linkDir linkFolder component)
   install(DIRECTORY ${PELKO_OUTPUT_DIR}/Graph ${PELKO_OUTPUT_DIR}/Sound DESTINATION ${programDir}
           COMPONENT ${component} ${ARGN} PATTERN highscore.dat EXCLUDE)
   install(FILES ${PELKO_PACKAGING_DIR}/${linkFolder}/pelkodog DESTINATION ${linkDir} COMPONENT ${component} ${ARGN})
+  # The mark of an installed copy: the game then never writes its folder.
+  install(FILES packaging/pelkodog.installed DESTINATION ${programDir} COMPONENT ${component} ${ARGN})
 endfunction()
 if(PELKO_DEBIAN_GAMES_LAYOUT)
   PelkoInstallProgram(${PELKO_GAMES_PROGRAM_DIR} ${PELKO_GAMES_LINK_DIR} games Program)
@@ -68,7 +77,7 @@ foreach(size ${PELKO_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pelkodog.png
           COMPONENT Shared)
 endforeach()
-install(FILES ${PELKO_PACKAGING_DIR}/pelkodog.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+install(FILES ${PELKO_PACKAGING_DIR}/${PELKO_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         COMPONENT Shared)
 install(FILES ${PELKO_PACKAGING_DIR}/pelkodog.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT Shared)
 install(FILES packaging/copyright ${PELKO_PACKAGING_DIR}/changelog.gz LICENSE README.md
@@ -101,6 +110,9 @@ if(PELKO_DEBIAN_GAMES_LAYOUT)
 else()
   set(CPACK_COMPONENTS_ALL DebianGames Shared)
 endif()
+# Reproducible: every time in the package is the last commit's (see the file).
+configure_file(${CMAKE_SOURCE_DIR}/packaging/cpack-times.cmake.in ${PELKO_PACKAGING_DIR}/cpack-times.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PELKO_PACKAGING_DIR}/cpack-times.cmake)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 include(CPack)

@@ -124,10 +124,11 @@ struct Outcome {
     std::string folder;
 };
 
+// A run takes well under a second; one held up by a file (a FIFO) ends in 15 s.
 Outcome RunWith(const std::string& folder)
 {
     return Outcome{
-        runner::RunGame(folder, VisitEveryScreen(), std::string("--start-tick ") + kStartTick + " --frames 900"),
+        runner::RunGame(folder, VisitEveryScreen(), std::string("--start-tick ") + kStartTick + " --frames 900", 15),
         folder};
 }
 
@@ -191,8 +192,12 @@ TEST_P(BadDataFile, ReachesEveryScreenAndNamesTheFault)
     std::string line;
     switch (damage) {
     case kMissing:
-    case kDanglingLink:
         if (!scoreFile) line = "pelkodog: cannot read " + path.string() + ": No such file or directory\n";
+        break;
+    case kDanglingLink:
+        // The game's own table is never reached through a link (nor made where one points).
+        line = scoreFile ? "pelkodog: cannot read " + path.string() + ": a symbolic link, not followed\n"
+                         : "pelkodog: cannot read " + path.string() + ": No such file or directory\n";
         break;
     case kEmpty:
         if (!scoreFile) line = "pelkodog: cannot use " + path.string() + ": the file is empty\n";

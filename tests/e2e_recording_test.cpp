@@ -3,10 +3,12 @@
 // hashes checked as the run passes them, and a run that ends too soon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 
+#include "hostile_files.h"
 #include "platform/common/recording.h"
 #include "runner_harness.h"
 
@@ -132,6 +134,100 @@ TEST_F(RecordingRunTest, AGameThatEndsBeforeTheRecordingDoesIsCaught)
     EXPECT_EQ(run.exitCode, 3) << run.output;
     EXPECT_NE(run.output.find("the game ended after 100 frames, the recording goes on to frame 256"), std::string::npos)
         << run.output;
+}
+
+// Runs the runner with arguments (its keys from wherever they say), after
+// the command asUser when given, killed after 5 s: its output and exit
+// status (137 when it was killed).
+runner::Run RunBounded(const std::string& folder, const std::string& arguments, const std::string& asUser = "")
+{
+    runner::Run run;
+    const std::string command = "HOME=" + runner::Quote(folder + "/user-home") + " XDG_DATA_HOME=" +
+                                runner::Quote(folder + "/user-data") + " timeout -s KILL 5 " + asUser +
+                                runner::Quote(PELKO_HEADLESS_PATH) + " --data " + runner::Quote(folder) + " " +
+                                arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST_F(RecordingRunTest, AKeyScriptThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const std::string hostileFolder = folder + "/hostile";
+    std::filesystem::create_directory(hostileFolder);
+    hostile::MakeEntries(hostileFolder);
+    for (const hostile::Entry& entry : hostile::Entries()) {
+        if (std::string(entry.name) == "unreadable" && geteuid() == 0) continue;  // root reads it; tried below
+        const std::string file = hostileFolder + "/" + entry.name;
+        const runner::Run run = RunBounded(folder, "--keys " + runner::Quote(file));
+        EXPECT_EQ(run.exitCode, 2) << entry.name << " (137: it blocked or ran on): " << run.output;
+        if (std::string(entry.name) == "folder") continue;  // the command line names it first
+        EXPECT_NE(run.output.find(file + ": cannot read the key script: " + entry.reason), std::string::npos)
+            << entry.name << ": " << run.output;
+    }
+    if (geteuid() == 0) {
+        // As root the mode does not bind; the runner runs as nobody instead.
+        chmod(folder.c_str(), 0755);
+        const runner::Run run =
+            RunBounded(folder, "--keys " + runner::Quote(hostileFolder + "/unreadable"),
+                       "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("unreadable: cannot read the key script: Permission denied"), std::string::npos)
+            << run.output;
+    }
+    hostile::RemoveEntries(hostileFolder);
+}
+
+TEST_F(RecordingRunTest, FrameNumbersBeyondWhatTheFileCanMeanAreRefused)
+{
+    // 26 bytes that once kept the runner busy for about 30 hours.
+    for (const char* script : {"# frame 1000000000 hash 1\n", "0 down start\n999999999 close\n"}) {
+        std::ofstream(folder + "/far.keys") << script;
+        const runner::Run run = RunBounded(folder, "--keys " + runner::Quote(folder + "/far.keys"));
+        EXPECT_EQ(run.exitCode, 2) << script << run.output;
+        EXPECT_NE(run.output.find("frames past the frame before it"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(RecordingRunTest, ARecordingCutShortReplaysUpToItsLastWholeLineAndSaysSo)
+{
+    runner::Run probe = runner::RunGame(folder, Header(100000, 0) + "0 down start\n1 up start\n", "--frames 300");
+    ASSERT_EQ(probe.trace.size(), 300u);
+    std::string recording = Header(100000, 0) + "0 down start\n" +
+                            RecordingHashLine(0, static_cast<uint32_t>(Field(probe.trace[0], "frameHash"))) +
+                            "1 up start\n" +
+                            RecordingHashLine(256, static_cast<uint32_t>(Field(probe.trace[256], "frameHash")));
+    // Torn in the middle of the next hash line, as a full disk leaves it.
+    const long tornLine = std::count(recording.begin(), recording.end(), '\n') + 1;
+    recording += "# frame 290 hash 1";
+    runner::Run run = runner::RunGame(folder, recording, "");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("keys.txt: the recording was cut short (line " + std::to_string(tornLine) + " is torn"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.trace.size(), 257u) << "up to the last frame its whole lines name";
+}
+
+TEST(RunnerHelp, HelpPrintsTheUsageAndExitsZero)
+{
+    for (const char* option : {"--help", "-h"}) {
+        FILE* pipe = popen((runner::Quote(PELKO_HEADLESS_PATH) + " " + option + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+        const int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_EQ(output.compare(0, 32, "usage: pelkodog-headless [--data"), 0) << output;
+        for (const char* named : {"--keys FILE", "--frames N", "--trace FILE", "--help", "Exit status"})
+            EXPECT_NE(output.find(named), std::string::npos) << named;
+    }
 }
 
 }  // namespace

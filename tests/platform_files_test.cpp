@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
+#include "hostile_files.h"
 #include "platform/common/held_files.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
@@ -134,7 +136,7 @@ TEST_F(PlatformFiles, ReadingADataFileNeverCreatesNorBlocksAndNamesWhatIsWrong)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            alarm(20);
+            alarm(5);
             const PlatFile file = PlatOpenForRead(path);
             const PlatFile again = PlatOpenForRead(path);  // named once, not at every open
             _exit(file == kInvalidFile ? 0 : again == kInvalidFile ? 3 : 1);
@@ -158,6 +160,40 @@ TEST_F(PlatformFiles, ReadingADataFileNeverCreatesNorBlocksAndNamesWhatIsWrong)
     }
 }
 
+TEST_F(PlatformFiles, AnOutsideFileIsReadWholeUpToItsLimitAndNothingElseIsRead)
+{
+    std::string text;
+    std::string reason;
+    std::ofstream(folder + "/exact") << std::string(1000, 'x');
+    EXPECT_EQ(PlatReadWholeFile(folder + "/exact", 1000, &text, &reason), kWholeReadDone) << reason;
+    EXPECT_EQ(text, std::string(1000, 'x'));
+    EXPECT_EQ(PlatReadWholeFile(folder + "/exact", 999, &text, &reason), kWholeReadRefused);
+    EXPECT_EQ(reason, "larger than the limit of 999 bytes");
+    EXPECT_TRUE(text.empty());
+    // A file whose size says nothing of what it holds is held to the limit too.
+    EXPECT_EQ(PlatReadWholeFile("/proc/self/status", 16, &text, &reason), kWholeReadRefused);
+    EXPECT_EQ(reason, "larger than the limit of 16 bytes");
+    std::ofstream(folder + "/empty");
+    EXPECT_EQ(PlatReadWholeFile(folder + "/empty", 1000, &text, &reason), kWholeReadDone);
+    EXPECT_EQ(PlatReadWholeFile(folder + "/none", 1000, &text, &reason), kWholeReadMissing);
+    EXPECT_EQ(PlatReadWholeFile("", 1000, &text, &reason), kWholeReadMissing);
+
+    // Each hostile stand-in is refused with its reason, at once (in a child
+    // that must answer within seconds, as user nobody when run as root).
+    hostile::MakeEntries(folder);
+    for (const hostile::Entry& entry : hostile::Entries()) {
+        const std::string path = folder + "/" + entry.name;
+        const std::string answer = hostile::RunInChild([&path] {
+            std::string got;
+            std::string why;
+            const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &got, &why);
+            return std::to_string(read) + " " + std::to_string(got.size()) + " " + why;
+        });
+        EXPECT_EQ(answer, std::to_string(kWholeReadRefused) + " 0 " + entry.reason) << entry.name;
+    }
+    hostile::RemoveEntries(folder);
+}
+
 TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
 {
     const std::string path = folder + "/highscore.dat";
@@ -171,6 +207,7 @@ TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
     EXPECT_TRUE(PlatCloseFile(file));
     EXPECT_EQ(PlatRegularFileSize(path), 0);
     mkfifo((folder + "/fifo").c_str(), 0644);
+    testsupport::Deadline deadline(5, "the score file's open of a FIFO");
     EXPECT_EQ(PlatOpenOrCreateForRead(folder + "/fifo"), kInvalidFile);
     EXPECT_EQ(PlatRegularFileSize(folder + "/fifo"), -1);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "deadline.h"
 #include "platform/common/instance_link.h"
 
 namespace {
@@ -184,6 +185,7 @@ TEST_F(PlatformInstance, TheLockFileIsNeverOpenedThroughALink)
 
 TEST_F(PlatformInstance, ARequestReachesTheListenerAndItsAnswerComesBack)
 {
+    testsupport::Deadline deadline(15, "a request and its answer");
     const std::string path = parent + "/HelloApp.sock";
     const int listener = ListenForRequests(path);
     ASSERT_GE(listener, 0);
@@ -212,6 +214,7 @@ TEST_F(PlatformInstance, ARequestReachesTheListenerAndItsAnswerComesBack)
 // nothing and is dropped after a while.
 TEST_F(PlatformInstance, ThePumpTakesRequestsAsTheyArriveWithoutWaiting)
 {
+    testsupport::Deadline deadline(10, "the pump to pass over a silent peer");
     const std::string path = parent + "/HelloApp.sock";
     const int listener = ListenForRequests(path);
     ASSERT_GE(listener, 0);
@@ -257,7 +260,7 @@ TEST_F(PlatformInstance, NoListenerMeansNoAnswer)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(30);
+        alarm(5);
         for (int i = 0; i < 20; ++i) {
             bool wasSilent = false;
             if (SendRequest(path, "find", answer, sizeof answer, 50, &wasSilent) || !wasSilent) _exit(1);

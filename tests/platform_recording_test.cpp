@@ -3,6 +3,7 @@
 // followed against the hash lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -97,6 +98,108 @@ TEST(RecordingTest, MalformedFactLinesNameTheirLine)
         EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
         EXPECT_TRUE(recording.events.empty());
     }
+}
+
+TEST(RecordingTest, FramesFarBeyondTheLineBeforeThemAreRefused)
+{
+    const std::string far = std::to_string(kMaxFrameGap + 1);
+    const struct {
+        std::string text;
+        int badLine;  // 0: taken
+    } cases[] = {
+        {"# frame 1000000000 hash 1\n", 1},
+        {"# frames-run 1000000000\n", 1},
+        {"999999999 close\n", 1},
+        {"0 down start\n" + far + " up start\n", 2},
+        {"0 down start\n# frame " + std::to_string(kMaxFrameGap + 1) + " hash 5\n", 2},
+        {"# frame 30000 hash 1\n0 down a\n# frame 70000 hash 1\n", 3},
+        {"0 down a\n# frame " + std::to_string(kMaxFrameGap) + " hash 5\n", 0},
+        {"# frames-run " + std::to_string(kMaxFrameGap) + "\n", 0},
+        // Out of order in the file, close enough in frame order.
+        {"60000 up a\n30000 down a\n0 down a\n", 0},
+    };
+    for (const auto& c : cases) {
+        Recording recording;
+        std::string error;
+        const bool taken = ParseRecording(c.text, recording, error);
+        EXPECT_EQ(taken, c.badLine == 0) << c.text << error;
+        if (c.badLine == 0) continue;
+        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "),
+                  0)
+            << error;
+        EXPECT_NE(error.find("frames past the frame before it"), std::string::npos) << error;
+        EXPECT_TRUE(recording.events.empty() && recording.hashes.empty());
+    }
+    // A long recording with a hash line every 256 frames is taken whole.
+    std::string longGame;
+    for (long frame = 0; frame <= 400000; frame += kRecordingHashPeriod) longGame += RecordingHashLine(frame, 1);
+    Recording recording;
+    std::string error;
+    EXPECT_TRUE(ParseRecording(longGame, recording, error)) << error;
+}
+
+TEST(RecordingTest, ABadLineIsQuotedShortAndEscaped)
+{
+    const std::string evil = "\x1b[2J\x1b]0;owned\x07 \"\\" + std::string(1000000, 'x');
+    for (const std::string& text : {"0 down a\n" + evil + "\n", "0 down a\n# start-tick " + evil + "\n"}) {
+        Recording recording;
+        std::string error;
+        ASSERT_FALSE(ParseRecording(text, recording, error));
+        EXPECT_EQ(error.compare(0, 8, "line 2: "), 0) << error.substr(0, 100);
+        EXPECT_LT(error.size(), 300u);
+        EXPECT_NE(error.find("\\x1b[2J\\x1b]0;owned\\x07"), std::string::npos) << error;
+        EXPECT_NE(error.find("xxx\"..."), std::string::npos) << error;
+        for (char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << error.substr(0, 100);
+    }
+}
+
+TEST(RecordingTest, ARecordingsTornLastLineIsLeftOutAndNamed)
+{
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    const std::string header = RecordingHeaderLines("1.0.0", 100000, table.data());
+    const std::string whole = header + "0 down start\n# frame 0 hash 7\n3 up start\n";
+    const int headerLines = static_cast<int>(std::count(header.begin(), header.end(), '\n'));
+    const int next = headerLines + 4;  // the line after whole's
+    const struct {
+        std::string text;
+        int cutLine;
+        size_t events;
+        size_t hashes;
+    } cases[] = {
+        {whole + RecordingFramesRunLine(4), 0, 2, 1},
+        {whole, 0, 2, 1},  // killed between whole lines: no frames-run line
+        {whole + "5 dow", next, 2, 1},
+        {whole + "5 down left", next, 2, 1},          // even a line that reads well: its newline is missing
+        {whole + "# frame 256 hash 12", next, 2, 1},  // the hash may be cut in the middle
+        {header + "# frame 0 ha", headerLines + 1, 0, 0},
+        {header.substr(0, header.find("# high-scores") + 50), 3, 0, 0},  // inside the table: no table
+    };
+    for (const auto& c : cases) {
+        Recording recording;
+        std::string error;
+        ASSERT_TRUE(ParseRecording(c.text, recording, error)) << error;
+        EXPECT_EQ(recording.cutLine, c.cutLine) << c.text.substr(header.size() / 2);
+        EXPECT_EQ(recording.events.size(), c.events);
+        EXPECT_EQ(recording.hashes.size(), c.hashes);
+        const std::string note = RecordingCutNote(recording);
+        if (c.cutLine > 0) {
+            EXPECT_NE(note.find("cut short (line " + std::to_string(c.cutLine) + " is torn"), std::string::npos)
+                << note;
+        } else if (recording.framesRun < 0) {
+            EXPECT_NE(note.find("cut short (it has no frames-run line"), std::string::npos) << note;
+        } else {
+            EXPECT_EQ(note, "");
+        }
+    }
+    // A key script written by hand may end without a newline; a bad line
+    // there is still a fault, not a cut.
+    Recording script;
+    std::string error;
+    ASSERT_TRUE(ParseRecording("0 down a\n5 up a", script, error)) << error;
+    EXPECT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(RecordingCutNote(script), "");
+    EXPECT_FALSE(ParseRecording("0 down a\n5 up", script, error));
+    EXPECT_EQ(error.compare(0, 8, "line 2: "), 0) << error;
 }
 
 TEST(RecordingTest, HashIsFnv1aOfTheFrameBytes)

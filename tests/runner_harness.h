@@ -54,7 +54,10 @@ inline std::string Quote(const std::string& word)
 }
 
 // Runs the runner on folder with the key script text and extra arguments.
-inline Run RunGame(const std::string& folder, const std::string& keys, const std::string& extraArguments)
+// A run still going after limitSeconds is ended (a fault that blocks it, on
+// a FIFO say, fails the test at once): exit code 124 and a line that says so.
+inline Run RunGame(const std::string& folder, const std::string& keys, const std::string& extraArguments,
+                   int limitSeconds = 60)
 {
     Run run;
     std::string keysPath = folder + "/keys.txt";
@@ -62,7 +65,7 @@ inline Run RunGame(const std::string& folder, const std::string& keys, const std
     std::ofstream(keysPath) << keys;
     // The user's own high-score file stays out of the tests.
     std::string command = "HOME=" + Quote(folder + "/user-home") + " XDG_DATA_HOME=" + Quote(folder + "/user-data") +
-                          " " + Quote(PELKO_HEADLESS_PATH) + " --data " + Quote(folder) + " --keys " + Quote(keysPath) +
+                          " timeout -k 2 " + std::to_string(limitSeconds) + " " + Quote(PELKO_HEADLESS_PATH) + " --data " + Quote(folder) + " --keys " + Quote(keysPath) +
                           " --trace " + Quote(tracePath) + " " + extraArguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -71,6 +74,8 @@ inline Run RunGame(const std::string& folder, const std::string& keys, const std
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.exitCode == 124 || run.exitCode == 137)
+        run.output += "\n(the runner did not end within " + std::to_string(limitSeconds) + " s: ended)\n";
     std::istringstream lines(ReadFile(tracePath));
     for (std::string line; std::getline(lines, line);) run.trace.push_back(line);
     return run;

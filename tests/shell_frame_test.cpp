@@ -39,11 +39,11 @@ protected:
         return value;
     }
 
-    // Checks that pixel (x, y) landed at origin + offset + x * pixelStep + y * rowStep bytes.
+    // Checks that every pixel (x, y) landed at origin + offset + x * pixelStep + y * rowStep bytes.
     void ExpectLayout(intptr_t offset, intptr_t pixelStep, intptr_t rowStep)
     {
-        for (int y : {0, 1, 100, 219})
-            for (int x : {0, 1, 88, 175})
+        for (int y = 0; y < kFrameHeight; ++y)
+            for (int x = 0; x < kFrameWidth; ++x)
                 ASSERT_EQ(DisplayPixelAt(offset + x * pixelStep + y * rowStep), frame[y * kFrameWidth + x])
                     << "pixel " << x << "," << y;
     }
@@ -76,6 +76,8 @@ TEST_F(FrameTest, PitchTable)
         {-440, 2, 0, -440, 2},                               // rotated: columns run right to left
         {3, 353, 0, 2, 352},                                 // odd pitches lose their lowest bit
         {-3, -353, 440, -4, -354}, {2, 0, 0, 2, 0},          // a zero y pitch adds nothing
+        {2, 384, 0, 2, 384},       {2, 354, 0, 2, 354},      // rows padded: no one block copy
+        {3, 355, 0, 2, 354},       {2, -384, 440, 2, -384},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pitches " << c.x << "/" << c.y);

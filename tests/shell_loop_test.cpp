@@ -1,6 +1,9 @@
 // The entry sequence, the window procedure, the single-instance rule and the
 // paced frame loop, run on the headless backend with no data files.
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -163,10 +166,21 @@ TEST_F(LoopTest, ScreenValuesOutsideTheTableRunNothing)
     EXPECT_EQ(FrameStarts().size(), 3u) << "the loop runs on at its pace";
 }
 
+// While it lives, every block malloc hands out is filled with 0xA5 (glibc's
+// perturbation; under AddressSanitizer its own fill of new blocks does the
+// same), so that memory left uncleared never happens to read as zero.
+struct PerturbedHeap {
+#if defined(__GLIBC__)
+    PerturbedHeap() { mallopt(M_PERTURB, 0x5A); }
+    ~PerturbedHeap() { mallopt(M_PERTURB, 0); }
+#endif
+};
+
 TEST_F(LoopTest, EntrySequenceCreatesTheWindowAsTheGameAsks)
 {
-    // Leave a used block of the frame's size on the heap, so that a frame
-    // taken without clearing would most likely show it.
+    PerturbedHeap perturbed;
+    // Leave a used block of the frame's size on the heap as well, for a
+    // library without the perturbation.
     void* used = std::malloc(kFrameBytes);
     ASSERT_NE(used, nullptr);
     std::memset(used, 0xA5, kFrameBytes);

@@ -1,15 +1,15 @@
 // The asset catalogue: taking every picture and clip buffer, loading them at
 // start-up behind the "LOADING.." screen, and releasing them at shutdown.
+// What loading goes on to do (the fixed layers, the high-score table, a new
+// game and the menu) is the loop's: see LoadAssets in shell/mainloop.cpp.
 #include "gfx/assets.h"
 
-#include "game/game_state.h"
 #include "gfx/data_dirs.h"
 #include "gfx/draw_target.h"
 #include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "gfx/tga.h"
 #include "platform/platform.h"
-#include "screens/high_score_table.h"
 #include "shell/frame.h"
 #include "shell/loop_state.h"
 
@@ -73,7 +73,7 @@ void LoadPicture(const char* name, int width, int height, uint16_t* destination)
 
 }  // namespace
 
-void LoadAssets()
+void LoadAssetFiles()
 {
     PlatSeedRandom(ReadTickCount());
     drawTarget = GetFrameBuffer();
@@ -129,11 +129,6 @@ void LoadAssets()
     LoadPicture("speaker.tga", 12, 12, speakerImage);
     LoadPicture("exit.tga", 12, 12, exitImage);
     PrepareArt();
-
-    FillBuiltInHighScores();
-    LoadHighScores();
-    NewGame();
-    screen = MainMenu;
 }
 
 void FreeAssets()

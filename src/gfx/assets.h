@@ -23,7 +23,10 @@ extern uint8_t* barkClip;
 extern uint8_t* clickClip;
 extern uint8_t* dieClip;
 
-void LoadAssets();
+// Seeds the random numbers, takes every buffer, loads the fonts, shows
+// "LOADING..", reads the clips and pictures and prepares the sprites: the
+// first part of the game's LoadAssets (shell/mainloop.h).
+void LoadAssetFiles();
 void FreeAssets();
 
 // Starts one of the three clips (barkClip, clickClip or dieClip).

@@ -1,6 +1,6 @@
 // Prepares the dog (as it is and mirrored), the spider frames and the title
 // as masked chunks, the colour key becoming a cell that is not written; and
-// the screens' fixed layers, drawn into a frame of our own.
+// keeps the rows of the screens' fixed layers as the screens drew them.
 #include "gfx/prepared_art.h"
 
 #include <cstring>
@@ -8,9 +8,7 @@
 
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "screens/help_screen.h"
 #include "shell/frame.h"
 
 std::array<std::array<MaskedPicture, 2>, 4> preparedDogs;
@@ -71,35 +69,6 @@ const uint16_t* LayerPicture(PreparedLayer layer)
     }
 }
 
-// Draws a layer as its screen does, into frame rows of scratch.
-void DrawLayer(PreparedLayer layer)
-{
-    switch (layer) {
-    case MenuTopLayer:
-        CopyImageRows(backgroundImage, 0, 128);
-        DrawTitle(13, 30);
-        break;
-    case TableTopLayer:
-        CopyImageRows(backdropImage, 0, 197);
-        DrawLargeText("HIGH SCORES", 0, 4);
-        break;
-    case HelpTopLayer:
-        CopyImageRows(backdropImage, 0, 197);
-        DrawLargeText("HELP", 56, 4);
-        DrawHelpRows();
-        break;
-    case NameEntryTopLayer:
-        CopyImageRows(backdropImage, 0, 197);
-        DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
-        break;
-    case PanelWithOkLayer:
-        CopyImageRows(panelImage, 197, 23);
-        DrawLargeText("OK", 72, 201);
-        break;
-    default: break;
-    }
-}
-
 bool LayerIsCurrent(const Layer& prepared, PreparedLayer layer)
 {
     return !prepared.pixels.empty() && prepared.picture == LayerPicture(layer) &&
@@ -119,31 +88,35 @@ void PrepareArt()
     }
     for (size_t i = 0; i < spiderSprites.size(); ++i) Prepare(preparedSpiders[i], spiderSprites[i], 13, 13, false);
     Prepare(preparedTitle, titleImage, 156, 77, false);
-
-    // Each layer is drawn, by the routines the screens use, into a frame of
-    // our own, whose rows are then kept.
-    std::vector<uint16_t> scratch(kFramePixels, 0);
-    uint16_t* const savedTarget = drawTarget;
-    drawTarget = scratch.data();
-    for (int i = 0; i < kPreparedLayerCount; ++i) {
-        const PreparedLayer which = static_cast<PreparedLayer>(i);
-        Layer& layer = layers[i];
+    for (Layer& layer : layers) {
         layer.pixels.clear();
-        layer.picture = LayerPicture(which);
-        layer.title = titleImage;
-        layer.font = fontImage;
-        layer.glyphs = glyphPreparations;
-        if (which == HelpTopLayer) {
-            layer.smallFont.assign(bitmapFont.begin(), bitmapFont.end());
-        } else {
-            layer.smallFont.clear();
-        }
-        if (layer.picture == nullptr || (which == MenuTopLayer && titleImage == nullptr)) continue;
-        DrawLayer(which);
-        const uint16_t* rows = scratch.data() + layer.top * kFrameWidth;
-        layer.pixels.assign(rows, rows + layer.rows * kFrameWidth);
+        layer.picture = nullptr;
     }
-    drawTarget = savedTarget;
+}
+
+bool PreparedLayerHasPictures(PreparedLayer which)
+{
+    if (which < 0 || which >= kPreparedLayerCount) return false;
+    return LayerPicture(which) != nullptr && (which != MenuTopLayer || titleImage != nullptr);
+}
+
+void KeepPreparedLayer(PreparedLayer which, const uint16_t* frame)
+{
+    if (which < 0 || which >= kPreparedLayerCount) return;
+    Layer& layer = layers[which];
+    layer.pixels.clear();
+    layer.picture = LayerPicture(which);
+    layer.title = titleImage;
+    layer.font = fontImage;
+    layer.glyphs = glyphPreparations;
+    if (which == HelpTopLayer) {
+        layer.smallFont.assign(bitmapFont.begin(), bitmapFont.end());
+    } else {
+        layer.smallFont.clear();
+    }
+    if (frame == nullptr || !PreparedLayerHasPictures(which)) return;
+    const uint16_t* rows = frame + layer.top * kFrameWidth;
+    layer.pixels.assign(rows, rows + layer.rows * kFrameWidth);
 }
 
 void ForgetPreparedArt()

@@ -1,8 +1,9 @@
 // What never changes once the pictures and fonts are loaded, prepared once
 // so that no frame redraws it pixel by pixel: the sprites and the title as
-// masked chunks (see masked_pixels.h), and the fixed layers of the screens
-// (a backdrop with its heading, the panel with "OK", the menu's background
-// with the title), drawn once by the very routines the screens use.
+// masked chunks (see masked_pixels.h), and the rows of the screens' fixed
+// layers (a backdrop with its heading, the panel with "OK", the menu's
+// background with the title), which the screens draw with their own routines
+// (screens/fixed_layers.h) and hand here to keep.
 #pragma once
 
 #include <array>
@@ -24,12 +25,21 @@ enum PreparedLayer {
     kPreparedLayerCount
 };
 
-// Prepares all of it from the pictures and fonts as they are now. Called
-// once the pictures are loaded; whoever changes a picture's pixels
-// afterwards prepares again. A picture whose buffer is not the one prepared
-// is drawn pixel by pixel, and a layer whose pictures or glyphs are not the
-// ones it was made from is not used.
+// Prepares the sprites and the title from the pictures as they are now, and
+// forgets every kept layer. Called once the pictures are loaded; whoever
+// changes a picture's pixels afterwards prepares again. A picture whose
+// buffer is not the one prepared is drawn pixel by pixel.
 void PrepareArt();
+
+// True when the pictures layer is drawn from are loaded (the menu's needs
+// the title too).
+bool PreparedLayerHasPictures(PreparedLayer layer);
+
+// Keeps layer's rows of frame (176 x 220, as its screen drew them) together
+// with the pictures and glyphs they were made from; keeps nothing when
+// PreparedLayerHasPictures says no. A layer whose pictures or glyphs are not
+// the ones it was made from is not used.
+void KeepPreparedLayer(PreparedLayer layer, const uint16_t* frame);
 
 // Forgets everything prepared; called when the pictures are released, so
 // that a later buffer at the same address is never taken for a prepared one.

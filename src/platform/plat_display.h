@@ -2,6 +2,7 @@
 // handset's key codes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/plat_window.h"
@@ -15,6 +16,12 @@ constexpr int16_t kKeyCodeA = 0xC1;
 constexpr int16_t kKeyCodeB = 0xC2;
 constexpr int16_t kKeyCodeC = 0xC3;
 constexpr int16_t kKeyCodeStart = 0x0D;
+
+// The eight codes in the order of the default key list (Up, Down, Left,
+// Right, A, B, C, Start), and the names key scripts and settings give them.
+constexpr std::array<int16_t, 8> kDefaultKeyCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
+                                                     kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr std::array<const char*, 8> kDefaultKeyNames = {"up", "down", "left", "right", "a", "b", "c", "start"};
 
 constexpr uint32_t kDisplayFullScreen = 1;
 constexpr int kNormalKeys = 2;  // the key list of the portrait orientation

@@ -16,15 +16,36 @@ constexpr PlatFile kInvalidFile = -1;
 PlatFile PlatOpenForRead(const std::string& path);
 
 // As PlatOpenForRead, but a missing file is first created empty, silently
-// (the high-score file's rule), and an empty file is not reported.
+// (the high-score file's rule), an empty file is not reported, and a
+// symbolic link is refused (PlatOpenOwnFileForRead).
 PlatFile PlatOpenOrCreateForRead(const std::string& path);
+
+// A file the game writes itself (the high-score table): as PlatOpenForRead,
+// but a symbolic link in its place is refused, never followed ("a symbolic
+// link, not followed"); createMissing as PlatOpenOrCreateForRead.
+PlatFile PlatOpenOwnFileForRead(const std::string& path, bool createMissing);
+
+// Files the player hands the program (the settings file, recordings, key
+// scripts) are read whole, and none may be larger than this.
+constexpr size_t kOutsideFileLimit = 4 * 1024 * 1024;
+
+enum PlatWholeRead { kWholeReadDone, kWholeReadMissing, kWholeReadRefused };
+
+// Reads all of path, a regular file (links followed), into text, never
+// blocking and never taking more than limit bytes. kWholeReadMissing when
+// nothing is there; kWholeReadRefused, with reason set ("a FIFO, not a
+// regular file", "larger than the limit of 4 MB", ...), for a folder, FIFO,
+// device, dangling link or link loop, an unreadable or a larger file, or a
+// failed read. Prints nothing: the caller names the file and what it was for.
+PlatWholeRead PlatReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* reason);
 
 // The size of path when it is a regular file (links followed), else -1.
 int64_t PlatRegularFileSize(const std::string& path);
 
 // Opens path for writing, create-always: what is written replaces the old
-// file in one step when the file is closed, keeping its mode. A file marked
-// read-only is never replaced; in a folder where no new file can be made, a
+// file in one step when the file is closed, keeping its mode. A symbolic
+// link in place of path is refused, neither followed nor replaced; a file
+// marked read-only is never replaced; in a folder where no new file can be made, a
 // writable file is overwritten in place by one write at close. kInvalidFile
 // (reported) on failure.
 PlatFile PlatOpenForWrite(const std::string& path);
@@ -42,5 +63,6 @@ size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count);
 bool PlatCloseFile(PlatFile file);
 
 // Removes the temporaries that interrupted saves of path left in its folder:
-// only regular files of this user named like ours ("NAME.new-XXXXXX").
+// only regular files of this user named like ours ("NAME.new-XXXXXX"), and
+// only while no save is in flight in that folder (in any copy of the game).
 void PlatRemoveStaleTemporaries(const std::string& path);

@@ -5,6 +5,7 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_display.h"
 #include "platform/plat_files.h"
+#include "platform/plat_folders.h"
 #include "platform/plat_instance.h"
 #include "platform/plat_process.h"
 #include "platform/plat_random.h"

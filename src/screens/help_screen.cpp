@@ -3,8 +3,8 @@
 
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/prepared_art.h"
 #include "gfx/text.h"
+#include "screens/fixed_layers.h"
 #include "shell/keys.h"
 #include "shell/loop_state.h"
 
@@ -34,20 +34,20 @@ void DrawHelpRows()
     for (const HelpRow& row : kHelpRows) DrawSmallText(row.text, row.x, row.y, kWhite);
 }
 
+void DrawHelpFixedLayer()
+{
+    CopyImageRows(backdropImage, 0, 197);
+    DrawLargeText("HELP", 56, 4);
+    DrawHelpRows();
+}
+
 void HelpFrame()
 {
     // The panel covers the backdrop's last 23 rows. The page never changes:
     // the backdrop with the heading and the text, and the panel with OK, are
     // prepared once at loading.
-    if (!CopyPreparedLayer(HelpTopLayer)) {
-        CopyImageRows(backdropImage, 0, 197);
-        DrawLargeText("HELP", 56, 4);
-        DrawHelpRows();
-    }
-    if (!CopyPreparedLayer(PanelWithOkLayer)) {
-        CopyImageRows(panelImage, 197, 23);
-        DrawLargeText("OK", 72, 201);
-    }
+    ShowFixedLayer(HelpTopLayer);
+    ShowFixedLayer(PanelWithOkLayer);
 
     if (TakeAPress() || TakeBPress() || TakeStartPress()) {
         PlayClip(barkClip);

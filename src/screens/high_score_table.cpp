@@ -3,11 +3,8 @@
 // confirmed score. Also the name being typed for it.
 #include "screens/high_score_table.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "gfx/data_dirs.h"
@@ -23,46 +20,20 @@ const char kHighScoreFileName[] = "highscore.dat";
 const char kBuiltInName[] = "Pelko-Dog";
 
 // Mend (lost data): an install in a read-only folder could never keep a new
-// high score, so the table then lives in the player's data folder instead:
-// $XDG_DATA_HOME/pelkodog/highscore.dat when XDG_DATA_HOME is an absolute
-// path, else $HOME/.local/share/pelkodog/highscore.dat. The file there is the
-// same 200 bytes. Empty when neither variable gives an absolute folder.
-std::string UserDataFolder()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/pelkodog";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/pelkodog";
-    return std::string();
-}
-
+// high score, so the table then lives in the player's data folder instead
+// (PlatUserDataFolder), as the same 200 bytes. Empty when there is none.
 std::string UserHighScorePath()
 {
-    std::string folder = UserDataFolder();
+    std::string folder = PlatUserDataFolder();
     if (folder.empty()) return folder;
     return folder + "/" + kHighScoreFileName;
-}
-
-// Creates every missing folder of path, each one readable by its owner
-// only; the folders it made are added to made, deepest last.
-bool MakePrivateFolders(const std::filesystem::path& path, std::vector<std::filesystem::path>& made)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::is_directory(path, error)) return true;
-    if (path.has_parent_path() && path.parent_path() != path && !MakePrivateFolders(path.parent_path(), made))
-        return false;
-    if (!fs::create_directory(path, error)) return fs::is_directory(path, error);
-    made.push_back(path);
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
-    return true;
 }
 
 // Reads up to 200 bytes of path over the start of the table; false when the
 // file could not be opened. A missing file is created empty when create is set.
 bool ReadHighScoreFile(const std::string& path, bool create)
 {
-    PlatFile file = create ? PlatOpenOrCreateForRead(path) : PlatOpenForRead(path);
+    PlatFile file = PlatOpenOwnFileForRead(path, create);
     if (file == kInvalidFile) return false;
     PlatReadFile(file, highScores.data(), kHighScoreFileBytes);
     PlatCloseFile(file);
@@ -83,12 +54,10 @@ bool WriteHighScoreFile(const std::string& path)
 // written in it, and what was made for a save that failed is taken away.
 bool WriteIntoNewFolders(const std::string& path)
 {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> made;
-    if (!MakePrivateFolders(fs::path(path).parent_path(), made)) return false;
+    std::vector<std::string> made;
+    if (!PlatMakePrivateFolders(path.substr(0, path.find_last_of('/')), &made)) return false;
     if (WriteHighScoreFile(path)) return true;
-    std::error_code error;
-    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) fs::remove(*folder, error);  // only if empty
+    PlatRemoveEmptyFolders(made);
     return false;
 }
 
@@ -108,9 +77,17 @@ void LoadHighScores()
 {
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
     std::string userPath = UserHighScorePath();
+    // Mend (shared data): an installed copy's data folder belongs to every
+    // user and is never written, not even by root: the table is the player's
+    // own file, or the built-in one until the first save makes it.
+    const bool installed = PlatIsInstalledCopy();
     // Saves cut short by a crash leave their temporaries behind.
-    PlatRemoveStaleTemporaries(scratchPath);
+    if (!installed) PlatRemoveStaleTemporaries(scratchPath);
     if (!userPath.empty()) PlatRemoveStaleTemporaries(userPath);
+    if (installed) {
+        if (PlatRegularFileSize(userPath) >= 0) ReadHighScoreFile(userPath, false);
+        return;
+    }
 
     // Once the table has gone to the player's folder, that copy is the newer
     // one; an empty or damaged copy there must not hide the one in Graph/.
@@ -126,6 +103,12 @@ void SaveHighScores()
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
     std::string userPath = UserHighScorePath();
     const bool userCopyExists = PlatRegularFileSize(userPath) >= 0;
+    if (PlatIsInstalledCopy()) {  // the player's own folder only (see LoadHighScores)
+        if (!userPath.empty() && (userCopyExists ? WriteHighScoreFile(userPath) : WriteIntoNewFolders(userPath)))
+            return;
+        PlatReport("high scores not saved: the new entry lasts until the game ends");
+        return;
+    }
     if (WriteHighScoreFile(scratchPath)) {
         if (userCopyExists) WriteHighScoreFile(userPath);
         return;

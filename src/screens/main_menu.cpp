@@ -5,10 +5,10 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/prepared_art.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
+#include "screens/fixed_layers.h"
 #include "shell/keys.h"
 #include "shell/loop_state.h"
 
@@ -85,14 +85,17 @@ void ChooseItem()
 
 }  // namespace
 
+void DrawMainMenuFixedLayer()
+{
+    CopyImageRows(backgroundImage, 0, kStripTop);
+    DrawTitle(13, 30);
+}
+
 void MainMenuFrame()
 {
     // The four strips cover the background from row 128 on. Above them the
     // background and the title never change: prepared once at loading.
-    if (!CopyPreparedLayer(MenuTopLayer)) {
-        CopyImageRows(backgroundImage, 0, kStripTop);
-        DrawTitle(13, 30);
-    }
+    ShowFixedLayer(MenuTopLayer);
     for (int item = 0; item < kItemCount; ++item) {
         int top = kStripTop + kStripHeight * item;
         if (item == menuItem) {

@@ -9,3 +9,6 @@ extern int16_t chasePosition;
 extern int16_t chaseDogFrame;
 
 void MainMenuFrame();
+
+// The menu's fixed layer: the background above the strips, the title at (13, 30).
+void DrawMainMenuFixedLayer();

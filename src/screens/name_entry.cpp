@@ -8,8 +8,8 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/prepared_art.h"
 #include "gfx/text.h"
+#include "screens/fixed_layers.h"
 #include "screens/high_score_table.h"
 #include "shell/frame.h"
 #include "shell/keys.h"
@@ -130,23 +130,23 @@ void UseCharacterKey()
 
 }  // namespace
 
+void DrawNewHighScoreFixedLayer()
+{
+    CopyImageRows(backdropImage, 0, 197);
+    DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
+}
+
 void NewHighScoreFrame()
 {
     // The panel covers the backdrop's last 23 rows. The backdrop with the
     // heading, and the panel with OK, never change: prepared once at loading.
-    if (!CopyPreparedLayer(NameEntryTopLayer)) {
-        CopyImageRows(backdropImage, 0, 197);
-        DrawScaledText("NEW HIGHSCORE!", 12, 16, 4, 2);
-    }
+    ShowFixedLayer(NameEntryTopLayer);
     DrawBoldSmallText("Your score :", 2, 20, kYellow);
     char scoreText[16];
     std::snprintf(scoreText, sizeof(scoreText), "%d", static_cast<int>(score));
     DrawBoldSmallText(scoreText, 110, 20, kYellow);
     DrawSmallText("Name :", 2, 40, kYellow);
-    if (!CopyPreparedLayer(PanelWithOkLayer)) {
-        CopyImageRows(panelImage, 197, 23);
-        DrawLargeText("OK", 72, 201);
-    }
+    ShowFixedLayer(PanelWithOkLayer);
     NameKeyboardFrame();
 }
 

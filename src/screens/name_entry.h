@@ -15,4 +15,7 @@ extern const char lowerLayout[4][11];
 extern const char upperLayout[4][11];
 
 void NewHighScoreFrame();
+
+// The screen's fixed layer: the backdrop and "NEW HIGHSCORE!" at 12 x 16 at (4, 2).
+void DrawNewHighScoreFixedLayer();
 void NameKeyboardFrame();

@@ -8,9 +8,9 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
+#include "screens/fixed_layers.h"
 #include "screens/high_score_table.h"
 #include "shell/keys.h"
 #include "shell/loop_state.h"
@@ -22,14 +22,17 @@ constexpr uint32_t kYellow = 0xFFE0;
 
 }  // namespace
 
+void DrawHighScoresFixedLayer()
+{
+    CopyImageRows(backdropImage, 0, 197);
+    DrawLargeText("HIGH SCORES", 0, 4);
+}
+
 void HighScoresFrame()
 {
     // The panel covers the backdrop's last 23 rows. The backdrop with the
     // heading, and the panel with OK, never change: prepared once at loading.
-    if (!CopyPreparedLayer(TableTopLayer)) {
-        CopyImageRows(backdropImage, 0, 197);
-        DrawLargeText("HIGH SCORES", 0, 4);
-    }
+    ShowFixedLayer(TableTopLayer);
 
     for (int i = 0; i < kHighScoreCount; ++i) {
         int y = 18 + 16 * i;
@@ -52,10 +55,7 @@ void HighScoresFrame()
         DrawBoldSmallText(scoreText, 110, 181, kYellow);
     }
 
-    if (!CopyPreparedLayer(PanelWithOkLayer)) {
-        CopyImageRows(panelImage, 197, 23);
-        DrawLargeText("OK", 72, 201);
-    }
+    ShowFixedLayer(PanelWithOkLayer);
 
     if (TakeAPress() || TakeBPress() || TakeStartPress()) {
         screen = MainMenu;

@@ -2,3 +2,6 @@
 #pragma once
 
 void HighScoresFrame();
+
+// The table's fixed layer: the backdrop and "HIGH SCORES" at (0, 4).
+void DrawHighScoresFixedLayer();

@@ -2,11 +2,14 @@
 // quit request, then release.
 #include "shell/mainloop.h"
 
+#include "game/game_state.h"
 #include "game/play.h"
 #include "gfx/assets.h"
 #include "gfx/data_dirs.h"
 #include "platform/platform.h"
+#include "screens/fixed_layers.h"
 #include "screens/help_screen.h"
+#include "screens/high_score_table.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "screens/score_table_screen.h"
@@ -22,6 +25,16 @@ void DispatchScreen()
     case Help: HelpFrame(); break;
     default: break;
     }
+}
+
+void LoadAssets()
+{
+    LoadAssetFiles();
+    PrepareFixedLayers();
+    FillBuiltInHighScores();
+    LoadHighScores();
+    NewGame();
+    screen = MainMenu;
 }
 
 void RunGame()

@@ -8,5 +8,10 @@
 // Loads everything, runs frames until the quit request, releases everything.
 void RunGame();
 
+// Loading as the game does it: the asset files (gfx/assets.h), the screens'
+// fixed layers, the built-in high-score table with the file read over it, a
+// new game, and the main menu.
+void LoadAssets();
+
 // Calls the routine of the current screen; nothing for values outside 0 to 4.
 void DispatchScreen();

@@ -25,6 +25,7 @@ DesktopCleanup() {
     local pid
     for pid in ${DESKTOP_PIDS:-}; do
         kill "$pid" 2>/dev/null
+        kill -CONT "$pid" 2>/dev/null  # a stopped one would never take the signal
     done
     for pid in ${DESKTOP_PIDS:-}; do
         wait "$pid" 2>/dev/null

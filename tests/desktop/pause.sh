@@ -2,7 +2,9 @@
 # Pause in the real window under Xvfb: P pauses (the title says so, no frame
 # starts, the tick count stands still, the process sleeps, the window shows
 # "PAUSED" in yellow over the dimmed frame) and P resumes one frame period
-# later in the game's time; the Pause key does the same; losing the focus
+# later in the game's time, and so does a second pause, during which keys
+# never reach the game (Enter, and Down let go after the pause); the Pause
+# key does the same; losing the focus
 # pauses and getting it back does not resume; --no-pause-on-focus-loss plays
 # on; a close request and SIGTERM end a paused game with exit code 0.
 # Usage: pause.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
@@ -10,14 +12,13 @@ set -u
 GAME=$1
 DESKTOP_NEEDS_XDOTOOL=1
 . "$(dirname "$0")/desktop_lib.bash"
-command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1 ||
+command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1 && command -v compare >/dev/null 2>&1 ||
     DesktopSkip "ImageMagick is not installed (Debian package imagemagick)"
 DesktopStart
 LOG=$WORK/pump.log
 export PELKODOG_PUMP_LOG=$LOG
 
 Lines() { wc -l <"$LOG"; }
-LastTick() { tail -n 1 "$LOG" | awk '{ print $2 }'; }
 # Pure yellow pixels in the window: only the pause picture's "PAUSED" has them.
 YellowPixels() {
     import -window root -crop "$("$X_WINDOW" geometry "$1")" +repage "$WORK/shot.png"
@@ -39,12 +40,36 @@ PressFor() {
     xdotool key "$1" || DesktopFail "xdotool could not press $1"
     DesktopWaitTitle "$2" 5
 }
+# The tick count of the first frame after pump line $1 (the last one before
+# a resume) must lie within 500 ms of that line's: the pause took no time.
+CheckTickAcross() {
+    local before after
+    DesktopWaitLines "$LOG" "$1" 5
+    before=$(sed -n "$1p" "$LOG" | awk '{ print $2 }')
+    after=$(sed -n "$(($1 + 1))p" "$LOG" | awk '{ print $2 }')
+    echo "$2: tick count before $before, at the next frame $after"
+    [ $((after - before)) -gt 0 ] && [ $((after - before)) -lt 500 ] ||
+        DesktopFail "the tick count moved by $((after - before)) ms across $2"
+}
+# Pixels of the window that differ from the menu picture menu.png, outside
+# the rows of the chase animation (115 to 128 of the frame, scaled by 3).
+FromMenu() {
+    local geometry band total=0 differing
+    geometry=$("$X_WINDOW" geometry Pelko-Dog)
+    import -window root -crop "$geometry" +repage "$WORK/now.png"
+    for band in 528x345+0+0 528x273+0+387; do
+        convert "$WORK/now.png" -crop "$band" +repage "$WORK/now-band.png"
+        convert "$WORK/menu.png" -crop "$band" +repage "$WORK/menu-band.png"
+        differing=$(compare -metric AE -fuzz 3% "$WORK/now-band.png" "$WORK/menu-band.png" null: 2>&1)
+        total=$((total + ${differing%%.*}))
+    done
+    echo "$total"
+}
 
 StartGame
 [ "$(YellowPixels Pelko-Dog)" -lt 100 ] || DesktopFail "yellow pixels before the pause"
 PressFor p "Pelko-Dog (paused)"
 linesPaused=$(Lines)
-tickPaused=$(LastTick)
 cpuBefore=$(DesktopCpuMicros "$GAME_PID")
 wallBefore=$(date +%s%N)
 sleep 3  # the time the game must stand still
@@ -59,13 +84,25 @@ awk -v p="$cpuPercent" 'BEGIN { exit !(p < 2) }' || DesktopFail "the paused game
 [ "$yellow" -ge 1000 ] || DesktopFail "no PAUSED on the window ($yellow yellow pixels)"
 
 PressFor p Pelko-Dog
-DesktopWaitLines "$LOG" "$linesPaused" 5
-tickResumed=$(sed -n "$((linesPaused + 1))p" "$LOG" | awk '{ print $2 }')
-echo "tick count before the pause $tickPaused, at the next frame $tickResumed"
-[ $((tickResumed - tickPaused)) -gt 0 ] && [ $((tickResumed - tickPaused)) -lt 500 ] ||
-    DesktopFail "the tick count moved by $((tickResumed - tickPaused)) ms across a 3 s pause"
+CheckTickAcross "$linesPaused" "a 3 s pause"
 DesktopWaitLines "$LOG" $((linesPaused + 5)) 5
 [ "$(YellowPixels Pelko-Dog)" -lt 100 ] || DesktopFail "PAUSED still shown after resuming"
+
+# A second pause costs no time either, the first one's included; and Enter
+# pressed on the paused menu never reaches the game (it would start one).
+import -window root -crop "$("$X_WINDOW" geometry Pelko-Dog)" +repage "$WORK/menu.png"
+PressFor p "Pelko-Dog (paused)"
+linesPaused=$(Lines)
+xdotool key Return keydown Down || DesktopFail "xdotool could not press Return and Down"
+sleep 1  # the time the game must stand still
+PressFor p Pelko-Dog
+# Down, pressed while paused, let go after: the menu moves on a release.
+xdotool keyup Down || DesktopFail "xdotool could not let go of Down"
+CheckTickAcross "$linesPaused" "a second pause"
+DesktopWaitLines "$LOG" $((linesPaused + 15)) 5
+fromMenu=$(FromMenu)
+echo "after Enter and Down on the paused menu: $fromMenu pixels differ from the menu"
+[ "$fromMenu" = 0 ] || DesktopFail "a key pressed while paused reached the game ($fromMenu pixels of the menu changed)"
 
 # The Pause key toggles too.
 PressFor Pause "Pelko-Dog (paused)"

@@ -2,8 +2,9 @@
 # The settings file of the real game, case by case: a good file sets the
 # scale and mute; a bad line gives one warning naming the file and line and
 # the rest still counts; a missing file is no error; the command line wins
-# over the file; a key bound in the file moves the menu and the key it
-# replaced no longer does.
+# over the file; a settings file that is a FIFO, a device, a folder, a link
+# loop or too large gives one line and the game starts; a key bound in the
+# file moves the menu and the key it replaced no longer does.
 # Usage: settings.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -53,6 +54,41 @@ done <<'CASES'
 NONE||Pelko-Dog|528x660|
 [window]\nscale = 2\n[sound]\nmute = no\n|--scale 1 --mute|Pelko-Dog (muted)|176x220|
 CASES
+
+# A settings file that is no regular file, or too large, never holds the
+# game up: it starts at once with one line naming the file and the reason.
+# (An unreadable file is tried in the unit tests, as another user when
+# they run as root, whom file modes do not stop.)
+TITLE=Pelko-Dog
+while IFS='|' read -r kind reason; do
+    rm -rf "$CONF"
+    case $kind in
+    fifo) mkfifo "$CONF" ;;
+    zero) ln -s /dev/zero "$CONF" ;;
+    urandom) ln -s /dev/urandom "$CONF" ;;
+    folder) mkdir "$CONF" ;;
+    loop) ln -s "$CONF.b" "$CONF" && ln -sf "$CONF" "$CONF.b" ;;
+    huge) head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' ';' >"$CONF" ;;
+    esac
+    : >"$WORK/pump.log"
+    PELKODOG_PUMP_LOG=$WORK/pump.log "$GAME" 2>"$WORK/game.err" &
+    GAME_PID=$!
+    DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
+    "$X_WINDOW" wait "$TITLE" 10 || DesktopFail "settings file a $kind: no window within 10 s"
+    DesktopWaitLines "$WORK/pump.log" 5 10
+    StopGame
+    [ "$(cat "$WORK/game.err")" = "pelkodog: $CONF: $reason; no settings read" ] ||
+        DesktopFail "settings file a $kind: stderr said '$(cat "$WORK/game.err")'"
+    rm -rf "$CONF" "$CONF.b"
+done <<'CASES'
+fifo|a FIFO, not a regular file
+zero|a device, not a regular file
+urandom|a device, not a regular file
+folder|a folder, not a file
+loop|a loop of symbolic links
+huge|larger than the limit of 4 MB
+CASES
+echo "settings: a FIFO, the devices, a folder, a link loop and a huge file: each one line, the game started"
 
 # Down moved to S: S moves the menu's highlight, Down no longer does.
 TITLE=Pelko-Dog

@@ -18,6 +18,10 @@
 //                             window), as clicking another window would
 //   x_window minsize TITLE    prints the smallest size it asks the window
 //                             manager for, as WIDTHxHEIGHT (0x0: none)
+//   x_window drag-from-gone TITLE  moves a drag over it on behalf of a drag
+//                             source window that is already gone (made and
+//                             destroyed here), as a dying file manager
+//                             would: the window's answer meets no window
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -89,7 +93,7 @@ int IgnoreXError(Display*, XErrorEvent*)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize TITLE [SECS|KEYSYM]\n");
+        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|drag-from-gone TITLE [SECS|KEYSYM]\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -156,6 +160,22 @@ int main(int argc, char** argv)
         } else {
             std::printf("0x0\n");
         }
+    } else if (command == "drag-from-gone") {
+        const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XSync(display, False);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = windows[0];
+        event.xclient.message_type = XInternAtom(display, "XdndPosition", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(gone);
+        event.xclient.data.l[2] = (10 << 16) | 10;
+        event.xclient.data.l[3] = CurrentTime;
+        event.xclient.data.l[4] = static_cast<long>(XInternAtom(display, "XdndActionCopy", False));
+        XSendEvent(display, windows[0], False, NoEventMask, &event);
+        XSync(display, False);
+        usleep(500000);  // the id stays ours, and so unused, while the game answers
     } else if ((command == "press" || command == "release" || command == "key") && argc > 3) {
         const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(argv[3]));
         if (keycode == 0) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../hostile_files.h"
 #include "platform/plat_display.h"
 
 namespace {
@@ -189,6 +190,93 @@ TEST_F(DesktopSettings, AMissingFileIsNoError)
     EXPECT_TRUE(options.pauseOnFocusLoss);
 }
 
+TEST_F(DesktopSettings, ALineTooLongForTheIniReaderIsRefusedWholeWithItsOwnLineNumber)
+{
+    const std::string longComment = "; " + std::string(197, 'a') + "scale = 2";
+    const std::string longKeys = "up = Up, W, " + std::string(190, ' ') + "K";
+    const struct {
+        std::string line;
+        const char* why;
+    } cases[] = {
+        {longComment, "longer than the 198 bytes a line may hold (208 bytes)"},
+        {"[keys]\n" + longKeys, "longer than the 198 bytes a line may hold (203 bytes)"},
+        {"scale = 3" + std::string(300, ' '), "longer than the 198 bytes a line may hold (309 bytes)"},
+        {"[window" + std::string(5000, ']'), "longer than the 198 bytes a line may hold (5007 bytes)"},
+        {std::string("scale = 3\0 = 2", 15), "holds a zero byte"},
+    };
+    for (const auto& c : cases) {
+        // The bad line, then lines whose numbers the warnings must get right.
+        const DesktopOptions options = Load("[window]\n" + c.line + "\n[window]\nfullscreen = maybe\n");
+        const int badLine = 2 + (c.line.compare(0, 6, "[keys]") == 0);
+        ASSERT_EQ(warnings.size(), 2u) << c.line.substr(0, 20);
+        EXPECT_EQ(warnings[0], "pelkodog: " + path + ":" + std::to_string(badLine) + ": " + c.why + "; line ignored");
+        EXPECT_NE(warnings[1].find(":" + std::to_string(badLine + 2) + ": fullscreen wants yes or no"),
+                  std::string::npos)
+            << warnings[1];
+        EXPECT_EQ(options.scale, 0) << "no part of a refused line counts: " << c.line.substr(0, 20);
+        EXPECT_EQ(options.keys.keys[kHandsetUp][0], SDLK_UP) << "a refused key list changes nothing";
+        EXPECT_EQ(options.keys.keys[kHandsetUp][1], SDLK_UNKNOWN) << "a refused key list changes nothing";
+    }
+    // The longest line that fits is read as it stands.
+    const DesktopOptions fits = Load("[window]\nscale = 5" + std::string(198 - 9, ' ') + "\n");
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    EXPECT_EQ(fits.scale, 5);
+}
+
+TEST_F(DesktopSettings, AByteOrderMarkAndWindowsLineEndsGiveNoWarning)
+{
+    for (const char* text : {"\xEF\xBB\xBF[window]\nscale = 3\n", "\xEF\xBB\xBF; mine\r\n[window]\r\nscale = 3\r\n",
+                             "\xEF\xBB\xBF[window]\r\nscale = 3"}) {
+        const DesktopOptions options = Load(text);
+        EXPECT_TRUE(warnings.empty()) << warnings[0];
+        EXPECT_EQ(options.scale, 3) << text;
+    }
+    Load("[window]\n\xEF\xBB\xBFscale = 3\n");
+    ASSERT_EQ(warnings.size(), 1u) << "a mark anywhere but at the start is a fault of its line";
+    EXPECT_NE(warnings[0].find(":2: "), std::string::npos) << warnings[0];
+}
+
+TEST_F(DesktopSettings, WarningsStopAtTwentyThenOneLineCountsTheRest)
+{
+    std::string text = "[window]\n";
+    for (int i = 0; i < 200000; ++i) text += "nonsense\n";
+    text += "scale = 7\n";
+    const DesktopOptions options = Load(text);
+    ASSERT_EQ(warnings.size(), 21u);
+    EXPECT_NE(warnings[0].find(":2: not a 'name = value' line"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[19].find(":21: "), std::string::npos) << warnings[19];
+    EXPECT_EQ(warnings[20], "pelkodog: " + path + ": 199980 more bad lines ignored");
+    EXPECT_EQ(options.scale, 7) << "a good line after them all still counts";
+}
+
+TEST_F(DesktopSettings, NamesFromTheFileAreQuotedEscaped)
+{
+    Load("[keys]\nup = \x1b[2J\x1b]0;title\x07\n[\x1b[31m]\nk\x9b = 1\n");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("no key called '\\x1b[2J\\x1b]0;title\\x07'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("unknown setting 'k\\x9b' in [\\x1b[31m]"), std::string::npos) << warnings[1];
+    for (const std::string& warning : warnings)
+        for (char c : warning) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << warning;
+}
+
+TEST_F(DesktopSettings, AFileThatIsNoRegularFileOrCannotBeReadGivesOneLineAndNeverBlocks)
+{
+    hostile::MakeEntries(dir);
+    for (const hostile::Entry& entry : hostile::Entries()) {
+        const std::string file = dir + "/" + entry.name;
+        const std::string said = hostile::RunInChild([&file] {
+            DesktopOptions options;
+            std::vector<std::string> lines;
+            LoadSettings(file, &options, &lines);
+            std::string all = options.scale == 0 ? "" : "SCALE SET\n";
+            for (const std::string& line : lines) all += line + "\n";
+            return all;
+        });
+        EXPECT_EQ(said, "pelkodog: " + file + ": " + entry.reason + "; no settings read\n") << entry.name;
+    }
+    hostile::RemoveEntries(dir);
+}
+
 TEST_F(DesktopSettings, TheCommandLineWinsOverTheFile)
 {
     DesktopOptions options = Load("[window]\nfullscreen = yes\nscale = 4\npause_on_focus_loss = yes\n");
@@ -216,6 +304,8 @@ TEST(DesktopSettingsPath, FollowsXdgConfigHome)
     EXPECT_EQ(SettingsPath(), "/home/p/.config/pelkodog/pelkodog.conf");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsPath(), "/home/p/.config/pelkodog/pelkodog.conf");
+    setenv("HOME", "relative-home", 1);
+    EXPECT_EQ(SettingsPath(), "") << "a relative HOME is never used, as for every other folder";
     unsetenv("HOME");
     EXPECT_EQ(SettingsPath(), "");
     if (savedConfig != nullptr) setenv("XDG_CONFIG_HOME", config.c_str(), 1);

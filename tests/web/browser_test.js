@@ -21,7 +21,9 @@ if (!site || !runnerPath || !dataFolder) {
   console.error('usage: node tests/web/browser_test.js SITE RUNNER DATA [REPLAY_FOLDER...]');
   process.exit(2);
 }
-const kWait = 60000;  // generous: a busy two-core machine
+// A wait for a state of the page: long enough for a busy two-core machine,
+// short enough that a case whose page has stopped fails within seconds.
+const kWait = 15000;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkodog-web-'));
 const replayRoot = path.join(scratch, 'replays');
 fs.mkdirSync(replayRoot);
@@ -155,6 +157,31 @@ async function WaitForQuiet(page, timeout = kWait) {
   throw new Error('the sound never went quiet: peak ' + (await Status(page, 'audio.peak')));
 }
 
+// Waits until two frames in a row show the same picture on the canvas: on a
+// screen with nothing animated, the moment its highlight stands still.
+async function WaitForStillPicture(page, what) {
+  await page.evaluate('window.lastShown = null');
+  await WaitFor(page, `(() => {
+    const pixels = document.getElementById('screen').getContext('2d').getImageData(0, 0, 176, 220).data;
+    let sum = 0;
+    for (let i = 0; i < pixels.length; ++i) sum = (Math.imul(sum, 31) + pixels[i]) | 0;
+    const now = { frame: window.pelko.frame, sum };
+    const last = window.lastShown;
+    if (!last || now.frame !== last.frame) window.lastShown = now;
+    return !!last && now.frame === last.frame + 1 && now.sum === last.sum;
+  })()`, what);
+}
+
+// Waits until rows from..to-1 of the canvas no longer show the runner's picture.
+async function WaitForChange(page, pngBase64, from, to, what, timeout = kWait) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if ((await CompareCanvas(page, pngBase64, from, to)).differing > 0) return;
+    await AnimationFrames(page, 1);
+  }
+  throw new Error(what + ' never showed');
+}
+
 function NoProblems(page) {
   if (page.problems.length) throw new Error(page.problems.join('; '));
 }
@@ -173,12 +200,29 @@ function LastFrameOf(text) {
   }));
 }
 
+// Waits for condition while the page keeps making progress (progress, an
+// expression of the page, keeps changing): a long run is given the time it
+// needs, a stalled one fails within kWait of its last step.
+async function WaitWhileProgressing(page, condition, progress, what) {
+  for (;;) {
+    const before = await page.evaluate(progress);
+    try {
+      await page.waitForFunction(`(${condition}) || (${progress}) !== ${JSON.stringify(before)}`,
+        { timeout: kWait, polling: 20 });
+    } catch (error) {
+      await WaitFor(page, condition, what + ' (stalled at ' + before + ')', 1);
+    }
+    if (await page.evaluate(condition)) return;
+  }
+}
+
 // Replays text in the page as fast as it goes, until frames frames have run
 // (or the game ended): every frame's hash and the hash lines checked.
 async function ReplayInPage(context, name, text, frames) {
   fs.writeFileSync(path.join(replayRoot, name), text);
   const page = await OpenPage(context, { url: '?replay=replays/' + encodeURIComponent(name) + '&fast' });
-  await WaitFor(page, `window.pelko.ended || window.pelko.hashes.length >= ${frames}`, 'the replay of ' + name);
+  await WaitWhileProgressing(page, `window.pelko.ended || (window.pelko.hashes || []).length >= ${frames}`,
+    'window.pelko.frame', 'the replay of ' + name);
   const result = await page.evaluate(() => ({ hashes: window.pelko.hashes, checks: window.pelko.checks, mismatch: window.pelko.mismatch }));
   if (result.hashes.length < frames) throw new Error(`${name}: the page ran ${result.hashes.length} frames, not ${frames}`);
   NoProblems(page);
@@ -425,6 +469,35 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'keys pressed while paused never reach the game, and a second pause costs no time either'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // Pauses, lets ms go by (the time the clock must not count), resumes:
+    // the tick count of the next frame against the one before the pause.
+    const PauseFor = async (ms, keys = []) => {
+      await Tap(page, 'p');
+      await WaitFor(page, 'window.pelko.paused', 'the pause');
+      const frame = await Status(page, 'frame');
+      const tick = await Status(page, 'tick');
+      const runningMs = (await Status(page, 'pausedAt')) - (await Status(page, 'shownAt'));
+      for (const key of keys) await Tap(page, key);
+      await new Promise((resolve) => setTimeout(resolve, ms));
+      await Tap(page, 'p');
+      await WaitFor(page, `window.pelko.frame > ${frame}`, 'the game to go on');
+      const after = await page.evaluate(`window.pelko.frame === ${frame + 1} ? window.pelko.tick : null`);
+      if (after !== null && after - tick > Math.max(runningMs, 31) + 100)
+        throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
+    };
+    await PauseFor(1500);
+    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
+    const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
+    await AnimationFrames(page, 10);
+    const compared = await CompareCanvas(page, menu, 0, 220, [115, 129]);
+    if (compared.differing) throw new Error('a key pressed while paused reached the game: ' + JSON.stringify(compared));
+    NoProblems(page);
+  },
+
   async 'a hidden tab pauses, and stays paused until P'(context) {
     const page = await OpenPage(context);
     await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
@@ -522,9 +595,12 @@ cases['a new high score is kept across a reload; a refused save says so and play
     await Promise.all([keeping, refused].map((page) => WaitFor(page, 'window.pelko.frame >= 5', 'the menu')));
     await Promise.all([PlayToANewHighScore(keeping, namePicture), PlayToANewHighScore(refused, namePicture)]);
     for (const page of [keeping, refused]) {
+      // A Start press while the highlight still slides (after the last turn
+      // of the game) is used up: type only once it stands still, and confirm
+      // only once the name line shows the letter.
+      await WaitForStillPicture(page, 'the name keyboard at rest');
       await Tap(page, 'Enter');  // types the highlighted key
-      const typed = (await Status(page, 'frame')) + 5;
-      await WaitFor(page, `window.pelko.frame >= ${typed}`, 'the name');
+      await WaitForChange(page, namePicture, 34, 74, 'the typed letter on the name line');
       await Tap(page, 'x');  // A: confirmed
     }
     await WaitFor(refused, '!document.getElementById("notice").hidden', 'the refused save\'s line');

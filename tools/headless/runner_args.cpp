@@ -12,6 +12,22 @@ const char kRunnerUsage[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
     "                         [--shot FRAME:FILE.png]... [--trace FILE]\n";
 
+const char kRunnerHelp[] =
+    "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
+    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
+    "The whole game with no window and a virtual clock that moves 31 ms a frame.\n"
+    "\n"
+    "  --data DIR            the folder holding Graph/ and Sound/ (default: beside the runner)\n"
+    "  --keys FILE           a key script or a recorded game (at most 4 MB): \"FRAME down KEY\",\n"
+    "                        \"FRAME up KEY\" or \"FRAME close\" a line, '#' starts a comment\n"
+    "  --frames N            stop after N frames\n"
+    "  --start-tick MS       the tick count at start (default 100000)\n"
+    "  --shot FRAME:FILE.png the frame as presented at the end of FRAME (-1: the loading screen)\n"
+    "  --trace FILE          one JSON object a frame: the game's variables and the frame's hash\n"
+    "  --help                print this help and exit\n"
+    "\n"
+    "Exit status: 0, 2 for bad arguments or a bad script, 3 when a recorded game differs.\n";
+
 namespace {
 
 bool ParseNumber(const std::string& text, long long minimum, long long maximum, long long& value)
@@ -43,6 +59,10 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
 {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            settings.showHelp = true;
+            return true;
+        }
         // An unknown option is named as such, even as the last word.
         if (!KnownOption(option)) {
             problem = "unknown option " + option;

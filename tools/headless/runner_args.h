@@ -19,10 +19,13 @@ struct RunnerSettings {
     bool startTickGiven = false;  // --start-tick wins over a recording's
     std::vector<Shot> shots;
     std::string tracePath;
+    bool showHelp = false;  // --help: print kRunnerHelp and do nothing else
 };
 
 // The usage lines printed under a problem with the command line.
 extern const char kRunnerUsage[];
+// What --help prints: the usage and a line on each option.
+extern const char kRunnerHelp[];
 
 // Reads the options argv[1] .. argv[argc - 1] into settings, which holds the
 // defaults on entry. False on the first bad option, with problem saying which

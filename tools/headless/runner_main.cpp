@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/headless/headless.h"
+#include "platform/plat_files.h"
 #include "png_image.h"
 #include "runner_args.h"
 #include "screens/high_score_table.h"
@@ -141,7 +141,7 @@ void OnPresent(int presentation, const uint16_t* presented)
         sounds = HeadlessTakeSoundLog();
     else
         HeadlessClearSoundLog();
-    long frame = presentation - kLoadingPresentation - 1;  // -1: the loading screen
+    long frame = FrameOfPresentation(presentation);  // -1: the loading screen
     if (!settings.shots.empty()) TakeShots(frame, presented);
     if (frame >= 0) {
         framesRun = frame + 1;
@@ -189,16 +189,29 @@ int main(int argc, char** argv)
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 
+    if (settings.showHelp) {
+        std::fputs(kRunnerHelp, stdout);
+        return 0;
+    }
     if (!settings.keysPath.empty()) {
-        std::ifstream keys(settings.keysPath);
-        if (!keys) return Usage("cannot read key script " + settings.keysPath);
-        std::stringstream text;
-        text << keys.rdbuf();
+        // The one reader of outside files: never blocks on a FIFO, never
+        // takes a device or more than a few MB.
+        std::string text;
+        std::string reason;
+        const PlatWholeRead read = PlatReadWholeFile(settings.keysPath, kOutsideFileLimit, &text, &reason);
+        if (read != kWholeReadDone) {
+            if (read == kWholeReadMissing) reason = "no such file";
+            std::fprintf(stderr, "pelkodog-headless: %s: cannot read the key script: %s\n", settings.keysPath.c_str(),
+                         reason.c_str());
+            return 2;
+        }
         std::string error;
-        if (!ParseRecording(text.str(), recording, error)) {
+        if (!ParseRecording(text, recording, error)) {
             std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), error.c_str());
             return 2;
         }
+        const std::string cut = RecordingCutNote(recording);
+        if (!cut.empty()) std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), cut.c_str());
     }
     // A recorded game: its start, its table (in memory only) and its length.
     if (recording.hasStartTick && !settings.startTickGiven) settings.startTick = recording.startTick;

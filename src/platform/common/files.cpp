@@ -2,22 +2,30 @@
 // on a FIFO or device, and writing that replaces the old file all at once (a
 // temporary beside the target, renamed over it when the file is closed), so
 // a crash never leaves a torn high-score file. Every failure is named on
-// stderr, once per file and reason. A file held in memory (a replay's
+// stderr, once per file and reason. The game's own file is never reached
+// through a symbolic link, and copies of the game sharing a folder never take
+// away each other's temporaries: a save holds a shared lock on the folder
+// from its temporary's making to its rename, and only a clean-up that gets
+// the folder's lock alone removes anything. A file held in memory (a replay's
 // high-score table) is served by held_files.cpp and never reaches the disk.
 #include "platform/plat_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/plat_process.h"
 #include "platform/plat_report.h"
@@ -34,11 +42,17 @@ struct FileSlot {
     std::string targetPath;
     std::string tempPath;
     std::string pending;  // an in-place save's content, written in one go at close
+    int folderLock = -1;  // a replacing save's shared lock on its folder (-1: none)
 };
 
 // The game never has more than one file open at a time; a few spare slots.
 constexpr size_t kFileSlots = 8;
 std::array<FileSlot, kFileSlots> fileSlots;
+
+// How long a save waits for a clean-up of its folder by another copy before
+// it goes on without the lock: a stopped copy must not stop this one's save.
+constexpr long kFolderLockWaitMs = 2000;
+constexpr long kFolderLockPollMs = 5;
 
 // An in-place save is a high-score table, not a stream: bounded.
 constexpr size_t kInPlaceLimit = 64 * 1024;
@@ -81,7 +95,25 @@ FileSlot* SlotOf(PlatFile file)
 
 void FreeSlot(FileSlot* slot)
 {
+    if (slot->folderLock >= 0) close(slot->folderLock);
     *slot = FileSlot();
+}
+
+// A descriptor of folder holding a shared lock on it, for a save about to
+// make a temporary there; -1 when the folder cannot be opened, or when the
+// lock stayed taken for kFolderLockWaitMs (the save then goes on without it).
+int LockFolderForSave(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    for (long waited = 0;; waited += kFolderLockPollMs) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0) return fd;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kFolderLockWaitMs) break;
+        const timespec pause{0, kFolderLockPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    close(fd);
+    return -1;
 }
 
 std::string FolderOf(const std::string& path)
@@ -96,12 +128,6 @@ std::string NameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Names what could not be read: the file, or its folder when that is missing.
@@ -127,14 +153,19 @@ void ReportSaveFailure(const std::string& path, int error)
     ReportSaveFailure(path, std::strerror(error));
 }
 
-PlatFile OpenRegularForRead(const std::string& path, bool createMissing)
+PlatFile OpenRegularForRead(const std::string& path, bool createMissing, bool followLinks)
 {
     int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (createMissing) flags |= O_CREAT;
+    if (!followLinks) flags |= O_NOFOLLOW;
     int fd;
     do {
         fd = open(path.c_str(), flags, 0644);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && !followLinks) {
+        PlatReportOnce("cannot read " + path + ": a symbolic link, not followed");
+        return kInvalidFile;
+    }
     if (fd < 0) {
         ReportUnreadable(path, errno);
         return kInvalidFile;
@@ -225,6 +256,9 @@ bool CommitReplace(FileSlot* slot)
     }
     if (!SyncFolder(FolderOf(target)))
         PlatReportOnce("saved " + target + ", but its folder could not be flushed: " + std::strerror(errno));
+    // The temporary is gone: the folder is free for a clean-up, this one's too.
+    if (slot->folderLock >= 0) close(slot->folderLock);
+    slot->folderLock = -1;
     PlatRemoveStaleTemporaries(target);
     return true;
 }
@@ -271,14 +305,86 @@ PlatFile PlatOpenForRead(const std::string& path)
 {
     bool held = false;
     const PlatFile file = OpenHeldFile(path, false, &held);
-    return held ? file : OpenRegularForRead(path, false);
+    return held ? file : OpenRegularForRead(path, false, true);
 }
 
 PlatFile PlatOpenOrCreateForRead(const std::string& path)
 {
+    return PlatOpenOwnFileForRead(path, true);
+}
+
+PlatFile PlatOpenOwnFileForRead(const std::string& path, bool createMissing)
+{
     bool held = false;
     const PlatFile file = OpenHeldFile(path, false, &held);
-    return held ? file : OpenRegularForRead(path, true);
+    return held ? file : OpenRegularForRead(path, createMissing, false);
+}
+
+PlatWholeRead PlatReadWholeFile(const std::string& path, size_t limit, std::string* text, std::string* reason)
+{
+    text->clear();
+    reason->clear();
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && (path.empty() || lstat(path.c_str(), &link) != 0)) return kWholeReadMissing;
+        if (error == ENOENT) {
+            *reason = "a link to a missing file";
+        } else if (error == ELOOP) {
+            *reason = "a loop of symbolic links";
+        } else if (error == ENXIO) {
+            *reason = "a socket, not a regular file";
+        } else {
+            *reason = std::strerror(error);
+        }
+        return kWholeReadRefused;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        *reason = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        *reason = "a folder, not a file";
+    } else if (S_ISFIFO(info.st_mode)) {
+        *reason = "a FIFO, not a regular file";
+    } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        *reason = "a device, not a regular file";
+    } else if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
+    }
+    const std::string tooLarge = limit % (1024 * 1024) == 0
+                                     ? "larger than the limit of " + std::to_string(limit / (1024 * 1024)) + " MB"
+                                     : "larger than the limit of " + std::to_string(limit) + " bytes";
+    if (reason->empty() && static_cast<uint64_t>(info.st_size) > limit) *reason = tooLarge;
+    // A file may hold more than its size says (one in /proc) or grow while
+    // it is read: the limit holds for what is read, not for what stat said.
+    size_t done = 0;
+    while (reason->empty()) {
+        // Room for what stat said and one byte more (to see the end), else
+        // twice as much as so far, never past one byte over the limit.
+        const size_t stated = static_cast<size_t>(info.st_size);
+        const size_t room = std::min(limit + 1, stated >= done ? stated + 1 : std::max<size_t>(4096, 2 * done));
+        if (text->size() < room) text->resize(room);
+        const ssize_t got = read(fd, &(*text)[done], room - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *reason = std::strerror(errno);
+        } else if (got == 0) {
+            break;
+        } else if (done + static_cast<size_t>(got) > limit) {
+            *reason = tooLarge;
+        } else {
+            done += static_cast<size_t>(got);
+        }
+    }
+    text->resize(done);
+    close(fd);
+    if (reason->empty()) return kWholeReadDone;
+    text->clear();
+    return kWholeReadRefused;
 }
 
 int64_t PlatRegularFileSize(const std::string& path)
@@ -300,7 +406,13 @@ PlatFile PlatOpenForWrite(const std::string& path)
         return kInvalidFile;
     }
     struct stat old {};
-    const bool exists = stat(path.c_str(), &old) == 0;
+    const bool exists = lstat(path.c_str(), &old) == 0;
+    // A link in place of the game's own file is never written through (nor
+    // replaced): in another's folder it can name any file of the player's.
+    if (exists && S_ISLNK(old.st_mode)) {
+        ReportSaveFailure(path, "a symbolic link, not followed");
+        return kInvalidFile;
+    }
     if (exists && !S_ISREG(old.st_mode)) {
         ReportSaveFailure(path, "not a regular file");
         return kInvalidFile;
@@ -312,13 +424,15 @@ PlatFile PlatOpenForWrite(const std::string& path)
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".new-XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminating zero
+    const int folderLock = LockFolderForSave(FolderOf(path));
     const int fd = Injected(kCallOpen) ? -1 : mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
+        if (folderLock >= 0) close(folderLock);
         // A folder we may not add to, holding a file we may write: the
         // file is overwritten where it stands.
         if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
-            const int inPlace = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            const int inPlace = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
             if (inPlace >= 0) {
                 const PlatFile file = TakeSlot(inPlace, kSlotInPlace, path, std::string());
                 if (file != kInvalidFile) return file;
@@ -344,8 +458,11 @@ PlatFile PlatOpenForWrite(const std::string& path)
     if (file == kInvalidFile) {
         close(fd);
         unlink(tempPath.c_str());
+        if (folderLock >= 0) close(folderLock);
         ReportSaveFailure(path, EMFILE);
+        return file;
     }
+    fileSlots[static_cast<size_t>(file)].folderLock = folderLock;
     return file;
 }
 
@@ -426,6 +543,13 @@ void PlatRemoveStaleTemporaries(const std::string& path)
     const std::string targetName = NameOf(path);
     const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return;
+    // A save in flight (of another copy, or another file of this one) holds
+    // the folder shared; its temporary is not stale. Without the lock alone
+    // (or on a file system without locks) nothing is removed.
+    if (flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
+        close(folderFd);
+        return;
+    }
     DIR* dir = fdopendir(folderFd);
     if (dir == nullptr) {
         close(folderFd);

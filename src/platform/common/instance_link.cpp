@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/folders.h"
+
 namespace {
 
 bool FillAddress(const std::string& path, sockaddr_un* address)
@@ -39,9 +41,7 @@ bool PeerIsThisUser(int fd)
 
 int64_t NowMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<int64_t>(MonotonicMs());
 }
 
 // Waits until fd is ready for events or the monotonic clock reaches

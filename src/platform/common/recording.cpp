@@ -8,15 +8,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/common/excerpt.h"
 #include "platform/plat_display.h"
 
 namespace {
-
-const struct {
-    const char* name;
-    int16_t code;
-} kKeyNames[] = {{"up", kKeyCodeUp}, {"down", kKeyCodeDown}, {"left", kKeyCodeLeft}, {"right", kKeyCodeRight},
-                 {"a", kKeyCodeA},   {"b", kKeyCodeB},       {"c", kKeyCodeC},       {"start", kKeyCodeStart}};
 
 bool ParseWhole(const std::string& word, unsigned long long maximum, unsigned long long& value)
 {
@@ -104,26 +99,63 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
 
 int KeyCodeForName(const std::string& name)
 {
-    for (const auto& key : kKeyNames)
-        if (name == key.name) return key.code;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (name == kDefaultKeyNames[i]) return kDefaultKeyCodes[i];
     return -1;
 }
 
 const char* KeyNameForCode(int16_t code)
 {
-    for (const auto& key : kKeyNames)
-        if (code == key.code) return key.name;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (code == kDefaultKeyCodes[i]) return kDefaultKeyNames[i];
     return nullptr;
 }
+
+namespace {
+
+struct FrameLine {
+    long frame;
+    int line;
+};
+
+// The first line whose frame lies more than kMaxFrameGap past the line
+// before it in frame order; "" when there is none.
+std::string CheckFrameGaps(std::vector<FrameLine>& frames)
+{
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const FrameLine& a, const FrameLine& b) { return a.frame < b.frame; });
+    long previous = 0;
+    for (const FrameLine& at : frames) {
+        if (at.frame - previous > kMaxFrameGap)
+            return "line " + std::to_string(at.line) + ": frame " + std::to_string(at.frame) + " lies more than " +
+                   std::to_string(kMaxFrameGap) + " frames past the frame before it in the file (" +
+                   std::to_string(previous) + "); a script or recording this short cannot hold so long a game";
+        previous = at.frame;
+    }
+    return std::string();
+}
+
+}  // namespace
 
 bool ParseRecording(const std::string& text, Recording& recording, std::string& error)
 {
     recording = Recording();
+    std::vector<FrameLine> frames;
+    recording.isRecording = text.compare(0, 20, "# pelkodog recording") == 0;
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
     while (std::getline(lines, line)) {
         ++lineNumber;
+        recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+        // A recording is written line by line: a last line without its
+        // newline is what a kill or a full disk left of it.
+        if (lines.eof() && recording.isRecording) {
+            recording.cutLine = lineNumber;
+            break;
+        }
+        const size_t hashesBefore = recording.hashes.size();
+        const long framesRunBefore = recording.framesRun;
         std::string body = line;
         std::string comment;
         const size_t hash = body.find('#');
@@ -134,8 +166,13 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         const std::vector<std::string> parts = Words(body);
         if (parts.empty()) {
             const std::string problem = ParseCommentLine(Words(comment), recording);
-            if (problem.empty()) continue;
-            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got \"" + line + "\"";
+            if (problem.empty()) {
+                if (recording.hashes.size() > hashesBefore)
+                    frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
+                if (recording.framesRun != framesRunBefore) frames.push_back(FrameLine{recording.framesRun, lineNumber});
+                continue;
+            }
+            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " + QuotedExcerpt(line);
             recording = Recording();
             return false;
         }
@@ -155,18 +192,36 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         if (!good) {
             error = "line " + std::to_string(lineNumber) +
                     ": expected \"FRAME down KEY\", \"FRAME up KEY\" or \"FRAME close\" (KEY: up down left right a b "
-                    "c start), got \"" +
-                    body + "\"";
+                    "c start), got " +
+                    QuotedExcerpt(body);
             recording = Recording();
             return false;
         }
         recording.events.push_back(event);
+        frames.push_back(FrameLine{event.frame, lineNumber});
     }
+    error = CheckFrameGaps(frames);
+    if (!error.empty()) {
+        recording = Recording();
+        return false;
+    }
+    recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
     std::stable_sort(recording.events.begin(), recording.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     std::stable_sort(recording.hashes.begin(), recording.hashes.end(),
                      [](const RecordedHash& a, const RecordedHash& b) { return a.frame < b.frame; });
     return true;
+}
+
+std::string RecordingCutNote(const Recording& recording)
+{
+    if (recording.cutLine > 0)
+        return "the recording was cut short (line " + std::to_string(recording.cutLine) +
+               " is torn: the game was killed or the disk was full); replaying the lines before it";
+    if (recording.isRecording && recording.framesRun < 0)
+        return "the recording was cut short (it has no frames-run line: the game was killed or the disk was full); "
+               "replaying what it holds";
+    return std::string();
 }
 
 long RecordingExtent(const Recording& recording)

@@ -37,7 +37,20 @@ struct RecordedHash {
 };
 
 constexpr size_t kRecordedTableBytes = 200;
+
+// Presentation 0 is the black frame of start-up, 1 the loading screen and
+// kFirstFramePresentation + k frame k, in every backend.
+constexpr long kFirstFramePresentation = 2;
+// The frame a presentation shows: -1 for the loading screen, -2 for the black frame.
+constexpr long FrameOfPresentation(long presentation)
+{
+    return presentation - kFirstFramePresentation;
+}
 constexpr long kRecordingHashPeriod = 256;  // a hash line every this many frames
+// No line may name a frame more than this past the line before it in frame
+// order (from frame 0): about 17 minutes of play, when a recording has a
+// line every 256 frames. So a file of n lines covers at most n times this.
+constexpr long kMaxFrameGap = 32768;
 
 struct Recording {
     int format = kRecordingFormatFnv;  // of its hash lines (and of the runner's trace of it)
@@ -49,11 +62,22 @@ struct Recording {
     bool hasHighScores = false;
     std::array<uint8_t, kRecordedTableBytes> highScores{};
     long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
+    bool isRecording = false;  // it has a recording's header lines
+    // A recording whose last line was cut short (a kill, a full disk): that
+    // line's number; the line is left out. 0: none.
+    int cutLine = 0;
 };
 
-// Parses a key script or recording. On a malformed line returns false with
-// error naming its line ("line N: ...") and recording emptied.
+// Parses a key script or recording. On a malformed line, or one that names
+// a frame more than kMaxFrameGap past the line before it, returns false with
+// error naming its line ("line N: ...", quoting at most a short escaped
+// excerpt) and recording emptied. A recording's last line without its
+// newline is left out and noted in cutLine.
 bool ParseRecording(const std::string& text, Recording& recording, std::string& error);
+
+// The note a replay gives about a recording that was cut short (its last
+// line torn, or no frames-run line); "" for a whole one or a key script.
+std::string RecordingCutNote(const Recording& recording);
 
 // The number of frames a run of the recording covers: its frames-run line, or
 // else one past the last frame its events and hash lines name (0 when none).

@@ -28,6 +28,8 @@ void HeadlessSetTick(uint32_t tick);
 
 // The executable's path that PlatGetExecutablePath reports.
 void HeadlessSetExecutablePath(const std::string& path);
+// What PlatIsInstalledCopy answers (false until set; the runner never sets it).
+void HeadlessSetInstalledCopy(bool installed);
 
 // The pitches that PlatGetDisplayProperties reports.
 void HeadlessSetPitches(int32_t xPitch, int32_t yPitch);

@@ -14,6 +14,7 @@ namespace {
 struct HeadlessState {
     uint32_t tick = 100000;
     std::string executablePath;
+    bool installedCopy = false;
     int32_t xPitch = 2;
     int32_t yPitch = 352;
     std::deque<PlatMessage> queue;
@@ -62,6 +63,11 @@ void HeadlessSetTick(uint32_t tick)
 void HeadlessSetExecutablePath(const std::string& path)
 {
     state.executablePath = path;
+}
+
+void HeadlessSetInstalledCopy(bool installed)
+{
+    state.installedCopy = installed;
 }
 
 void HeadlessSetPitches(int32_t x, int32_t y)
@@ -157,6 +163,11 @@ bool PlatQuitPending()
 std::string PlatGetExecutablePath()
 {
     return state.executablePath;
+}
+
+bool PlatIsInstalledCopy()
+{
+    return state.installedCopy;
 }
 
 // --- sound -------------------------------------------------------------------
@@ -346,9 +357,7 @@ PlatKeyList PlatGetDefaultKeys(int option)
 {
     state.record.keyListOption = option;
     PlatKeyList list{};
-    const int16_t codes[8] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
-    for (int i = 0; i < 8; ++i) list.entries[i] = PlatKeyEntry{codes[i], 0, 0};
+    for (int i = 0; i < 8; ++i) list.entries[i] = PlatKeyEntry{kDefaultKeyCodes[i], 0, 0};
     return list;
 }
 

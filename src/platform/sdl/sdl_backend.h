@@ -24,6 +24,10 @@ bool SdlStartBackend();
 // Releases every window, device and controller and stops SDL.
 void SdlStopBackend();
 
+// Ends the process with a line on stderr when the connection to the
+// display is gone (SDL's Wayland driver reports that as a quit event).
+void SdlEndIfDisplayLost();
+
 // The handler main installs for SIGTERM, SIGINT and SIGHUP.
 void SdlQuitSignalHandler(int signalNumber);
 
@@ -49,6 +53,10 @@ struct QuietStderr {
     QuietStderr& operator=(const QuietStderr&) = delete;
     int savedStderr = -1;
 };
+
+// Says "pelkodog: lost the connection to the display; ending" on the real
+// stderr (also while a QuietStderr points it away), once.
+void SdlReportLostDisplay();
 
 // Diagnostics.
 bool SdlDebugEnabled();
@@ -81,6 +89,20 @@ void SdlUpdateTitle();
 
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);
+
+// The file that marks an installed copy's data folder (PlatIsInstalledCopy).
+constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
+
+// The whole scale the window opens at: wanted (0: the largest that fits),
+// but never larger than the desktop shows, which is said on stderr.
+int SdlWindowScale(int wanted);
+
+// Full screen (F11, Alt+Enter, --fullscreen): the desktop's own, or where
+// nothing grants it (X with no window manager) the window covering the
+// desktop. SdlForgetFullScreen: the window is gone.
+bool SdlFullScreen();
+void SdlSetFullScreen(bool full);
+void SdlForgetFullScreen();
 
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/common/folders.h"
 #include "platform/common/tick_wait.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -17,14 +18,6 @@ namespace {
 volatile std::sig_atomic_t quitSignalled = 0;
 long presentationsBeforeQuit = -1;  // PELKODOG_QUIT_AFTER; -1: no limit
 long presentations = 0;
-
-// Milliseconds of the monotonic clock (time since boot), in 64 bits.
-uint64_t MonotonicMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
 
 // Sleeps until the monotonic clock reads atMs milliseconds; a signal that
 // asks the game to end cuts the sleep short.

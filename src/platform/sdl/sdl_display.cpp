@@ -14,9 +14,16 @@
 //   (every GL there is a software one, costing a good part of a core), and
 //   with SDL_RENDER_DRIVER=software.
 // - With a GPU: SDL's renderer (SDL_RENDER_DRIVER chooses among them) and a
-//   streaming RGB565 texture that the GPU scales and converts. Should that
+//   streaming 32-bit texture that the GPU scales. The frame is widened into
+//   it by our own table, as for the window's image: SDL's own RGB565
+//   conversion only shifts each channel, so white would come out as
+//   (248, 252, 248) and no colour as the screenshots have it. Should that
 //   renderer turn out to be a software GL after all, the window's image
 //   takes over.
+// - Where the window has no image of its own (SDL's Wayland driver keeps
+//   none: only a renderer can put pixels on a Wayland window), the renderer
+//   is taken whatever it is, a software GL included: a window that shows
+//   the game slowly beats one that never maps.
 #include <dirent.h>
 #include <time.h>
 #include <unistd.h>
@@ -137,22 +144,33 @@ int WatchWindowEvents(void*, SDL_Event* event)
     return 1;
 }
 
-bool OpenRenderer(SDL_Window* window)
+void BuildColourParts(const SDL_PixelFormat* format);
+
+// The frame widened to the texture's format, one frame's worth.
+std::array<uint32_t, kDisplayWidth * kDisplayHeight> texturePixels;
+
+bool OpenRenderer(SDL_Window* window, bool softwareGlWillDo)
 {
     renderer.reset(SDL_CreateRenderer(window, -1, 0));
     if (!renderer) return false;
-    if (IsSoftwareGl(renderer.get())) {
+    if (!softwareGlWillDo && IsSoftwareGl(renderer.get())) {
         renderer.reset();
         return false;
     }
     SDL_RenderSetLogicalSize(renderer.get(), kDisplayWidth, kDisplayHeight);
     SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
-    texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kDisplayWidth,
-                                    kDisplayHeight));
+    // Every renderer of SDL takes ARGB8888.
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    texture.reset(format == nullptr ? nullptr
+                                    : SDL_CreateTexture(renderer.get(), format->format, SDL_TEXTUREACCESS_STREAMING,
+                                                        kDisplayWidth, kDisplayHeight));
     if (!texture) {
+        SDL_FreeFormat(format);
         renderer.reset();
         return false;
     }
+    BuildColourParts(format);
+    SDL_FreeFormat(format);
     return true;
 }
 
@@ -325,7 +343,8 @@ bool ShowOnSurface(const uint16_t* picture)
 // Puts a 176 x 220 RGB565 picture on the screen through the renderer.
 bool ShowWithRenderer(const uint16_t* picture)
 {
-    if (SDL_UpdateTexture(texture.get(), nullptr, picture, kDisplayRowBytes) != 0) return false;
+    for (size_t i = 0; i < texturePixels.size(); ++i) texturePixels[i] = Colour32(picture[i]);
+    if (SDL_UpdateTexture(texture.get(), nullptr, texturePixels.data(), kDisplayWidth * 4) != 0) return false;
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer.get());  // the GPU's buffers hold nothing once presented
     SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
@@ -382,7 +401,11 @@ int PlatOpenDisplay(PlatWindow, uint32_t)
     SDL_Window* window = SdlWindow();
     if (window == nullptr) return 0;
     SdlReleaseDisplay();
-    if (!(WantsRenderer() && OpenRenderer(window)) && !OpenSurface(window)) return 0;
+    if (!(WantsRenderer() && OpenRenderer(window, false)) && !OpenSurface(window) && !OpenRenderer(window, true)) {
+        // A window that never shows a picture must not pass for a game running.
+        PlatReport(std::string("cannot draw in the window: ") + SDL_GetError());
+        return 0;
+    }
     displayPixels.fill(0);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -32,13 +33,6 @@ bool sawOtherCopy = false;     // another copy held the lock
 bool otherCopySilent = false;  // ... and did not answer in time: asked no more
 bool raisedOtherCopy = false;
 uint64_t answerWaitedMs = 0;  // spent waiting for answers, not yet taken out of a pause
-
-uint64_t NowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
 
 // Where lock name's files live; false (with the reason) when there is no safe place.
 bool InstancePaths(const char* name, std::string* lockPath, std::string* requestPath, std::string* why)
@@ -134,9 +128,9 @@ static bool AskOtherCopy(const char* request, char* answer, size_t answerSize)
 {
     if (socketPath.empty() || otherCopySilent || PlatQuitPending()) return false;
     bool silent = false;
-    const uint64_t startedMs = NowMs();
+    const uint64_t startedMs = MonotonicMs();
     const bool answered = SendRequest(socketPath, request, answer, answerSize, kAnswerWaitMs, &silent);
-    answerWaitedMs += NowMs() - startedMs;
+    answerWaitedMs += MonotonicMs() - startedMs;
     if (answered) return true;
     // Silent, or not listening at all while it holds the lock.
     if (silent || errno == ECONNREFUSED || errno == ENOENT) otherCopySilent = true;

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int16_t kCodes[kHandsetKeyCount] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
-constexpr const char* kNames[kHandsetKeyCount] = {"up", "down", "left", "right", "a", "b", "c", "start"};
+static_assert(static_cast<size_t>(kHandsetKeyCount) == kDefaultKeyCodes.size(), "a handset key for each code of the key list");
+constexpr const std::array<int16_t, 8>& kCodes = kDefaultKeyCodes;
+constexpr const std::array<const char*, 8>& kNames = kDefaultKeyNames;
 
 uint8_t Bit(int handsetKey)
 {

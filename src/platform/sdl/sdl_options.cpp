@@ -1,12 +1,12 @@
 // The desktop game's command line (GNU-style, through getopt_long) and its
 // usage text.
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/folders.h"
 #include "platform/sdl/sdl_options.h"
 
 DesktopOptions desktopOptions;
@@ -47,12 +47,6 @@ int ParseScale(const char* text)
     return static_cast<int>(value);
 }
 
-bool IsDirectory(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The option getopt_long just refused: a short one by its letter, a long
 // one as written (without any =VALUE).
 std::string Offending(char** argv)
@@ -88,7 +82,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptMute: result.mute = true; break;
         case kOptNoPause: result.noPauseOnFocusLoss = true; break;
         case kOptData:
-            if (!IsDirectory(optarg)) return Bad(std::string("--data: no folder '") + optarg + "'");
+            if (!IsFolder(optarg)) return Bad(std::string("--data: no folder '") + optarg + "'");
             result.dataDir = optarg;
             break;
         case kOptRecord: result.recordPath = optarg; break;

@@ -4,18 +4,22 @@
 // platform/common/recording.h).
 #include "platform/sdl/sdl_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
+#include "platform/plat_files.h"
+#include "platform/plat_report.h"
 
 #ifndef PELKODOG_VERSION
 #define PELKODOG_VERSION "unknown"
@@ -25,13 +29,7 @@ namespace {
 
 enum Mode { kOff, kRecording, kReplaying };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Presentation 0 is the black frame of start-up, 1 the loading screen and
-// 2 + k frame k; the messages handled after presentation p are frame p - 1's.
-constexpr long kFirstFramePresentation = 2;
+// The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
 Mode mode = kOff;
@@ -48,13 +46,17 @@ uint32_t virtualTick = 0;
 uint64_t realFrameStartMs = 0;
 bool realClockKnown = false;
 
-// Recording.
-std::unique_ptr<std::FILE, FileCloser> output;
+// Recording. Lines gather in pending and go out in whole lines once a
+// second, so that a kill leaves whole lines; after a failed write (a full
+// disk) nothing more is written and the game goes on.
+int output = -1;
 const uint8_t* tableSource = nullptr;
 bool headerWritten = false;
 std::string beforeHeader;  // frame 0's keys arrive before its table is known
+std::string pending;
 std::chrono::steady_clock::time_point lastFlush;
-bool recordingFailed = false;
+bool recordingFailed = false;  // the file could not be made: the game ends
+bool writeFailed = false;      // a write failed: the recording ends there
 
 // Replaying.
 Recording replay;
@@ -64,6 +66,7 @@ bool replayDiffered = false;
 bool replayQuit = false;  // the player ended it
 bool closeSent = false;   // the replay has asked the game to end
 long replayHashesChecked = 0;
+long feedingFrame = -1;  // the frame whose events the replay is posting
 
 void Write(const std::string& line)
 {
@@ -71,7 +74,27 @@ void Write(const std::string& line)
         beforeHeader += line;
         return;
     }
-    std::fputs(line.c_str(), output.get());
+    if (!writeFailed) pending += line;
+}
+
+// Writes what is pending; false (said once, with the reason) when the
+// file takes no more.
+bool Flush()
+{
+    size_t done = 0;
+    while (!writeFailed && done < pending.size()) {
+        const ssize_t put = write(output, pending.data() + done, pending.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        writeFailed = true;
+        PlatReport(filePath + ": cannot write the recording: " + std::strerror(put < 0 ? errno : ENOSPC) +
+                   "; the recording is cut short near frame " + std::to_string(lastFrame) + ", the game goes on");
+    }
+    pending.clear();
+    return !writeFailed;
 }
 
 void WriteHeader()
@@ -86,12 +109,32 @@ void WriteHeader()
     beforeHeader.clear();
 }
 
+// Why a recording cannot be made at path; "" when it can (nothing is made).
+std::string RecordingRefusal(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return "already exists; a recording never replaces a file";
+    if (errno != ENOENT) return std::strerror(errno);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(folder.c_str(), &info) != 0) return "no folder " + folder;
+    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::string("cannot make files in ") + folder + ": " +
+                                                           std::strerror(errno);
+    return std::string();
+}
+
+// Makes the recording: a new file, never one already there nor a link.
 bool OpenRecording()
 {
-    output.reset(std::fopen(filePath.c_str(), "w"));
+    do {
+        output = open(filePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (output < 0 && errno == EINTR);
     lastFlush = std::chrono::steady_clock::now();
-    if (output) return true;
-    std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", filePath.c_str());
+    if (output >= 0) return true;
+    PlatReport(filePath + ": cannot write the recording: " +
+               (errno == EEXIST ? std::string("already exists; a recording never replaces a file")
+                                : std::string(std::strerror(errno))));
     recordingFailed = true;
     SdlPostToWindow(kMsgClose, 0, 0);
     return false;
@@ -106,6 +149,7 @@ void EndReplay()
 
 void PostEventsForFrame(long frame)
 {
+    feedingFrame = frame;
     const std::vector<ScriptEvent>& events = replay.events;
     while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
         const ScriptEvent& event = events[nextEvent++];
@@ -125,12 +169,11 @@ void PostEventsForFrame(long frame)
 
 bool SdlStartRecording(const char* path, const uint8_t* startingTable)
 {
-    // The file is only emptied once this copy has its window: a second copy,
-    // which hands over to the first and ends, must not clobber the
-    // recording the first one may be writing there.
-    std::unique_ptr<std::FILE, FileCloser> probe(std::fopen(path, "a"));
-    if (!probe) {
-        std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", path);
+    // The file is only made once this copy has its window: a second copy,
+    // which hands over to the first and ends, leaves no file behind.
+    const std::string refusal = RecordingRefusal(path);
+    if (!refusal.empty()) {
+        PlatReport(std::string(path) + ": cannot write the recording: " + refusal);
         return false;
     }
     filePath = path;
@@ -142,15 +185,16 @@ bool SdlStartRecording(const char* path, const uint8_t* startingTable)
 
 bool SdlStartReplay(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "pelkodog: cannot read the recording %s\n", path);
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &text, &reason);
+    if (read != kWholeReadDone) {
+        if (read == kWholeReadMissing) reason = "no such file";
+        PlatReport(std::string(path) + ": cannot read the recording: " + reason);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!ParseRecording(text.str(), replay, error)) {
+    if (!ParseRecording(text, replay, error)) {
         std::fprintf(stderr, "pelkodog: %s: %s\n", path, error.c_str());
         return false;
     }
@@ -158,6 +202,8 @@ bool SdlStartReplay(const char* path)
         std::fprintf(stderr, "pelkodog: %s: not a recording (no start-tick or high-scores line)\n", path);
         return false;
     }
+    const std::string cut = RecordingCutNote(replay);
+    if (!cut.empty()) PlatReport(std::string(path) + ": " + cut);
     filePath = path;
     virtualTick = replay.startTick;
     check.recording = &replay;
@@ -171,17 +217,18 @@ int SdlFinishRecording(int exitCode)
     const Mode finished = mode;
     mode = kOff;
     if (finished == kRecording) {
-        if (!output) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
-        WriteHeader();                                       // a game closed while it loaded has no frame 0
+        if (output < 0) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
+        WriteHeader();                                          // a game closed while it loaded has no frame 0
         if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0)
             Write(RecordingHashLine(lastFrame, HashFrameFor(kRecordingFormatNewest, lastPixels.data())));
         Write(RecordingFramesRunLine(lastFrame + 1));
-        const bool failed = std::ferror(output.get()) != 0;
-        const bool closed = std::fclose(output.release()) == 0;
-        if (failed || !closed) {
-            std::fprintf(stderr, "pelkodog: cannot write the recording %s\n", filePath.c_str());
-            return exitCode != 0 ? exitCode : 1;
+        bool ok = Flush();
+        if (close(output) != 0 && ok) {
+            ok = false;
+            PlatReport(filePath + ": cannot write the recording: " + std::strerror(errno));
         }
+        output = -1;
+        if (!ok) return exitCode != 0 ? exitCode : 1;
         return exitCode;
     }
     if (finished == kReplaying) {
@@ -235,18 +282,18 @@ void SdlRecordPresented(const uint16_t* frame)
 {
     if (mode == kOff) return;
     const long presentation = presentations++;
-    const long frameNumber = presentation - kFirstFramePresentation;
+    const long frameNumber = FrameOfPresentation(presentation);
     if (frameNumber >= 0) lastFrame = frameNumber;
     if (mode == kRecording) {
         if (presentation == 0 && !OpenRecording()) return;
-        if (!output) return;
+        if (output < 0) return;
         if (frameNumber >= 0) std::memcpy(lastPixels.data(), frame, sizeof lastPixels);
         if (frameNumber == 0) WriteHeader();
         if (frameNumber >= 0 && frameNumber % kRecordingHashPeriod == 0)
             Write(RecordingHashLine(frameNumber, HashFrameFor(kRecordingFormatNewest, frame)));
         const auto now = std::chrono::steady_clock::now();
         if (headerWritten && now - lastFlush >= kFlushPeriod) {
-            std::fflush(output.get());
+            Flush();
             lastFlush = now;
         }
         return;
@@ -274,7 +321,7 @@ void SdlRecordDispatched(const PlatMessage& message)
 {
     if (mode == kReplaying && message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
     if (mode != kRecording) return;
-    const long frame = presentations - kFirstFramePresentation;
+    const long frame = FrameOfPresentation(presentations);
     if (message.message == kMsgClose) {
         Write(RecordingEventLine(ScriptEvent{frame, ScriptClose, 0}));
         return;
@@ -283,6 +330,18 @@ void SdlRecordDispatched(const PlatMessage& message)
     const int16_t code = static_cast<int16_t>(message.wParam & 0xFFFF);
     if (KeyNameForCode(code) == nullptr) return;  // no handset key: the game ignores it too
     Write(RecordingEventLine(ScriptEvent{frame, message.message == kMsgKeyDown ? ScriptKeyDown : ScriptKeyUp, code}));
+}
+
+bool SdlReplayLostMessage()
+{
+    if (mode != kReplaying) return false;
+    if (!replayDiffered)
+        PlatReport(filePath + ": frame " + std::to_string(feedingFrame) +
+                   " holds more key messages than the window's queue takes; the game would not see the keys the "
+                   "recording holds, so the replay stops here");
+    replayDiffered = true;
+    EndReplay();
+    return true;
 }
 
 bool SdlReplayTakesKey(bool down, int16_t code)

@@ -11,9 +11,10 @@
 
 #include "platform/platform.h"
 
-// Starts recording into path; startingTable is the game's high-score table
-// (200 bytes), read once loading is over. False, with one line on stderr,
-// when the file cannot be created.
+// Starts recording into path, a new file made once this copy has its window
+// (never over an existing file or through a link); startingTable is the
+// game's high-score table (200 bytes), read once loading is over. False,
+// with one line on stderr, when path exists or its folder takes no file.
 bool SdlStartRecording(const char* path, const uint8_t* startingTable);
 
 // Reads the recording at path to play it back (the recorded table is held in
@@ -43,6 +44,10 @@ void SdlRecordFrameBegins(uint64_t nowMs);
 void SdlRecordPresented(const uint16_t* frame);
 // Every message that reaches the window.
 void SdlRecordDispatched(const PlatMessage& message);
+// A message did not fit in the window's queue: true when a replay takes
+// that as its end (the game would see other keys than the recording holds:
+// it says so, and the program's exit status is 3).
+bool SdlReplayLostMessage();
 // Every handset key the keyboard or a gamepad would send: true when a replay
 // takes it (the keys do nothing then, but A ends the replay).
 bool SdlReplayTakesKey(bool down, int16_t code);

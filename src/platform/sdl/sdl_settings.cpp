@@ -17,33 +17,34 @@
 
 #include <strings.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/common/excerpt.h"
+#include "platform/common/folders.h"
+#include "platform/plat_files.h"
 #include "platform/sdl/sdl_options.h"
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// At most this many warnings a file; then one line with the count of the rest.
+constexpr size_t kMaxWarnings = 20;
 
 // What the reader and the handler share while inih walks the file: the
-// line the reader handed out last, and whether it reached the handler.
+// file's lines, the one handed out last, and whether it reached the handler.
 struct ParseState {
-    std::FILE* file = nullptr;
     const std::string* path = nullptr;
     DesktopOptions* options = nullptr;
     std::vector<std::string>* warnings = nullptr;
-    int line = 0;
-    bool lineComplete = true;  // the last chunk read ended its line
-    std::string lineText;      // the whole of the current line
-    bool lineHandled = false;  // the handler saw it (or warned about it)
-    std::vector<int> warnedLines;
+    const std::string* text = nullptr;
+    size_t nextLineStart = 0;
+    int line = 0;              // the file's own number of the line handed out last
+    std::string lineText;      // that line, without its line end
+    bool lineHandled = false;  // the handler saw it (or it was warned about)
+    std::vector<bool> warned;  // by line number: one warning a line
+    size_t warningsLeftOut = 0;
 };
 
 std::string Trimmed(const std::string& text)
@@ -56,9 +57,14 @@ std::string Trimmed(const std::string& text)
 
 void Warn(ParseState* state, int line, const std::string& what)
 {
-    for (int warned : state->warnedLines)
-        if (warned == line) return;  // one warning a line
-    state->warnedLines.push_back(line);
+    if (line < 1) return;
+    if (static_cast<size_t>(line) >= state->warned.size()) state->warned.resize(static_cast<size_t>(line) + 1);
+    if (state->warned[static_cast<size_t>(line)]) return;  // one warning a line
+    state->warned[static_cast<size_t>(line)] = true;
+    if (state->warnings->size() >= kMaxWarnings) {
+        ++state->warningsLeftOut;
+        return;
+    }
     state->warnings->push_back("pelkodog: " + *state->path + ":" + std::to_string(line) + ": " + what +
                                "; line ignored");
 }
@@ -73,22 +79,40 @@ void CheckUnhandledLine(ParseState* state)
     Warn(state, state->line, "not a 'name = value' line");
 }
 
-// inih's line reader: fgets, counting the file's lines for the warnings.
+// inih's line reader: one whole line of the file a call, so that inih's
+// line numbers are the file's. A line too long for inih's buffer (which
+// would split it, and read its tail as a line of its own) is refused whole
+// and handed on as an empty line; so is one holding a zero byte.
 char* ReadLine(char* buffer, int size, void* stream)
 {
     ParseState* state = static_cast<ParseState*>(stream);
-    char* got = std::fgets(buffer, size, state->file);
-    if (got == nullptr) return nullptr;
-    if (state->lineComplete) {
-        CheckUnhandledLine(state);
-        ++state->line;
+    CheckUnhandledLine(state);
+    const std::string& text = *state->text;
+    if (state->nextLineStart >= text.size() || size < 2) return nullptr;
+    size_t end = text.find('\n', state->nextLineStart);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - state->nextLineStart;
+    if (length > 0 && text[end - 1] == '\r') --length;
+    state->lineText.assign(text, state->nextLineStart, length);
+    state->nextLineStart = next;
+    ++state->line;
+    state->lineHandled = false;
+    // Room for the line, its newline and inih's terminating zero.
+    const bool tooLong = length + 2 > static_cast<size_t>(size);
+    const bool zeroByte = state->lineText.find('\0') != std::string::npos;
+    if (tooLong || zeroByte) {
+        state->lineHandled = true;
+        Warn(state, state->line,
+             tooLong ? "longer than the " + std::to_string(size - 2) + " bytes a line may hold (" +
+                           std::to_string(length) + " bytes)"
+                     : "holds a zero byte");
         state->lineText.clear();
-        state->lineHandled = false;
     }
-    state->lineText += buffer;
-    const size_t length = std::strlen(buffer);
-    state->lineComplete = length > 0 && buffer[length - 1] == '\n';
-    return got;
+    std::memcpy(buffer, state->lineText.data(), state->lineText.size());
+    buffer[state->lineText.size()] = '\n';
+    buffer[state->lineText.size() + 1] = '\0';
+    return buffer;
 }
 
 bool ParseBool(const char* text, bool* value)
@@ -110,6 +134,15 @@ bool ParseNumber(const char* text, long low, long high, int* value)
     return true;
 }
 
+// A name from the file, as the warnings quote it: in single quotes (none
+// when bare), with every byte a terminal could act on escaped.
+std::string Quoted(const std::string& name, bool quotes = true)
+{
+    std::string escaped = QuotedExcerpt(name);
+    escaped = escaped.substr(1, escaped.rfind('"') - 1) + escaped.substr(escaped.rfind('"') + 1);
+    return quotes ? "'" + escaped + "'" : escaped;
+}
+
 // "Return, Keypad Enter, Space": SDL key names, comma-separated. The list
 // replaces the handset key's keys; "" when it is good, else why not.
 std::string ParseKeyList(const char* text, int handsetKey, KeyBindingTable* table)
@@ -126,8 +159,8 @@ std::string ParseKeyList(const char* text, int handsetKey, KeyBindingTable* tabl
         start = comma + 1;
         if (name.empty()) continue;
         const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-        if (key == SDLK_UNKNOWN) return "no key called '" + name + "'";
-        if (IsCommandKey(key)) return "'" + name + "' belongs to the desktop (pause, mute, screenshot, full screen)";
+        if (key == SDLK_UNKNOWN) return "no key called " + Quoted(name);
+        if (IsCommandKey(key)) return Quoted(name) + " belongs to the desktop (pause, mute, screenshot, full screen)";
         if (!AddKeyBinding(&changed, handsetKey, key))
             return "more than " + std::to_string(kMaxKeysPerHandsetKey) + " keys";
         ++count;
@@ -162,9 +195,9 @@ std::string ApplySetting(const std::string& section, const std::string& name, co
     } else if (section == "keys") {
         for (int handsetKey = 0; handsetKey < kHandsetKeyCount; ++handsetKey)
             if (name == HandsetKeyName(handsetKey)) return ParseKeyList(value, handsetKey, &options->keys);
-        return "no handset key '" + name + "' (up, down, left, right, a, b, c, start)";
+        return "no handset key " + Quoted(name) + " (up, down, left, right, a, b, c, start)";
     } else {
-        return "unknown setting '" + name + "' in [" + section + "]";
+        return "unknown setting " + Quoted(name) + " in [" + Quoted(section, false) + "]";
     }
     return "";
 }
@@ -182,28 +215,36 @@ int HandleSetting(void* user, const char* section, const char* name, const char*
 
 std::string SettingsPath()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/pelkodog/pelkodog.conf";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/pelkodog/pelkodog.conf";
-    return "";
+    const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? config : config + "/pelkodog/pelkodog.conf";
 }
 
 void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<std::string>* warnings)
 {
     if (path.empty()) return;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
-    if (!file) return;  // no file: every setting keeps its default
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &text, &reason);
+    if (read == kWholeReadMissing) return;  // no file: every setting keeps its default
+    if (read == kWholeReadRefused) {
+        warnings->push_back("pelkodog: " + path + ": " + reason + "; no settings read");
+        return;
+    }
+    // A byte-order mark is no part of the first line.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     // One line is one setting: an indented line is not a value's continuation.
     ini_allow_multiline = false;
     ParseState state;
-    state.file = file.get();
     state.path = &path;
     state.options = options;
     state.warnings = warnings;
+    state.text = &text;
     const int firstError = ini_parse_stream(ReadLine, &state, HandleSetting, &state);
     CheckUnhandledLine(&state);
     // What inih refused that the checks above let through (a section
     // header it cannot read, say).
     if (firstError > 0) Warn(&state, firstError, "cannot be read");
+    if (state.warningsLeftOut > 0)
+        warnings->push_back("pelkodog: " + path + ": " + std::to_string(state.warningsLeftOut) +
+                            " more bad lines ignored");
 }

@@ -9,12 +9,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL_syswm.h>
+
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+
+// Last: Xlib's macros (None, Status, Bool) must not meet the headers above.
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#define PELKO_HAVE_XLIB 1
+#endif
 
 namespace {
 
 bool debugEnabled = false;
+
+// The real stderr while a QuietStderr points it away; -1 when it is not.
+int hiddenStderr = -1;
+bool lostDisplayTold = false;
+bool starting = false;  // SDL is being started: a library may end us meanwhile
+
+// Xlib's own answer to a lost connection during SDL_Init, before ours is
+// set, is exit(1) with its message hidden: the line still goes out.
+void SayWhyStartEnded()
+{
+    if (starting) SdlReportLostDisplay();
+}
 
 // When no display answers, SDL settles for a driver that draws nowhere;
 // that counts as no display unless the user asked for it by name.
@@ -35,15 +55,96 @@ bool IsRealDisplay()
 // goes with it, and nothing touches the connection again.
 int EndOnLostDisplay(void*)
 {
-    static const char line[] = "pelkodog: lost the connection to the display; ending\n";
-    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
-    (void)ignored;
+    SdlReportLostDisplay();
     _exit(1);
 }
 
-// SDL loads Xlib itself; the handler is set in the copy SDL loaded, found
+// SDL's Wayland driver answers a compositor that went away with a quit
+// event, which would pass for the player closing the window: the
+// connection's own error tells the two apart.
+bool WaylandConnectionLost()
+{
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+    void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (client == nullptr) return false;
+    typedef int (*GetError)(struct wl_display*);
+    const GetError getError = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
+    const bool lost = getError != nullptr && info.info.wl.display != nullptr && getError(info.info.wl.display) != 0;
+    dlclose(client);  // SDL still holds it
+    return lost;
+}
+
+#ifdef PELKO_HAVE_XLIB
+// The handler that was in place before ours (SDL's, which restores the
+// desktop's mode and then calls Xlib's default: a printed report and exit).
+XErrorHandler earlierErrorHandler = nullptr;
+
+// A protocol error about a window or drawable that no longer exists comes
+// late and harmlessly: a request (a reply to a drag source, an event for a
+// window another client has just destroyed) that named a window already
+// gone. Xlib's default handler would end the game for it with status 1; it
+// is ignored. Every other error goes on to the handler before ours. Only
+// the error's own fields are read: an error handler may not make requests.
+bool IsGoneWindowError(const XErrorEvent* error)
+{
+    if (error->error_code != BadWindow && error->error_code != BadDrawable) return false;
+    if (debugEnabled) {
+        static const char line[] = "pelkodog: ignored an X error about a window that is gone\n";
+        ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+        (void)ignored;
+    }
+    return true;
+}
+
+int IgnoreGoneWindows(Display* display, XErrorEvent* error)
+{
+    if (IsGoneWindowError(error)) return 0;
+    return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
+}
+
+// SDL keeps the handler it found at start and puts it back when it closes
+// its connections; the second one, which carries its wake-up messages to
+// the window, is read for the last time then. A wake-up sent while the
+// window was being destroyed answers with BadWindow there, and Xlib's
+// default handler would turn a clean close into exit status 1. So the same
+// rule is in place before SDL starts, under SDL's handler, and chains to
+// Xlib's default.
+XErrorHandler xlibDefaultErrorHandler = nullptr;
+
+int IgnoreGoneWindowsAtEnd(Display* display, XErrorEvent* error)
+{
+    if (IsGoneWindowError(error)) return 0;
+    return xlibDefaultErrorHandler != nullptr ? xlibDefaultErrorHandler(display, error) : 0;
+}
+
+// Loads Xlib ahead of SDL (the same copy SDL will open) when an X display
+// is named, and sets the handler SDL will find. Returns the handle to
+// release once SDL has started.
+void* HandleGoneWindowsAtEnd()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return nullptr;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (xlib == nullptr) return nullptr;
+    typedef XErrorHandler (*SetErrorHandler)(XErrorHandler);
+    const SetErrorHandler setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setErrorHandler != nullptr) xlibDefaultErrorHandler = setErrorHandler(IgnoreGoneWindowsAtEnd);
+    return xlib;
+}
+#else
+void* HandleGoneWindowsAtEnd()
+{
+    return nullptr;
+}
+#endif
+
+// SDL loads Xlib itself; the handlers are set in the copy SDL loaded, found
 // without linking to it.
-void HandleLostDisplay()
+void HandleDisplayErrors()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
@@ -53,6 +154,11 @@ void HandleLostDisplay()
     typedef IoErrorHandler (*SetIoErrorHandler)(IoErrorHandler);
     const SetIoErrorHandler setHandler = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (setHandler != nullptr) setHandler(EndOnLostDisplay);
+#ifdef PELKO_HAVE_XLIB
+    typedef XErrorHandler (*SetErrorHandler)(XErrorHandler);
+    const SetErrorHandler setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setErrorHandler != nullptr) earlierErrorHandler = setErrorHandler(IgnoreGoneWindows);
+#endif
     dlclose(xlib);  // SDL still holds it
 }
 
@@ -62,10 +168,11 @@ QuietStderr::QuietStderr()
 {
     if (debugEnabled) return;
     std::fflush(stderr);
-    savedStderr = dup(STDERR_FILENO);
+    savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (savedStderr >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
     if (devNull >= 0) close(devNull);
+    if (hiddenStderr < 0) hiddenStderr = savedStderr;
 }
 
 QuietStderr::~QuietStderr()
@@ -73,12 +180,27 @@ QuietStderr::~QuietStderr()
     if (savedStderr < 0) return;
     std::fflush(stderr);
     dup2(savedStderr, STDERR_FILENO);
+    if (hiddenStderr == savedStderr) hiddenStderr = -1;
     close(savedStderr);
+}
+
+void SdlReportLostDisplay()
+{
+    if (lostDisplayTold) return;
+    lostDisplayTold = true;
+    static const char line[] = "pelkodog: lost the connection to the display; ending\n";
+    ssize_t ignored = write(hiddenStderr >= 0 ? hiddenStderr : STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
 }
 
 bool SdlDebugEnabled()
 {
     return debugEnabled;
+}
+
+void SdlEndIfDisplayLost()
+{
+    if (WaylandConnectionLost()) EndOnLostDisplay(nullptr);
 }
 
 bool SdlStartBackend()
@@ -98,17 +220,24 @@ bool SdlStartBackend()
     // Closing the window is a close request to the game, nothing more.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
+    static const bool exitWatched = std::atexit(SayWhyStartEnded) == 0;
+    (void)exitWatched;
     {
         // Probing for X11 and Wayland can make their libraries complain on
         // stderr; the one line main prints says it all.
         QuietStderr quiet;
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        starting = true;
+        void* xlib = HandleGoneWindowsAtEnd();
+        const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (xlib != nullptr) dlclose(xlib);  // SDL holds its own if it chose X11
+        starting = false;
+        if (!started) return false;
     }
     if (!IsRealDisplay()) {
         SDL_Quit();
         return false;
     }
-    HandleLostDisplay();
+    HandleDisplayErrors();
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it: keyboard only
     SdlStartFrameLog();
     return true;

@@ -52,8 +52,11 @@ struct OwnWindow {
 
 OwnWindow ownWindow;
 
-// The queue: a fixed ring; what does not fit is dropped.
+// The queue: a fixed ring. Key messages fill it only so far that a close
+// or the quit always finds room; a key message that does not fit is
+// dropped, and never unnoticed: a replay stops there, a game says so once.
 constexpr size_t kQueueSize = 256;
+constexpr size_t kQueueKeyRoom = kQueueSize - 8;
 std::array<PlatMessage, kQueueSize> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -62,8 +65,7 @@ bool paintPending = false;
 // --- keys ------------------------------------------------------------------
 
 // The handset keys a game controller can hold, as bits of a mask.
-constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
 
 struct ControllerDeleter {
     void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
@@ -79,6 +81,14 @@ struct PadSlot {
 };
 
 std::array<PadSlot, 4> padSlots;
+
+// A focus loss pauses once the focus has stayed away a moment: a Wayland
+// compositor takes the keyboard focus away and gives it straight back when
+// another keyboard (with a keymap of its own) becomes the active one, and
+// that is no player leaving the window.
+constexpr uint32_t kFocusLossGraceMs = 100;
+bool focusLossPending = false;
+uint32_t focusLostAt = 0;
 
 bool altEnterHeld = false;  // the Enter of an Alt+Enter: its repeats and release stay ours
 
@@ -112,7 +122,12 @@ std::array<bool, kPadCodes.size()> gameHolds{};
 
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == kQueueSize) return;
+    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
+    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
+        if (!SdlReplayLostMessage())
+            PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
+        return;
+    }
     queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
     ++queueCount;
 }
@@ -144,9 +159,12 @@ void PostKey(bool down, int16_t code, bool repeat)
     // backend handles itself (full screen, ...) never come this far.
     if (SdlReplayTakesKey(down, code)) return;
     // While paused the game takes no presses; only the releases of keys it
-    // saw go down, so that no key stays held.
+    // saw go down, so that no key stays held. A key pressed while paused and
+    // let go after the pause never reaches the game either: the menus move
+    // on a release.
     const int hold = GameHoldIndex(code);
-    if (SdlPaused() && (down || hold < 0 || !gameHolds[hold])) return;
+    if (SdlPaused() && (down || hold < 0)) return;
+    if (!down && hold >= 0 && !gameHolds[hold]) return;
     if (hold >= 0) gameHolds[hold] = down;
     // lParam as the handset's system fills it: repeat count 1, bit 30 the
     // previous state, bit 31 set for a release.
@@ -157,21 +175,12 @@ void PostKey(bool down, int16_t code, bool repeat)
                       PostMessage);
 }
 
-void ToggleFullScreen()
-{
-    SDL_Window* window = SdlWindow();
-    if (window == nullptr) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SdlRedrawPause();
-}
-
 void RunCommand(DesktopCommand command)
 {
     switch (command) {
     case kCommandPause: SdlSetPaused(!SdlPaused()); break;
     case kCommandScreenshot: SdlSaveScreenshot(); break;
-    case kCommandFullScreen: ToggleFullScreen(); break;
+    case kCommandFullScreen: SdlSetFullScreen(!SdlFullScreen()); break;
     case kCommandMute:
         SdlSetMuted(!SdlMuted());
         SdlUpdateTitle();
@@ -259,6 +268,7 @@ void HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        SdlEndIfDisplayLost();
         if (ownWindow.exists) Post(kSdlOwnWindow, kMsgClose, 0, 0);
         break;
     case SDL_WINDOWEVENT:
@@ -270,8 +280,12 @@ void HandleEvent(const SDL_Event& event)
             break;
         case SDL_WINDOWEVENT_CLOSE: Post(kSdlOwnWindow, kMsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (desktopOptions.pauseOnFocusLoss) SdlSetPaused(true);
+            if (desktopOptions.pauseOnFocusLoss && !focusLossPending) {
+                focusLossPending = true;
+                focusLostAt = SDL_GetTicks();
+            }
             break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLossPending = false; break;
         default: break;
         }
         break;
@@ -292,6 +306,10 @@ void PumpEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (focusLossPending && SDL_GetTicks() - focusLostAt >= kFocusLossGraceMs) {
+        focusLossPending = false;
+        if (ownWindow.exists) SdlSetPaused(true);
+    }
     SdlServeInstanceRequests();
 }
 
@@ -321,15 +339,6 @@ ClassSlot* ClassNamed(const char* name)
     return nullptr;
 }
 
-// The largest whole scale of the frame that fits the desktop's usable area.
-int WindowScale()
-{
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
-    return scale < 1 ? 1 : scale;
-}
-
 // A process that exits while the window still exists did not come through
 // the game's shutdown: the X library ends the program this way when the
 // display goes away. The static destructors would then ask the dead display
@@ -339,6 +348,7 @@ void ExitWithoutDisplay()
 {
     if (!ownWindow.exists) return;
     std::fflush(nullptr);
+    SdlReportLostDisplay();
     _exit(1);
 }
 
@@ -369,8 +379,10 @@ void SdlReleaseWindow()
     SdlReleaseDisplay();
     ownWindow = OwnWindow();
     for (PadSlot& slot : padSlots) slot = PadSlot();
+    SdlForgetFullScreen();
     queueHead = queueCount = 0;
     paintPending = false;
+    focusLossPending = false;
     TapReset();
     gameHolds.fill(false);
     SdlSetPaused(false);
@@ -421,10 +433,9 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // to the largest whole multiple of the frame that fits.
     const ClassSlot* slot = ClassNamed(className);
     if (slot == nullptr || ownWindow.exists) return 0;
-    const int scale = desktopOptions.scale > 0 ? desktopOptions.scale : WindowScale();
+    const int scale = SdlWindowScale(desktopOptions.scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    if (desktopOptions.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
@@ -449,6 +460,7 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
     // the window anew, and SDL loses a minimum size set before.
     SDL_SetWindowMinimumSize(window, kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
+    if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     return kSdlOwnWindow;
 }
 
@@ -478,7 +490,9 @@ bool PlatDestroyWindow(PlatWindow window)
     SdlReleaseDisplay();  // in case the procedure left it open
     ownWindow.sdlWindow.reset();
     ownWindow.exists = false;
+    SdlForgetFullScreen();
     paintPending = false;
+    focusLossPending = false;
     SdlSetPaused(false);
     // Messages still queued for the window have nowhere to go.
     for (size_t i = 0; i < queueCount; ++i) {

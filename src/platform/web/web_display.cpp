@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/common/frame_hash.h"
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -19,10 +20,6 @@ constexpr int kDisplayRowBytes = kDisplayWidth * 2;
 std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
 bool displayOpen = false;
 int presentations = 0;
-
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kFirstFramePresentation = 2;
 
 }  // namespace
 
@@ -75,7 +72,7 @@ int PlatEndDraw()
     web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
     WebKeepHighScores();
     if (presentation >= kFirstFramePresentation) {
-        const int frame = presentation - kFirstFramePresentation;
+        const int frame = static_cast<int>(FrameOfPresentation(presentation));
         web_frame_shown(frame, PlatGetTickCount());
     }
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());

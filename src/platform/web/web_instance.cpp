@@ -48,3 +48,9 @@ std::string PlatGetExecutablePath()
 {
     return std::string(kWebGameFolder) + "/pelkodog";
 }
+
+bool PlatIsInstalledCopy()
+{
+    // The page keeps the table in the browser's storage (web_scores).
+    return false;
+}

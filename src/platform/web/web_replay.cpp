@@ -137,7 +137,7 @@ int WebReplayFormat()
 void WebReplayPresented(int presentation, const uint16_t* frame)
 {
     if (presentation < 1) return;
-    const long shown = presentation - 2;  // -1: the loading screen
+    const long shown = FrameOfPresentation(presentation);  // -1: the loading screen
     // A replay hands the page every frame's hash (window.pelko.hashes).
     const uint32_t hash = shown >= 0 ? HashFrameFor(format, frame) : 0;
     if (shown >= 0) web_frame_hashed(static_cast<int>(shown), hash);

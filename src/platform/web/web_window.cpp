@@ -34,8 +34,12 @@ struct OwnWindow {
 };
 OwnWindow ownWindow;
 
-// The window's queue: a fixed ring; what does not fit is dropped.
+// The window's queue: a fixed ring. Key messages fill it only so far that a
+// close or the quit always finds room; a key message that does not fit is
+// dropped, and never unnoticed: a replay stops there, a game says so once.
 constexpr size_t kQueueSize = 256;
+constexpr size_t kQueueKeyRoom = kQueueSize - 8;
+bool lostMessageTold = false;
 std::array<PlatMessage, kQueueSize> queue;
 size_t queueHead = 0;
 size_t queueCount = 0;
@@ -75,8 +79,7 @@ constexpr std::array<KeyBinding, 13> kKeyBindings = {{
 }};
 
 // Which handset keys the keyboard holds down.
-constexpr std::array<int16_t, 8> kKeyboardCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                                   kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kKeyboardCodes = kDefaultKeyCodes;
 std::array<bool, 8> keyboardHeld{};
 
 int KeyboardSlot(int16_t code)
@@ -92,15 +95,42 @@ bool IsKeyboardHeld(int16_t code)
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
 
+// The handset keys that are down as far as the game knows.
+std::array<bool, 8> gameHolds{};
+
 void SetKeyboardHeld(int16_t code, bool held)
 {
     const int slot = KeyboardSlot(code);
     if (slot >= 0) keyboardHeld[static_cast<size_t>(slot)] = held;
 }
 
+void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// A key message did not fit: a replay would go on with other keys than its
+// file holds, so it stops; a game says so once.
+void LoseMessage()
+{
+    if (lostMessageTold) return;
+    lostMessageTold = true;
+    if (!WebReplaying()) {
+        PlatReport("more key messages came at once than the window's queue takes; the game missed some");
+        return;
+    }
+    const char problem[] =
+        "a frame holds more key messages than the window's queue takes; the game would not see the keys the "
+        "replay holds, so it stops here";
+    PlatReport(std::string("replay: ") + problem);
+    web_replay_refused(problem);
+    Post(ownWindow.exists ? kWebOwnWindow : 0, kMsgClose, 0, 0);
+}
+
 void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    if (queueCount == kQueueSize) return;
+    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
+    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
+        if (key) LoseMessage();
+        return;
+    }
     queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
     ++queueCount;
 }
@@ -164,8 +194,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 
 constexpr int kMaxPads = 4;
 constexpr double kStickDeadZone = 12000.0 / 32767.0;  // a resting stick never turns the dog
-constexpr std::array<int16_t, 8> kPadCodes = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
-                                              kKeyCodeA,  kKeyCodeB,    kKeyCodeC,    kKeyCodeStart};
+constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
 enum PadBit { kPadUp, kPadDown, kPadLeft, kPadRight, kPadA, kPadB, kPadC, kPadStart };
 std::array<uint8_t, kMaxPads> padMasks{};
 bool padsSupported = true;
@@ -283,6 +312,15 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
+    // While paused the game takes no presses, and a key pressed while paused
+    // and let go after never reaches it either (the menus move on a release);
+    // the releases of keys it saw go down still do, so that no key stays held.
+    const int slot = KeyboardSlot(code);
+    if (slot >= 0) {
+        bool& held = gameHolds[static_cast<size_t>(slot)];
+        if (down ? WebIsPaused() : !held) return;
+        held = down;
+    }
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -302,9 +340,11 @@ void WebResetWindow()
     for (ClassSlot& slot : classSlots) slot = ClassSlot();
     ownWindow = OwnWindow();
     queueHead = queueCount = 0;
+    lostMessageTold = false;
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
+    gameHolds.fill(false);
 }
 
 // A handset key from the page's on-screen controls.

@@ -1,0 +1,25 @@
+// Short, escaped quotes of outside text for the one-line messages.
+#include "platform/common/excerpt.h"
+
+std::string QuotedExcerpt(const std::string& text, size_t maxChars)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    const size_t shown = text.size() < maxChars ? text.size() : maxChars;
+    for (size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    out += '"';
+    if (shown < text.size()) out += "...";
+    return out;
+}

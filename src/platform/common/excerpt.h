@@ -1,0 +1,14 @@
+// Quoting text from outside (a bad line of a file) in a message for the
+// terminal: short, and with no byte that a terminal would act on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The longest excerpt a message quotes, in characters of the source.
+constexpr size_t kExcerptChars = 60;
+
+// text in double quotes, at most maxChars of its bytes: printable ASCII as
+// it is (a backslash and a quote with a backslash before them), every other
+// byte as \xNN, and "..." after the quote when text goes on.
+std::string QuotedExcerpt(const std::string& text, size_t maxChars = kExcerptChars);
