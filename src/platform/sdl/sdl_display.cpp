@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_record.h"
@@ -442,7 +443,13 @@ int PlatEndDraw()
     // The game's own frame, before anything is drawn over it: a recording
     // counts and hashes these presentations only.
     SdlRecordPresented(displayPixels.data());
-    return ShowCounted(displayPixels.data());
+    const int shown = ShowCounted(displayPixels.data());
+    // The sound device opens once the first menu frame is on the screen, not
+    // before it: probing the devices (PulseAudio, ALSA) takes a while, and
+    // nothing sounds before the player's first key.
+    static long gamePresentations = 0;
+    if (gamePresentations++ == kFirstFramePresentation) SdlOpenAudio();
+    return shown;
 }
 
 // --- The backend's own pictures ---------------------------------------------

@@ -440,9 +440,6 @@ PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, 
                                           kFrameWidth * scale, kFrameHeight * scale, flags);
     if (window == nullptr) return 0;
     if (slot->windowClass.iconResource == 101) SetIcon(window);
-    // Sound only for the copy that plays: probing the sound devices takes a
-    // while, and a second copy must be quick to hand over and end.
-    SdlOpenAudio();
 
     static const bool exitGuarded = std::atexit(ExitWithoutDisplay) == 0;
     (void)exitGuarded;
