@@ -7,6 +7,8 @@
 # Reports only; a figure never makes it fail.
 #
 #   ./bench.sh                    everything (about ten minutes)
+#   ./bench.sh --update-doc       the same, and the figures written into
+#                                 docs/performance.md (between its markers)
 #   ./bench.sh --compare REV      builds REV (any git revision) in a temporary
 #                                 folder, measures both trees in one run and
 #                                 prints them side by side as ratios; the last
@@ -21,11 +23,18 @@ here=$(pwd)
 . scripts/setup.sh
 
 compare=""
+updateDoc=""
+if [ "${1:-}" = --update-doc ]; then
+    updateDoc=docs/performance.md
+    shift
+fi
 if [ "${1:-}" = --compare ]; then
     compare=${2:?usage: ./bench.sh --compare REV [part]}
     shift 2
 fi
 part=${1:-all}
+[ -z "$updateDoc" ] || { [ "$part" = all ] && [ -z "$compare" ]; } ||
+    { echo "--update-doc measures everything of this tree: no part, no --compare" >&2; exit 2; }
 seconds=${BENCH_SECONDS:-30}
 webSeconds=${BENCH_SECONDS:-10}
 jobs=${BENCH_JOBS:-$(nproc)}
@@ -181,14 +190,23 @@ Label() {
     runner.fps_verify_xxh3) echo "H|Verifier frames/s, format 2 (XXH3) hash lines" ;;
     startup.first_menu_frame_ms) echo "L|Desktop: exec to first menu frame (ms, median of 7)" ;;
     startup.first_menu_frame_no_sound_ms) echo "L|Desktop: the same, SDL_AUDIODRIVER=dummy (ms)" ;;
-    desktop.*.first_menu_frame_ms) echo "-|${key%%.first*}: first menu frame, one start (ms)" ;;
-    desktop.*.play_rss_kb) echo "L|${key%%.play*}: resident memory (kB)" ;;
-    desktop.*.play_threads) echo "L|${key%%.play*}: threads" ;;
-    desktop.*.menu_cpu_percent) echo "L|${key%%.menu*}: CPU % of a core, menu" ;;
-    desktop.*.play_cpu_percent) echo "L|${key%%.play*}: CPU % of a core, play" ;;
-    desktop.*_period_median_ms) echo "-|${key#desktop.}" ;;
-    desktop.*_period_p99_ms) echo "-|${key#desktop.}" ;;
-    desktop.*_31_32_percent) echo "-|${key#desktop.}" ;;
+    desktop.*)
+        local size name
+        size=$(cut -d. -f2 <<<"$key")
+        name=$(cut -d. -f3 <<<"$key")
+        [ "$size" = default ] && size="default window" || size="window $size"
+        case $name in
+        first_menu_frame_ms) echo "-|Desktop, $size: first menu frame, one start (ms)" ;;
+        play_rss_kb) echo "L|Desktop, $size: resident memory (kB)" ;;
+        play_threads) echo "L|Desktop, $size: threads" ;;
+        menu_cpu_percent) echo "L|Desktop, $size: CPU % of a core, menu" ;;
+        play_cpu_percent) echo "L|Desktop, $size: CPU % of a core, play" ;;
+        *_period_median_ms) echo "-|Desktop, $size: ${name%%_*} periods, median (ms)" ;;
+        *_period_p99_ms) echo "-|Desktop, $size: ${name%%_*} periods, 99th percentile (ms)" ;;
+        *_31_32_percent) echo "-|Desktop, $size: ${name%%_*} periods, % at 31-32 ms" ;;
+        *) echo "-|$key" ;;
+        esac
+        ;;
     driver.*.menu_cpu_percent) echo "L|SDL_RENDER_DRIVER=$(cut -d. -f2 <<<"$key"): CPU %, menu" ;;
     driver.*.play_cpu_percent) echo "L|SDL_RENDER_DRIVER=$(cut -d. -f2 <<<"$key"): CPU %, play" ;;
     driver.*.play_rss_kb) echo "L|SDL_RENDER_DRIVER=$(cut -d. -f2 <<<"$key"): resident memory (kB)" ;;
@@ -213,12 +231,26 @@ if [ -z "$compare" ]; then
     BuildTree "$here" build
     core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
     Measure "$here" "$work/this"
+    {
+        echo "Measured by \`./bench.sh\` on $(date -u +%Y-%m-%d) at $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- || echo " (with changes)"):"
+        echo "$(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg) when done."
+        echo
+        printf '| %-58s | %s |\n|%s|%s|\n' "Figure" "Value" "$(printf -- '-%.0s' {1..60})" "-------"
+        while IFS='=' read -r key value; do
+            printf '| %-58s | %s |\n' "$(Label "$key" | cut -d'|' -f2)" "${value:--}"
+        done <"$work/this"
+    } >"$work/summary"
     echo
-    echo "== Summary ($(date -u +%Y-%m-%d), $(nproc) cores, $(uname -m), load average $(cut -d' ' -f1-3 /proc/loadavg))"
-    printf '| %-58s | %s |\n|%s|%s|\n' "Figure" "Value" "$(printf -- '-%.0s' {1..60})" "-------"
-    while IFS='=' read -r key value; do
-        printf '| %-58s | %s |\n' "$(Label "$key" | cut -d'|' -f2)" "${value:--}"
-    done <"$work/this"
+    echo "== Summary"
+    cat "$work/summary"
+    if [ -n "$updateDoc" ]; then
+        # The figures between the two markers of the page are replaced.
+        awk -v summary="$work/summary" '
+            /^<!-- figures: begin/ { print; while ((getline line < summary) > 0) print line; skip = 1; next }
+            /^<!-- figures: end/ { skip = 0 }
+            !skip' "$updateDoc" >"$work/page" && cp "$work/page" "$updateDoc"
+        echo "== $updateDoc: the figures replaced"
+    fi
     exit 0
 fi
 
