@@ -17,6 +17,7 @@
 #   ./bench.sh screens|runner|startup|desktop|web   one part only (also after --compare REV)
 #   BENCH_SECONDS=10 ./bench.sh   shorter desktop and web phases (30 s and 10 s by default)
 #   BENCH_JOBS=6 ./bench.sh       build with 6 jobs (default: every core)
+#   BENCH_CORE=3 ./bench.sh       time the runner on core 3 (default: the last one)
 set -euo pipefail
 cd "$(dirname "$0")"
 here=$(pwd)
@@ -44,6 +45,8 @@ work=$(mktemp -d /tmp/pelko-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 Wants() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+# The last core this process may run on: the runner is timed there.
+LastCore() { taskset -cp $$ | sed 's/.*: *//; s/.*[-,]//'; }
 
 # Builds the tree at $1 into $1/$2 (Release, benchmarks on); with the web
 # part also the page into $1/$2-web (emscripten, data files from $1/$2).
@@ -79,14 +82,16 @@ MakeRunnerGames() {
     rm -f "$work/games/trace.jsonl"
 }
 
-# The best of three runs of the runner (arguments: its own), on one core.
+# The best of three runs of the runner (arguments: its own), on one core;
+# "-" when a run fails (a tree that cannot read the recording, say).
 RunnerBest() {
-    local runner=$1 best=0 fps
+    local runner=$1 best=0 fps line
     shift
     for _ in 1 2 3; do
         rm -rf "$work/user"
-        fps=$(XDG_DATA_HOME=$work/user taskset -c "$core" "$runner" --data "$work/data" "$@" 2>/dev/null |
-            sed -n 's/.*frames_per_s=\([0-9]*\).*/\1/p') || true
+        line=$(XDG_DATA_HOME=$work/user taskset -c "$core" "$runner" --data "$work/data" "$@" 2>/dev/null) ||
+            { echo "-"; return; }
+        fps=$(sed -n 's/.*frames_per_s=\([0-9]*\).*/\1/p' <<<"$line")
         [ -n "$fps" ] && [ "$fps" -gt "$best" ] && best=$fps
     done
     [ "$best" -gt 0 ] && echo "$best" || echo "-"
@@ -229,7 +234,7 @@ Value() { sed -n "s/^$(sed 's/[.[\*^$]/\\&/g' <<<"$1")=//p" "$2" | head -n 1; }
 if [ -z "$compare" ]; then
     echo "== Building this tree (build/, build-web/)"
     BuildTree "$here" build
-    core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
+    core=${BENCH_CORE:-$(LastCore)}
     Measure "$here" "$work/this"
     {
         echo "Measured by \`./bench.sh\` on $(date -u +%Y-%m-%d) at $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- || echo " (with changes)"):"
@@ -260,7 +265,7 @@ mkdir -p "$work/other"
 git archive "$compare" | tar -x -C "$work/other"
 BuildTree "$work/other" build
 BuildTree "$here" build
-core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
+core=${BENCH_CORE:-$(LastCore)}
 # Turn about, so that a change in the machine's load falls on both.
 Measure "$work/other" "$work/that"
 Measure "$here" "$work/this"
