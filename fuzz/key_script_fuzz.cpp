@@ -1,6 +1,7 @@
 // Fuzzes the runner's key-script parser: any text either parses into events
-// in frame order, each with a frame in range and a key the handset has, or
-// is refused with a line number and no events.
+// in frame order, each with a frame in range and each key event with a key
+// the handset has, or is refused with a line number (or, for a recording
+// of other rules, by name) and no events.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,9 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < events.size(); ++i) {
             if (events[i].frame < 0 || events[i].frame > 1000000000L) std::abort();
             if (i > 0 && events[i].frame < events[i - 1].frame) std::abort();
-            if (events[i].kind != ScriptClose && events[i].keyCode <= 0) std::abort();
+            const bool key = events[i].kind == ScriptKeyDown || events[i].kind == ScriptKeyUp;
+            if (key && KeyNameForCode(events[i].keyCode) == nullptr) std::abort();
         }
-    } else if (error.compare(0, 5, "line ") != 0 || !events.empty()) {
+    } else if ((error.compare(0, 5, "line ") != 0 && error.compare(0, 44, "recorded by a version with other rules (beha") != 0) ||
+               !events.empty()) {
         std::abort();
     }
     return 0;

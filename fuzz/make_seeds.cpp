@@ -1,8 +1,10 @@
-// make-fuzz-seeds DATA_DIR OUT_DIR: writes the fuzz targets' seed corpora
-// from the game's own data files in DATA_DIR (Graph/, Sound/), one folder a
-// target under OUT_DIR. Each file is cut at 0 and 1 bytes, just before, at
-// and just after each header boundary and each buffer size that its loader
-// uses, and kept whole.
+// make-fuzz-seeds DATA_DIR OUT_DIR SOURCE_DIR: writes the fuzz targets' seed
+// corpora from the game's own data files in DATA_DIR (Graph/, Sound/), one
+// folder a target under OUT_DIR. Each file is cut at 0 and 1 bytes, just
+// before, at and just after each header boundary and each buffer size that
+// its loader uses, and kept whole. The page's replays start from the
+// recordings and key scripts kept in SOURCE_DIR's tests.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +212,40 @@ void SettingsSeeds(const fs::path& out)
     for (const std::string& seed : seeds) WriteSeed(out, "settings-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
 }
 
+void WebReplaySeeds(const fs::path& source, const fs::path& out)
+{
+    int n = 0;
+    for (const char* folder : {"tests/recordings", "tests/web/replays"}) {
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(source / folder))
+            if (entry.path().extension() == ".rec" || entry.path().extension() == ".keys") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            const Bytes whole = ReadAll(file);
+            WriteSeed(out, file.filename().string(), whole);
+            // Torn inside its last line, as a kill or a full disk leaves it.
+            if (whole.size() > 4) WriteSeed(out, file.filename().string() + "-torn", Cut(whole, whole.size() - 3));
+            ++n;
+        }
+    }
+    if (n == 0) {
+        std::fprintf(stderr, "make-fuzz-seeds: no recordings in %s\n", source.c_str());
+        ++failures;
+    }
+    const std::string table = "# high-scores " + std::string(400, '0') + "\n";
+    const std::vector<std::string> seeds = {
+        "# start-tick 5\n" + table + "# format 2\n0 down start\n# frame 0 hash 1\n3 close\n# frames-run 4\n",
+        "# start-tick 0x10\n# format 0x2\n# frame 0x0 hash 0x1\n",          // numbers the reader refuses
+        "# start-tick 7\n" + table + "# frame 2 hash 9\n# frame 2 hash 8\n# frame 900 hash 3\n2 close\n",
+        "# start-tick 7\n" + table + "# format 1\n1 down left\n# frames-run 40\n# frame 30 hash 4",  // torn
+        "# frame 4 hash 4\n# " + std::string(400, 'a') + "\n9 down right\n9 up right\n",
+        "# format 3\n0 close\n",
+        "32768 close\n",
+        "32769 close\n",
+    };
+    for (const std::string& seed : seeds) WriteSeed(out, "replay-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
+}
+
 void RunnerArgsSeeds(const fs::path& out)
 {
     const std::vector<std::vector<std::string>> lines = {
@@ -234,13 +270,15 @@ void RunnerArgsSeeds(const fs::path& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-fuzz-seeds DATA_DIR OUT_DIR\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make-fuzz-seeds DATA_DIR OUT_DIR SOURCE_DIR\n");
         return 2;
     }
     const fs::path data = argv[1];
     const fs::path out = argv[2];
-    for (const char* target : {"tga", "fonts", "high-scores", "wav", "key-script", "runner-args", "settings"}) {
+    const fs::path source = argv[3];
+    for (const char* target :
+         {"tga", "fonts", "high-scores", "wav", "key-script", "runner-args", "settings", "web-replay"}) {
         std::error_code error;
         fs::remove_all(out / target, error);
         fs::create_directories(out / target);
@@ -252,5 +290,6 @@ int main(int argc, char** argv)
     KeyScriptSeeds(out / "key-script");
     RunnerArgsSeeds(out / "runner-args");
     SettingsSeeds(out / "settings");
+    WebReplaySeeds(source, out / "web-replay");
     return failures == 0 ? 0 : 1;
 }

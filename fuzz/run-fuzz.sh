@@ -23,7 +23,7 @@ for fault in overflow heap; do
 done
 echo "== fuzz-canary: faults in linked code stop the target"
 
-for target in tga fonts high-scores wav key-script runner-args settings; do
+for target in tga fonts high-scores wav key-script runner-args settings web-replay; do
     binary=$build/fuzz-$target
     if [ ! -x "$binary" ]; then
         echo "fuzz-$target: not built, skipped"

@@ -1,5 +1,6 @@
 // Fuzzes the headless runner's command line: any list of words is either
-// taken, with every value in its range, or refused with a problem to print.
+// taken, with every value in its range (or --help asked for), or refused
+// with a problem to print.
 //
 // Input: the words, each ended by a zero byte (the last one need not be).
 #include <cstddef>
@@ -36,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (settings.dataDir.empty()) std::abort();
         for (const Shot& shot : settings.shots)
             if (shot.frame < -1 || shot.path.empty()) std::abort();
-        // Every option takes one value.
-        if (words.size() % 2 != 1) std::abort();
+        // Every option takes one value, up to a --help, which ends the line.
+        size_t taken = words.size();
+        if (settings.showHelp) {
+            taken = 1;
+            while (words[taken] != "--help" && words[taken] != "-h") taken += 2;
+        }
+        if (taken % 2 != 1) std::abort();
     } else if (problem.empty()) {
         std::abort();
     }

@@ -21,8 +21,8 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 pids=""
 Cleanup() {
     local pid
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    for pid in $pids; do wait "$pid" 2>/dev/null; done
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap Cleanup EXIT
@@ -30,6 +30,55 @@ failed=0
 Fail() {
     echo "FAIL: $*" >&2
     failed=1
+}
+
+# The manual page against the installed game: every environment variable
+# it lists is one that the game or SDL reads (a name in their binaries),
+# every program it names is installed, its exit statuses are the ones the
+# game gives (0 --version, 1 no display, 2 a bad option, 3 a recording that
+# is not followed), and the lock's fallback folder is where the game puts it.
+CheckManualPage() {
+    local page=$prefix/share/man/man6/pelkodog.6.gz program=$prefix/lib/pelkodog/pelkodog
+    local text sdl names name
+    text=$(zcat "$page" | sed 's/\\-/-/g')
+    # SDL's own, and the display libraries it loads (which read DISPLAY and WAYLAND_DISPLAY).
+    sdl="$(ldd "$program" | awk '/libSDL2/ { print $3 }') $(ldconfig -p | awk '/libwayland-client\.so\.0 |libX11\.so\.6 / { print $NF }')"
+    names=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' <<<"$text" | sed -n 's/^\.BR\? //p' | grep -oE '[A-Z][A-Z0-9_]+')
+    [ -n "$names" ] || Fail "the manual page lists no environment variable"
+    # shellcheck disable=SC2086
+    strings -a "$program" $sdl >"$work/strings.txt"
+    for name in $names; do
+        grep -qx "$name" "$work/strings.txt" ||
+            Fail "the manual page lists $name, which neither the game nor SDL reads"
+    done
+    for name in $(grep -oE '\bpelkodog(-[a-z]+)+\b' <<<"$text" | grep -v '^pelkodog-HelloApp$' | sort -u); do
+        [ -e "$prefix/bin/$name" ] || Fail "the manual page names $name, which the package does not install"
+    done
+    local listed given code recording=$work/unfollowed.rec
+    listed=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' <<<"$text" | awk 'prev == ".TP" && /^\.B [0-9]+$/ { print $2 } { prev = $0 }' |
+        sort -n | tr '\n' ' ')
+    sed 's/^# frame 0 hash .*/# frame 0 hash 1/' "$source/tests/recordings/menu-tour.rec" >"$recording"
+    given=""
+    for run in "--version" "NODISPLAY" "--frobnicate" "--replay $recording"; do
+        code=0
+        if [ "$run" = NODISPLAY ]; then
+            env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$work/manhome" "$program" >/dev/null 2>&1 || code=$?
+        else
+            # shellcheck disable=SC2086
+            HOME="$work/manhome" XDG_RUNTIME_DIR="$work/run" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+                "$program" $run >/dev/null 2>&1 || code=$?
+        fi
+        given="$given$code "
+    done
+    echo "manual page: exit statuses $listed; the game gives $given"
+    [ "$listed" = "$given" ] || Fail "the manual page's exit statuses ($listed) are not the game's ($given)"
+    local lock
+    env -u XDG_RUNTIME_DIR -u XDG_STATE_HOME HOME="$work/lockhome" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        PELKODOG_QUIT_AFTER=5 "$program" >/dev/null 2>&1 || Fail "the game without XDG_RUNTIME_DIR did not run"
+    lock=$(cd "$work/lockhome" && find . -name 'pelkodog-HelloApp.lock' | head -n 1)
+    lock=${lock#./}
+    [ -n "$lock" ] || Fail "no lock without XDG_RUNTIME_DIR"
+    grep -qF "~/${lock%/*}/" <<<"$text" || Fail "the manual page does not name ~/${lock%/*}/, the lock's fallback"
 }
 
 echo "-- install into a temporary prefix"
@@ -53,6 +102,7 @@ echo "appstreamcli validate-tree --no-net --pedantic: $verdict"
 manWarnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/pelkodog.6.gz" 2>&1 >/dev/null)
 echo "man --warnings -l: ${manWarnings:-no warnings}"
 [ -z "$manWarnings" ] || Fail "man page warnings"
+CheckManualPage
 
 link=$(readlink "$prefix/bin/pelkodog")
 [ "$link" = "../lib/pelkodog/pelkodog" ] || Fail "bin/pelkodog links to '$link'"
@@ -84,6 +134,13 @@ fi
 Snapshot "$prefix" >"$work/prefix.after"
 diff "$work/prefix.before" "$work/prefix.after" >"$work/prefix.diff" ||
     Fail "the installed game changed its prefix: $(cat "$work/prefix.diff")"
+
+# A kept run verifies with the installed game alone, without a display.
+"$build/pelkodog-headless" --data "$build" --keys "$source/tests/recordings/new-high-score.rec" \
+    --keep-runs "$work" >/dev/null || Fail "the build's runner kept no run"
+verdict=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME=$home "$prefix/bin/pelkodog" --verify "$work/run-1.run" 2>&1) ||
+    Fail "the installed game's --verify: $verdict"
+echo "installed --verify: $verdict"
 
 echo "-- uninstall with the manifest"
 xargs rm < "$build/install_manifest.txt"
@@ -133,6 +190,106 @@ if command -v lintian >/dev/null 2>&1; then
 else
     echo "skipped: lintian is not installed (Debian package lintian)"
 fi
+
+# The high-score table a player starts with here: the built-in one, but for
+# a tenth entry of -1, so that whatever the one game scores, it makes an
+# entry (a score must beat the tenth).
+SeedTable() {
+    mkdir -p -m 0700 "$(dirname "$1")"
+    python3 -c '
+import struct, sys
+rows = [struct.pack("<12sii", b"Pelko-Dog", 100 - 10 * i, 0) for i in range(9)]
+rows.append(struct.pack("<12sii", b"Nobody", -1, 0))
+open(sys.argv[1], "wb").write(b"".join(rows))' "$1"
+}
+
+# Plays one game of the installed game as the user that command prefix
+# $2... runs as (none: this one), with home folder $1: started through the
+# desktop entry's Exec line in the root's games folder, under a private
+# Xvfb, the keys sent by the x_window tool: Enter, then Right and Left in
+# turn (a row each way) with B now and then, until the game is over and B
+# has confirmed the new entry, which the player's own table then holds.
+PlayAs() {
+    local home=$1 who
+    shift
+    who=$([ $# -eq 0 ] && id -un || echo "an unprivileged user")
+    local table=$home/.local/share/pelkodog/highscore.dat
+    SeedTable "$table"
+    local seeded
+    seeded=$(sha256sum <"$table")
+    [ $# -eq 0 ] || chown -R pelkodog-test: "$home"
+    local exec
+    exec=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/pelkodog.desktop" | sed 's/ %[a-zA-Z]//g')
+    [ -n "$exec" ] || Fail "the desktop entry has no Exec line"
+    mkdir -p -m 0700 "$home/run"
+    touch "$home/started"
+    [ $# -eq 0 ] || chown pelkodog-test: "$home/run"
+    # shellcheck disable=SC2086
+    "$@" env -i PATH="$root/usr/games:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$DISPLAY" \
+        SDL_AUDIODRIVER=dummy $exec >"$home/game.out" 2>&1 &
+    local game=$!
+    pids="$game $pids"
+    "$X_WINDOW" wait Pelko-Dog 20 || { Fail "$who: no window from '$exec': $(cat "$home/game.out")"; return; }
+    "$X_WINDOW" key Pelko-Dog Return
+    local started=$SECONDS way=Right
+    while [ "$(sha256sum <"$table" 2>/dev/null)" = "$seeded" ]; do
+        kill -0 "$game" 2>/dev/null || { Fail "$who: the game ended: $(cat "$home/game.out")"; return; }
+        [ $((SECONDS - started)) -lt 240 ] || { Fail "$who: no table entry within 240 s"; return; }
+        [ $(((SECONDS - started) / 3 % 2)) = 0 ] && way=Right || way=Left
+        "$X_WINDOW" key Pelko-Dog "$way" && "$X_WINDOW" key Pelko-Dog z || true
+    done
+    "$X_WINDOW" close Pelko-Dog
+    local waited=0
+    while kill -0 "$game" 2>/dev/null && [ $waited -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    wait "$game" || Fail "$who: the game did not end cleanly: $(cat "$home/game.out")"
+    [ "$(stat -c %s "$table")" = 200 ] || Fail "$who: the table is $(stat -c %s "$table") bytes"
+    [ -z "$(find "$home/.local" -newer "$home/started" ! -path "$table" ! -type d)" ] ||
+        Fail "$who: more than the table was written"
+    echo "$who: one game through '$exec' in $((SECONDS - started)) s, the new entry in $table"
+}
+
+# The installed package played, as root and as a plain user, with nothing
+# under the root changed. Skipped without Xvfb, the x_window tool or, for
+# the plain user, root's tools to make one.
+PlayInstalled() {
+    X_WINDOW=$build/pelko-x-window
+    if ! command -v Xvfb >/dev/null 2>&1 || [ ! -x "$X_WINDOW" ] || ! command -v python3 >/dev/null 2>&1; then
+        echo "skipped: playing the installed game needs Xvfb, python3 and the build's pelko-x-window"
+        return
+    fi
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    pids="$! $pids"
+    local waited=0
+    while [ ! -s "$work/display" ] && [ $waited -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    [ -s "$work/display" ] || { Fail "Xvfb did not start"; return; }
+    local xvfb=${pids%% *}
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    chmod 0755 "$work"
+    Snapshot "$root/usr" >"$work/root.before"
+    local rootHome=$work/players/root
+    PlayAs "$rootHome"
+    if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1 && command -v useradd >/dev/null 2>&1; then
+        id -u pelkodog-test >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent \
+            --shell /usr/sbin/nologin --comment "Pelko-Dog desktop tests" pelkodog-test 2>/dev/null
+        chmod 0755 "$work/players"
+        PlayAs "$work/players/user" setpriv --reuid="$(id -u pelkodog-test)" --regid="$(id -g pelkodog-test)" \
+            --clear-groups
+    else
+        echo "skipped: the plain user's game (needs root, setpriv and useradd)"
+    fi
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    Snapshot "$root/usr" >"$work/root.after"
+    diff "$work/root.before" "$work/root.after" >"$work/root.diff" ||
+        Fail "playing the installed game changed the root: $(cat "$work/root.diff")"
+}
+
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
@@ -141,10 +298,16 @@ asRoot=()
 # The dependencies are the machine's, not in the temporary root's database.
 if "${asRoot[@]}" dpkg --root="$root" --force-not-root --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
     [ -L "$root/usr/games/pelkodog" ] || Fail "the package did not install /usr/games/pelkodog"
+    PlayInstalled
     "${asRoot[@]}" dpkg --root="$root" --force-not-root -r pelkodog >>"$work/dpkg.log" 2>&1 || Fail "dpkg -r"
     left=$(find "$root" ! -type d ! -path "$root/var/lib/dpkg/*")
     [ -z "$left" ] || Fail "left behind after dpkg -r: $left"
-    echo "dpkg -i and dpkg -r in a temporary root: clean"
+    "${asRoot[@]}" dpkg --root="$root" --force-not-root --purge pelkodog >>"$work/dpkg.log" 2>&1 || Fail "dpkg --purge"
+    left=$(find "$root" -mindepth 1 ! -path "$root/var" ! -path "$root/var/lib" ! -path "$root/var/lib/dpkg" \
+        ! -path "$root/var/lib/dpkg/*")
+    [ -z "$left" ] || Fail "left behind after dpkg --purge: $left"
+    grep -q "^Package: pelkodog$" "$root/var/lib/dpkg/status" && Fail "dpkg still knows pelkodog after --purge"
+    echo "dpkg -i, two players, dpkg -r and dpkg --purge in a temporary root: clean"
 else
     echo "cannot install into a temporary root here ($(tail -n 1 "$work/dpkg.log")); dpkg --contents only:"
     dpkg --contents "$deb"

@@ -57,6 +57,9 @@ add_custom_target(pelkodog-packaging ALL DEPENDS ${PELKO_PACKAGING_OUTPUTS})
 # which a plain install leaves out).
 function(PelkoInstallProgram programDir linkDir linkFolder component)
   install(TARGETS pelkodog RUNTIME DESTINATION ${programDir} COMPONENT ${component} ${ARGN})
+  # pelkodog --verify and --runs replay kept runs with the headless runner
+  # beside the game, which needs no display.
+  install(TARGETS pelkodog-headless RUNTIME DESTINATION ${programDir} COMPONENT ${component} ${ARGN})
   install(DIRECTORY ${PELKO_OUTPUT_DIR}/Graph ${PELKO_OUTPUT_DIR}/Sound DESTINATION ${programDir}
           COMPONENT ${component} ${ARGN} PATTERN highscore.dat EXCLUDE)
   install(FILES ${PELKO_PACKAGING_DIR}/${linkFolder}/pelkodog DESTINATION ${linkDir} COMPONENT ${component} ${ARGN})

@@ -7,8 +7,8 @@
 # folder), and SDL and emscripten headers belong to their backends alone.
 # The rows under "## Allowed for now" are the known exceptions, each with its
 # way out; an exception that no longer happens is reported too, so the list
-# only ever shrinks. The mends: every file under src/ with a "Mend (" comment
-# is named in the table under "## Deliberate changes from the original
+# only ever shrinks. The mends: every "Mend (" comment of a file under src/
+# has a row naming its file in the table under "## Deliberate changes from the original
 # behaviour", and every file named there exists.
 #
 #   scripts/check-architecture.sh [REPO]     exit 0 when all is kept, else 1
@@ -135,8 +135,13 @@ done
 changesTable=$(awk '/^## /{on = ($0 == "## Deliberate changes from the original behaviour")} on && /^\| /' "$doc")
 [ -n "$changesTable" ] || Fault "docs/architecture.md has no table under '## Deliberate changes from the original behaviour'"
 while IFS= read -r source; do
-    grep -qF "\`$source\`" <<<"$changesTable" ||
+    mends=$(grep -cE 'Mend \(' "$source")
+    rows=$(grep -cF "\`$source\`" <<<"$changesTable")
+    if [ "$rows" -eq 0 ]; then
         Fault "$source has a Mend comment but no row under '## Deliberate changes from the original behaviour'"
+    elif [ "$rows" -lt "$mends" ]; then
+        Fault "$source has $mends Mend comments but $rows row(s) under '## Deliberate changes from the original behaviour': one row a mend"
+    fi
 done < <(grep -rlE 'Mend \(' src | LC_ALL=C sort)
 while IFS= read -r named; do
     [ -e "$named" ] || Fault "docs/architecture.md names $named among the deliberate changes, which does not exist"

@@ -47,19 +47,21 @@ BuildInto() {
 
 # What building and playing needs (the X library's headers for the game's X error
 # handlers; SDL's own package brings them too).
-PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev libxxhash-dev)
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev libxxhash-dev zlib1g-dev)
 # What the tests need on top: GoogleTest, a virtual X server, the X library
 # and xdotool for the real-window tests, ImageMagick for their screenshots, clang
 # (with its libFuzzer) for the fuzz build, and for the install and package
 # checks the validators of desktop entries, AppStream files and manual pages,
 # the .deb tools and lintian. The tests on real desktops: sway (a Wayland
 # compositor, run headless) with Xwayland, grim for its screenshots and
-# wtype for its keyboard, openbox (an X11 window manager), python3 to read
-# sway's window tree, and util-linux's setpriv and passwd's useradd to run
-# the compositor as an unprivileged user.
+# wtype for its keyboard, openbox (an X11 window manager) with x11-utils'
+# xprop to see it start, python3 to read sway's window tree and to write
+# test tables, binutils' strings for the manual page check, and util-linux's
+# setpriv and passwd's useradd to run the compositor and a player as an
+# unprivileged user.
 PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang
     desktop-file-utils appstream man-db dpkg-dev fakeroot lintian
-    sway xwayland grim wtype openbox python3 util-linux passwd)
+    sway xwayland grim wtype openbox x11-utils python3 binutils util-linux passwd)
 # What the web build and its browser test need: Debian's emscripten (its
 # tools need node-acorn), node and npm for the test, and the browser.
 PELKO_WEB_PACKAGES=(emscripten node-acorn nodejs chromium)

@@ -136,6 +136,52 @@ TEST_F(RecordingRunTest, AGameThatEndsBeforeTheRecordingDoesIsCaught)
         << run.output;
 }
 
+// A recording of other rules is refused by name before a frame runs; the same
+// game naming this program's rules plays to its end.
+TEST_F(RecordingRunTest, ARecordingOfOtherRulesIsRefusedByNameBeforeAFrameRuns)
+{
+    const std::string game = "0 down start\n1 up start\n60 close\n";
+    const std::string own = Header(100000, 0) + game;
+    ASSERT_NE(own.find("# behaviour " + std::to_string(kGameBehaviour) + "\n"), std::string::npos) << own;
+    runner::Run run = runner::RunGame(folder, own, "--frames 100");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.trace.size(), 60u);
+
+    std::filesystem::remove(folder + "/trace.jsonl");
+    std::string other = own;
+    other.replace(other.find("# behaviour "), std::string("# behaviour 1").size(),
+                  "# behaviour " + std::to_string(kGameBehaviour + 1));
+    runner::Run refused = runner::RunGame(folder, other, "--frames 100");
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_NE(refused.output.find("recorded by a version with other rules (behaviour " +
+                                  std::to_string(kGameBehaviour + 1) + "; this game plays behaviour " +
+                                  std::to_string(kGameBehaviour) + ")"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_TRUE(refused.trace.empty());
+}
+
+// A frame with more key messages than the window's queue takes: the runner
+// stops there and says so, as a replay in the window does, instead of
+// playing on with other keys than the script holds.
+TEST_F(RecordingRunTest, AFrameWithMoreKeysThanTheQueueTakesStopsTheRun)
+{
+    std::string crowded = "0 down start\n1 up start\n";
+    for (int i = 0; i < 150; ++i) crowded += "5 down left\n5 up left\n";
+    runner::Run run = runner::RunGame(folder, crowded + "40 close\n", "--frames 100");
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_NE(run.output.find("frame 5 holds more key messages than the window's queue takes"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.trace.size(), 5u) << "frame 5 never runs";
+
+    std::filesystem::remove(folder + "/trace.jsonl");
+    std::string fits = "0 down start\n1 up start\n";
+    for (int i = 0; i < 124; ++i) fits += "5 down left\n5 up left\n";
+    runner::Run fitting = runner::RunGame(folder, fits + "40 close\n", "--frames 100");
+    EXPECT_EQ(fitting.exitCode, 0) << fitting.output;
+    EXPECT_EQ(fitting.trace.size(), 40u);
+}
+
 // Runs the runner with arguments (its keys from wherever they say), after
 // the command asUser when given, killed after 5 s: its output and exit
 // status (137 when it was killed).

@@ -306,4 +306,90 @@ TEST(RecordingTest, ARunThatEndsEarlyOrLateIsCaught)
     EXPECT_EQ(problem, "the game ran 300 frames, the recording 301");
 }
 
+
+// The rules a recording was played by: this game's own, or none named (every
+// recording made before the line existed), plays; any other number is
+// refused by name, before a single frame runs, and a malformed line names
+// its line like every other fact.
+TEST(RecordingTest, TheBehaviourLineNamesTheRulesAndOtherRulesAreRefusedByName)
+{
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    const std::string written = RecordingHeaderLines("1.0.0", 5, table.data());
+    EXPECT_NE(written.find("\n# behaviour " + std::to_string(kGameBehaviour) + "\n"), std::string::npos) << written;
+
+    struct Case {
+        const char* text;
+        bool reads;
+        const char* error;  // the start of the error, or of the refusal
+    };
+    const std::string other = "# behaviour " + std::to_string(kGameBehaviour + 1) + "\n";
+    const std::string refusal = "recorded by a version with other rules (behaviour " +
+                                std::to_string(kGameBehaviour + 1) + "; this game plays behaviour " +
+                                std::to_string(kGameBehaviour) + ")";
+    const std::string own = "# behaviour " + std::to_string(kGameBehaviour) + "\n";
+    const std::string readsOwn = "# start-tick 1\n" + own + "0 down a\n";
+    const std::string noLine = "# start-tick 1\n0 down a\n";
+    const std::string refused = "# start-tick 1\n" + other + "0 down a\n# frame 0 hash 7\n";
+    const Case cases[] = {
+        {readsOwn.c_str(), true, ""},
+        {noLine.c_str(), kGameBehaviour == 1, ""},
+        {refused.c_str(), false, refusal.c_str()},
+        {"# behaviour\n", false, "line 1: expected \"# behaviour N\""},
+        {"# behaviour 0\n", false, "line 1: expected \"# behaviour N\""},
+        {"# behaviour one\n", false, "line 1: expected \"# behaviour N\""},
+        {"# behaviour 1 2\n", false, "line 1: expected \"# behaviour N\""},
+        {"# behaviour 1\n# behaviour 1\n", false, "line 2: a second behaviour line"},
+        {"# behaviour 99999999999\n", false, "line 1: expected \"# behaviour N\""},
+    };
+    for (const Case& c : cases) {
+        Recording recording;
+        std::string error;
+        EXPECT_EQ(ParseRecording(c.text, recording, error), c.reads) << c.text << error;
+        if (c.reads) {
+            EXPECT_EQ(recording.behaviour, kGameBehaviour) << c.text;
+            EXPECT_EQ(recording.events.size(), 1u) << c.text;
+        } else {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave " << error;
+            EXPECT_TRUE(recording.events.empty() && recording.hashes.empty()) << c.text;
+        }
+    }
+    // The refusal keeps the number, so that a caller can tell it from a
+    // file it cannot read at all.
+    Recording recording;
+    std::string error;
+    ASSERT_FALSE(ParseRecording(refused, recording, error));
+    EXPECT_EQ(recording.behaviour, kGameBehaviour + 1);
+    EXPECT_EQ(RecordingBehaviourRefusal(kGameBehaviour), "");
+    EXPECT_EQ(RecordingBehaviourRefusal(kGameBehaviour + 1), refusal);
+}
+
+// The one feeder of the desktop, the page and the runner: a frame's events
+// in file order as the window messages they become, events of frames the
+// run has passed skipped, and nothing for a frame without events.
+TEST(RecordingTest, TheFeederHandsOutEachFramesEventsAsWindowMessages)
+{
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording("0 down start\n2 up start\n2 down left\n2 close\n5 down b\n9 up b\n", recording, error))
+        << error;
+    RecordingFeed feed;
+    feed.recording = &recording;
+    auto Messages = [&feed](long frame) {
+        std::string said;
+        PlatMessage message{1, 0, 0, 0};
+        while (TakeRecordedMessage(feed, frame, message))
+            said += std::to_string(message.window) + ":" + std::to_string(message.message) + ":" +
+                    std::to_string(message.wParam) + ":" + std::to_string(message.lParam) + " ";
+        return said;
+    };
+    const std::string down = std::to_string(kMsgKeyDown) + ":", up = std::to_string(kMsgKeyUp) + ":";
+    EXPECT_EQ(Messages(0), "0:" + down + std::to_string(kKeyCodeStart) + ":0 ");
+    EXPECT_EQ(Messages(1), "");
+    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down +
+                               std::to_string(kKeyCodeLeft) + ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
+    EXPECT_EQ(Messages(2), "");                                              // each event once
+    EXPECT_EQ(Messages(9), "0:" + up + std::to_string(kKeyCodeB) + ":0 ");  // frame 5 was passed
+    EXPECT_EQ(Messages(10), "");
+}
+
 }  // namespace

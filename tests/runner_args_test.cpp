@@ -46,12 +46,15 @@ TEST(RunnerArgsTest, EachBadCommandLineHasItsOwnProblem)
 {
     struct Case {
         std::vector<std::string> words;
-        const char* problem;
+        std::string problem;
     } cases[] = {
         {{"--bogus"}, "unknown option --bogus"},
         {{"--frames", "3", "--bogus"}, "unknown option --bogus"},
         {{"--bogus", "x"}, "unknown option --bogus"},
         {{"-frames", "3"}, "unknown option -frames"},
+        // Words of the command line are quoted short, every control byte escaped.
+        {{"--bogus\x1b[2J\x07"}, "unknown option --bogus\\x1b[2J\\x07"},
+        {{"--" + std::string(5000, 'x')}, "unknown option --" + std::string(58, 'x') + "..."},
         {{"--frames"}, "missing value after --frames"},
         {{"--keys", "/"}, "--keys names a folder, not a key script: /"},
         {{"--keys", "."}, "--keys names a folder, not a key script: ."},

@@ -57,6 +57,11 @@ void NewGame()
     dogCaught = 0;
 }
 
+int32_t WebsClimbed()
+{
+    return stage + 7 * ((spiderSpeed - 3) / 2);
+}
+
 // Mend (wrong result): a long game used to wrap score and lives round to
 // negative numbers; they now stop at 32767 (and lives at -32768 going down).
 static int16_t ClampTo16Bits(int value)

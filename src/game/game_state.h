@@ -31,6 +31,10 @@ extern uint8_t showYourScore;
 // Puts every variable of the game into the state of a fresh game.
 void NewGame();
 
+// The webs completed in this game: every seventh drops the floor back to
+// stage 0 and makes the spiders 2 faster than the 3 a game starts with.
+int32_t WebsClimbed();
+
 // score += points and lives += count, stopping at 32767 instead of wrapping.
 void AddToScore(int points);
 void AddLives(int count);

@@ -10,5 +10,6 @@
 #include "platform/plat_process.h"
 #include "platform/plat_random.h"
 #include "platform/plat_report.h"
+#include "platform/plat_runs.h"
 #include "platform/plat_sound.h"
 #include "platform/plat_window.h"

@@ -13,6 +13,8 @@
 std::array<HighScoreEntry, kHighScoreCount> highScores{};
 std::array<char, 20> nameBuffer{};
 int32_t nameLength = 0;
+int insertedSlot = -1;
+std::string savedTablePath;
 
 namespace {
 
@@ -47,7 +49,9 @@ bool WriteHighScoreFile(const std::string& path)
     if (file == kInvalidFile) return false;
     size_t written = PlatWriteFile(file, highScores.data(), kHighScoreFileBytes);
     bool committed = PlatCloseFile(file);
-    return committed && written == static_cast<size_t>(kHighScoreFileBytes);
+    if (!committed || written != static_cast<size_t>(kHighScoreFileBytes)) return false;
+    savedTablePath = path;
+    return true;
 }
 
 // Mend (lost data): the player's folder is made only for a file about to be
@@ -97,6 +101,7 @@ void LoadHighScores()
 
 void SaveHighScores()
 {
+    savedTablePath.clear();
     // Mend (lost data): the table goes beside the executable whenever that
     // file can be written; a copy in the player's folder, which
     // LoadHighScores reads first, is kept up to date with it.
@@ -127,6 +132,7 @@ void InsertHighScore(const char* name, int16_t newScore)
     int32_t wideScore = newScore;
     int slot = 0;
     while (slot < kHighScoreCount && highScores[slot].score >= wideScore) ++slot;
+    insertedSlot = slot < kHighScoreCount ? slot : -1;
     if (slot == kHighScoreCount) return;
 
     for (int k = kHighScoreCount - 1; k > slot; --k) highScores[k] = highScores[k - 1];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 // One record of the table, the same in memory and in highscore.dat.
@@ -29,3 +30,7 @@ void FillBuiltInHighScores();
 void LoadHighScores();
 void SaveHighScores();
 void InsertHighScore(const char* name, int16_t newScore);
+// The slot the last InsertHighScore filled (0 = top); -1 when it changed nothing.
+extern int insertedSlot;
+// The file the last SaveHighScores wrote; empty when it wrote none.
+extern std::string savedTablePath;

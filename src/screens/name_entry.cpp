@@ -9,6 +9,7 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "platform/platform.h"
 #include "screens/fixed_layers.h"
 #include "screens/high_score_table.h"
 #include "shell/frame.h"
@@ -189,5 +190,9 @@ void NameKeyboardFrame()
         InsertHighScore(nameBuffer.data(), score);
         screen = HighScores;
         SaveHighScores();
+        // The platform keeps the game that earned the entry.
+        if (insertedSlot >= 0)
+            PlatTableEntrySaved(insertedSlot + 1, highScores[insertedSlot].name, score, WebsClimbed(),
+                                savedTablePath.c_str());
     }
 }

@@ -58,6 +58,10 @@ echo '// Mend (planted): nothing' >>"$work/tree/src/gfx/tga.cpp"
 Expect "a mend missing from the index" 'src/gfx/tga.cpp has a Mend comment'
 
 Fresh
+echo '// Mend (planted): a second one' >>"$work/tree/src/game/game_state.cpp"
+Expect "a second mend of a file with one row" 'src/game/game_state.cpp has 2 Mend comments but 1 row'
+
+Fresh
 touch "$work/tree/src/shell/stray.cpp"
 Expect "a file in no room" 'src/shell/stray.cpp: in no room'
 

@@ -22,14 +22,20 @@ DesktopFail() {
 }
 
 DesktopCleanup() {
-    local pid
+    local pid killer
     for pid in ${DESKTOP_PIDS:-}; do
         kill "$pid" 2>/dev/null
         kill -CONT "$pid" 2>/dev/null  # a stopped one would never take the signal
     done
+    # One stuck in a call that the signal does not end (an open of a FIFO
+    # that a fault made blocking) is killed after 5 s, so that the failing
+    # test ends within seconds.
+    [ -z "${DESKTOP_PIDS:-}" ] || { sleep 5; kill -9 ${DESKTOP_PIDS}; } >/dev/null 2>&1 &
+    killer=$!
     for pid in ${DESKTOP_PIDS:-}; do
         wait "$pid" 2>/dev/null
     done
+    kill "$killer" 2>/dev/null
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
 }
 
@@ -69,6 +75,16 @@ DesktopStart() {
     export XDG_RUNTIME_DIR=$WORK/run
     # The player's own high-score file stays out of the tests.
     export HOME=$WORK/home XDG_DATA_HOME=$WORK/data
+    DesktopPastFirstStart "$HOME"
+}
+
+# Not the first start for a game with home folder $1: the first start's
+# "F1: keys" hint over the picture would stand in the way of tests that
+# compare the window with the game's frames (the hint's own test gives the
+# game a state folder of its own).
+DesktopPastFirstStart() {
+    mkdir -p -m 0700 "$1/.local/state/pelkodog"
+    printf '[choices]\nkeys_hint_shown = yes\n' >"$1/.local/state/pelkodog/choices.ini"
 }
 
 # Starts the game in the background: GAME_PID; its stderr goes to file $1

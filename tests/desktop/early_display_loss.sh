@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The X server dying while the game starts: a fresh Xvfb for each round,
-# killed 0 to 300 ms after the game was started (while SDL connects, makes
+# killed 5 to 300 ms after the game was started (while SDL connects, makes
 # the window, opens the sound). Every time the game must end within 5 s,
 # and an exit status other than 0 must come with its "pelkodog: " line on
 # stderr, even when start-up had stderr pointed away from the terminal.
@@ -28,8 +28,10 @@ for round in $(seq "$rounds"); do
     DISPLAY=":$(head -n 1 "$WORK/own-display")" "$GAME" 2>"$WORK/game.err" &
     game=$!
     DESKTOP_PIDS="$game $DESKTOP_PIDS"
-    # Spread over the first 300 ms, round by round: 37, 74, 111, ... ms.
-    delay=$(((round * 37) % 300))
+    # The first rounds within the first 30 ms (while Xlib connects, where a
+    # death used to end the game without a word), the rest spread over the
+    # first 300 ms: 5, 10, ... 30, then 259, 296, 33, 70, ... ms.
+    delay=$((round <= 6 ? round * 5 : (round * 37) % 300))
     sleep "0.$(printf '%03d' "$delay")"
     kill -KILL "$xvfb"
     wait "$xvfb" 2>/dev/null

@@ -44,6 +44,8 @@ done <<'CASES'
 --data /no/such/folder|--data: no folder '/no/such/folder'
 --record a.keys --replay b.keys|--record and --replay cannot be used together
 extra|unexpected argument 'extra'
+--help=1|option '--help' takes no value
+--mute=yes|option '--mute' takes no value
 CASES
 
 # No display: a plain message, no hint that only makes sense in the source tree.
@@ -70,8 +72,14 @@ StopGame() {
     [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE"
 }
 # The share of the window that is not black.
+# How much of the window is lit (not black); with $1 "below", the top fifth
+# (where notices go over the picture) counted as black.
 Lit() {
-    import -window root -crop "$("$X_WINDOW" geometry "$TITLE")" +repage "$WORK/lit.png"
+    local geometry
+    geometry=$("$X_WINDOW" geometry "$TITLE")
+    import -window root -crop "$geometry" +repage "$WORK/lit.png"
+    [ "${1:-}" != below ] || convert "$WORK/lit.png" -fill black \
+        -draw "rectangle 0,0 10000,$(($(echo "$geometry" | sed 's/^[0-9]*x\([0-9]*\)+.*/\1/') / 5))" "$WORK/lit.png"
     convert "$WORK/lit.png" -fill white +opaque black -format "%[fx:mean]" info:
 }
 
@@ -93,7 +101,8 @@ xdotool key m
 DesktopWaitTitle "Pelko-Dog (muted)" 5
 StopGame
 
-# --data: the pictures come from there (an empty Graph/ shows nothing).
+# --data: the pictures come from there (an empty Graph/ shows nothing but
+# the notices that name the missing files).
 TITLE=Pelko-Dog
 mkdir -p "$WORK/data/Graph" "$WORK/data/Sound" "$WORK/empty/Graph" "$WORK/empty/Sound"
 cp "$BUILD_DIR"/Graph/*.tga "$BUILD_DIR"/Graph/*.fnt "$WORK/data/Graph/"
@@ -102,7 +111,7 @@ StartGame --data "$WORK/data"
 lit=$(Lit)
 StopGame
 StartGame --data "$WORK/empty"
-dark=$(Lit)
+dark=$(Lit below)
 StopGame
 echo "--data: $lit of the window lit with the data, $dark with empty folders"
 awk -v l="$lit" -v d="$dark" 'BEGIN { exit !(l >= 0.5 && d < 0.05) }' || DesktopFail "--data is not where the pictures come from"

@@ -2,11 +2,12 @@
 # Pause in the real window under Xvfb: P pauses (the title says so, no frame
 # starts, the tick count stands still, the process sleeps, the window shows
 # "PAUSED" in yellow over the dimmed frame) and P resumes one frame period
-# later in the game's time, and so does a second pause, during which keys
-# never reach the game (Enter, and Down let go after the pause); the Pause
-# key does the same; losing the focus
-# pauses and getting it back does not resume; --no-pause-on-focus-loss plays
-# on; a close request and SIGTERM end a paused game with exit code 0.
+# later in the game's time, and so does a second pause, which Enter ends
+# (the pause menu's Resume) without reaching the game, and a third, whose
+# Down, held on past a click on Resume and repeating, never reaches it; the
+# Pause key does the same; losing the focus pauses and getting it back does
+# not resume; --no-pause-on-focus-loss plays on; a close request and SIGTERM
+# end a paused game with exit code 0.
 # Usage: pause.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -88,18 +89,32 @@ CheckTickAcross "$linesPaused" "a 3 s pause"
 DesktopWaitLines "$LOG" $((linesPaused + 5)) 5
 [ "$(YellowPixels Pelko-Dog)" -lt 100 ] || DesktopFail "PAUSED still shown after resuming"
 
-# A second pause costs no time either, the first one's included; and Enter
-# pressed on the paused menu never reaches the game (it would start one).
+# A second pause costs no time either, the first one's included; and keys
+# pressed on the paused menu never reach the game: Enter chooses the pause
+# menu's first item, Resume (in the game's menu it would start a game), and
+# Down, pressed while paused, repeating after the pause and let go, only
+# moves the pause menu's highlight (the game's menu moves on a release).
 import -window root -crop "$("$X_WINDOW" geometry Pelko-Dog)" +repage "$WORK/menu.png"
 PressFor p "Pelko-Dog (paused)"
 linesPaused=$(Lines)
-xdotool key Return keydown Down || DesktopFail "xdotool could not press Return and Down"
 sleep 1  # the time the game must stand still
-PressFor p Pelko-Dog
-# Down, pressed while paused, let go after: the menu moves on a release.
-xdotool keyup Down || DesktopFail "xdotool could not let go of Down"
+PressFor Return Pelko-Dog
 CheckTickAcross "$linesPaused" "a second pause"
-DesktopWaitLines "$LOG" $((linesPaused + 15)) 5
+PressFor p "Pelko-Dog (paused)"
+linesPaused=$(Lines)
+xdotool keydown Down || DesktopFail "xdotool could not press Down"
+sleep 1
+# Resumed by a click on Resume (a key pressed would end Down's repeats), Down
+# still held repeats into the game's time before it is let go: the menu
+# moves on a release.
+read -r width left top < <("$X_WINDOW" geometry "Pelko-Dog (paused)" | sed 's/^\([0-9]*\)x[0-9]*+\([0-9-]*\)+\([0-9-]*\)$/\1 \2 \3/')
+scale=$((width / 176))
+xdotool mousemove $((left + scale * 88)) $((top + scale * 60)) click 1 || DesktopFail "xdotool could not click"
+DesktopWaitTitle Pelko-Dog 5
+sleep 0.5
+xdotool keyup Down || DesktopFail "xdotool could not let go of Down"
+CheckTickAcross "$linesPaused" "a third pause"
+DesktopWaitLines "$LOG" $(($(Lines) + 15)) 5  # frames enough to act on the release
 fromMenu=$(FromMenu)
 echo "after Enter and Down on the paused menu: $fromMenu pixels differ from the menu"
 [ "$fromMenu" = 0 ] || DesktopFail "a key pressed while paused reached the game ($fromMenu pixels of the menu changed)"

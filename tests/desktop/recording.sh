@@ -20,6 +20,7 @@ DesktopStart
 # A copy of the game with fresh data, so the built-in table is the starting one.
 mkdir "$WORK/game"
 cp "$GAME_EXE" "$WORK/game/pelkodog"
+cp "$BUILD_DIR/pelkodog-headless" "$WORK/game/"  # the replay viewer's game
 cp -r "$BUILD_DIR/Graph" "$BUILD_DIR/Sound" "$WORK/game/"
 rm -f "$WORK/game/Graph/highscore.dat"
 export XDG_DATA_HOME=$WORK/data SDL_AUDIODRIVER=dummy
@@ -33,16 +34,17 @@ Hold() {
 }
 # Starts the game with arguments $@ and waits for its first frames: only
 # then is its window the final one (SDL may make it anew while it sets up
-# its renderer), whose id is WINDOW.
+# its renderer), whose id is WINDOW. TITLE: the window's title.
+TITLE=Pelko-Dog
 StartWindowed() {
     GAME_FRAMES=$WORK/game.frames
     : >"$GAME_FRAMES"
     PELKODOG_FRAME_LOG=$GAME_FRAMES "$GAME" "$@" 2>"$WORK/game.err" &
     GAME_PID=$!
     DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
-    "$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window"
+    "$X_WINDOW" wait "$TITLE" 20 || DesktopFail "no window"
     DesktopWaitFrames "$GAME_FRAMES" 4 30
-    WINDOW=$(xdotool search --name '^Pelko-Dog$' | head -n 1)
+    WINDOW=$(xdotool search --name "^$TITLE\$" | head -n 1)
 }
 
 # --- files that cannot be recorded to or replayed are refused before any
@@ -64,7 +66,7 @@ head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' '#' >"$WORK/huge.rec"
 # arguments | what the line must say
 while IFS='|' read -r arguments reason; do
     # shellcheck disable=SC2086 # the words are meant to split
-    timeout 10 "$GAME" $arguments 2>"$WORK/refused.err"
+    timeout -k 2 10 "$GAME" $arguments 2>"$WORK/refused.err"
     code=$?
     # One line says why; a bad command line adds the hint to --help.
     [ "$code" = 2 ] && [ "$(head -c 10 "$WORK/refused.err")" = "pelkodog: " ] &&
@@ -111,11 +113,11 @@ Hold Right 1
 # A second copy given the same file refuses it (it exists now), leaving
 # the recording alone; one given a new name hands over to this one and
 # ends without making that file.
-timeout 10 "$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err"
+timeout -k 2 10 "$GAME" --record "$WORK/game.rec" 2>"$WORK/second.err"
 code=$?
 [ "$code" = 2 ] && grep -q "game.rec: cannot write the recording: already exists" "$WORK/second.err" ||
     DesktopFail "a second copy given the same recording: exit $code, $(cat "$WORK/second.err")"
-timeout 10 "$GAME" --record "$WORK/new.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
+timeout -k 2 10 "$GAME" --record "$WORK/new.rec" 2>"$WORK/second.err" || DesktopFail "the second copy failed"
 [ ! -e "$WORK/new.rec" ] || DesktopFail "a second copy with --record NEW left NEW behind"
 sleep 1.5
 Hold x 0.15
@@ -150,11 +152,14 @@ code=$?
 grep -q "frame 256 differs from the recording" "$WORK/runner.out" ||
     DesktopFail "the runner did not name frame 256: $(cat "$WORK/runner.out")"
 
-# --- the window replays it; keys sent meanwhile reach nothing, so every hash still matches.
+# --- the viewer replays it; the keys are the viewer's (here: up to 8x, and
+# C, which does nothing) and none reaches the game, so every hash still
+# matches.
 rm -f "$WORK/game/Graph/highscore.dat"
+TITLE="Pelko-Dog replay"
 StartWindowed --replay "$rec"
 sleep 1
-for key in Return Left Right Down z; do Hold "$key" 0.15; done
+for key in Up Up Up c; do Hold "$key" 0.15; done
 DesktopWaitExit "$GAME_PID" 60
 [ "$EXIT_CODE" = 0 ] || DesktopFail "replay: exit code $EXIT_CODE: $(cat "$WORK/game.err")"
 grep -q ", $hashes frame hashes matched" "$WORK/game.err" || DesktopFail "replay: $(cat "$WORK/game.err")"
@@ -190,6 +195,8 @@ DesktopWaitExit "$GAME_PID" 10
 replayed=$(sed -n 's/.*: \([0-9]*\) frames replayed.*/\1/p' "$WORK/game.err")
 total=$(sed -n 's/^# frames-run //p' "$rec")
 [ -n "$replayed" ] && [ "$replayed" -lt "$total" ] || DesktopFail "A did not end the replay: $(cat "$WORK/game.err")"
+
+TITLE=Pelko-Dog
 
 # --- a recording killed mid-game keeps its header, frame 0 and the keys flushed before.
 StartWindowed --record "$WORK/killed.rec"

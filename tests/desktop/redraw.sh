@@ -30,8 +30,8 @@ sed 's/^{"frame":\([0-9]*\),.*"frameHash":\([0-9]*\),.*/\1 \2/' "$WORK/trace.jso
 PELKODOG_PUMP_LOG=$LOG "$GAME" --scale 3 --replay "$RECORDING" 2>"$WORK/game.err" &
 GAME_PID=$!
 DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
-"$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window"
-geometry=$("$X_WINDOW" geometry Pelko-Dog)
+"$X_WINDOW" wait "Pelko-Dog replay" 20 || DesktopFail "no window"
+geometry=$("$X_WINDOW" geometry "Pelko-Dog replay")
 case $geometry in 528x660+*) ;; *) DesktopFail "window geometry $geometry, not 528x660" ;; esac
 
 # The spiders run from frame 36 on; the game ends near frame 2100.
@@ -58,7 +58,7 @@ for lines in 100 250 400; do
     checked=$((checked + 1))
     echo "stopped at pump line $lines: the window shows frame $matched exactly"
 done
-"$X_WINDOW" close Pelko-Dog || DesktopFail "could not close the window"
+"$X_WINDOW" close "Pelko-Dog replay" || DesktopFail "could not close the window"
 DesktopWaitExit "$GAME_PID" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE: $(cat "$WORK/game.err")"
 echo "redraw: $checked moments, each the presented frame; ok"

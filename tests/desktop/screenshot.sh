@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # F12 in the real window under Xvfb: the game's picture at the window's
-# scale (3 on a 1024 x 768 screen) as a PNG that shows the main menu, in the
+# scale (3 on a 1024 x 768 screen, never below 2) as a PNG that shows the main menu, in the
 # folder user-dirs.dirs names, else ~/Pictures, else the game's data folder;
 # a second one the same second gets "-2"; one stderr line says where each
 # went; the key reaches no screen.
@@ -18,12 +18,13 @@ DesktopStart
     DesktopFail "the headless runner failed"
 convert "$WORK/menu.png" -scale 300% "$WORK/menu3.png"
 
-# Runs the game with HOME $1, presses F12 $2 times, and leaves the stderr
-# lines in $WORK/shots.err.
+# Runs the game with HOME $1 (and the game's arguments $3...), presses F12
+# $2 times, and leaves the stderr lines in $WORK/shots.err.
 ShootWithHome() {
     local home=$1 presses=$2 press
+    shift 2
     : >"$WORK/pump.log"
-    HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= PELKODOG_PUMP_LOG=$WORK/pump.log "$GAME" 2>"$WORK/shots.err" &
+    HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= PELKODOG_PUMP_LOG=$WORK/pump.log "$GAME" "$@" 2>"$WORK/shots.err" &
     GAME_PID=$!
     DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
     "$X_WINDOW" wait Pelko-Dog 10 || DesktopFail "no window"
@@ -65,11 +66,14 @@ for band in 528x345+0+0 528x273+0+387; do
     [ "${differing%%.*}" = 0 ] || DesktopFail "the screenshot is not the menu frame ($differing pixels differ in $band)"
 done
 
-# No user-dirs.dirs: ~/Pictures.
+# No user-dirs.dirs: ~/Pictures. The window at scale 1 gives a picture
+# twice the frame's size, the smallest a screenshot is.
 home=$WORK/home2
 mkdir -p "$home/Pictures"
-ShootWithHome "$home" 1
+ShootWithHome "$home" 1 --scale 1
 [ "$(ls "$home/Pictures" | grep -c '^pelkodog-.*\.png$')" = 1 ] || DesktopFail "no screenshot in ~/Pictures"
+size=$(identify -format "%wx%h" "$home/Pictures"/pelkodog-*.png)
+[ "$size" = 352x440 ] || DesktopFail "the screenshot of a window at scale 1 is $size, not 352x440"
 
 # Neither: the game's data folder, made when missing.
 home=$WORK/home3

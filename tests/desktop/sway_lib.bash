@@ -111,6 +111,7 @@ SwayPrepare() {
         DesktopFail "cannot build the other window's program"
     }
     chmod -R a+rX "$GAME_COPY" "$WORK/other_window"
+    DesktopPastFirstStart "$WORK/home"
     SwayOwn "$WORK/home"
     SwayOwn "$SWAY_RUN"
     SwayOwn "$SWAY_LOGS"
@@ -148,8 +149,18 @@ SwayStartCompositor() {
         [ $waited -lt 200 ] || DesktopFail "sway did not answer within 20 s: $(tail -n 5 "$SWAY_LOGS/sway.log")"
     done
     if [ "$xwayland" = xwayland ]; then
-        # Xwayland starts with the first X client; its display number is in sway's log.
-        SWAY_X_DISPLAY=$(grep -o 'DISPLAY=:[0-9]*' "$SWAY_LOGS/sway.log" | head -n 1 | cut -d= -f2)
+        # Xwayland starts with the first X client; sway gives the programs it
+        # starts its DISPLAY.
+        rm -f "$SWAY_LOGS/x-display"
+        AsUser swaymsg exec "echo \$DISPLAY >$SWAY_LOGS/x-display" >/dev/null || DesktopFail "swaymsg exec failed"
+        waited=0
+        until [ -s "$SWAY_LOGS/x-display" ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+            [ $waited -lt 100 ] || DesktopFail "sway gave no DISPLAY for Xwayland"
+        done
+        SWAY_X_DISPLAY=$(cat "$SWAY_LOGS/x-display")
+        [ -n "$SWAY_X_DISPLAY" ] || DesktopFail "sway started no Xwayland"
     fi
     # The seat's keyboard: a virtual one that lives as long as the test. It
     # types a key no program binds (while no window exists yet) so that it has

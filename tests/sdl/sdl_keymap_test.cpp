@@ -113,13 +113,18 @@ TEST(DesktopKeymap, GamepadButtons)
         {SDL_CONTROLLER_BUTTON_A, kHandsetA},
         {SDL_CONTROLLER_BUTTON_B, kHandsetB},
         {SDL_CONTROLLER_BUTTON_X, kHandsetC},
-        {SDL_CONTROLLER_BUTTON_BACK, kHandsetC},
+        {SDL_CONTROLLER_BUTTON_BACK, -1},  // the pause menu's
         {SDL_CONTROLLER_BUTTON_START, kHandsetStart},
         {SDL_CONTROLLER_BUTTON_Y, -1},
         {SDL_CONTROLLER_BUTTON_GUIDE, -1},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(HandsetKeyOfButton(static_cast<uint8_t>(c.button)), c.handsetKey) << c.button;
+    // Back opens the pause menu; no other button is a command.
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button)
+        EXPECT_EQ(CommandOfButton(static_cast<uint8_t>(button)),
+                  button == SDL_CONTROLLER_BUTTON_BACK ? kCommandPause : kCommandNone)
+            << button;
     EXPECT_EQ(HandsetKeyCode(kHandsetA), kKeyCodeA);
     EXPECT_EQ(HandsetKeyCode(kHandsetStart), kKeyCodeStart);
 }

@@ -47,7 +47,7 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
 {
     const struct {
         std::vector<std::string> arguments;
-        const char* error;
+        std::string error;
     } cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--bogus=1"}, "unknown option '--bogus'"},
@@ -60,7 +60,17 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
         {{"--data", "/no/such/folder"}, "--data: no folder '/no/such/folder'"},
         {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
         {{"play"}, "unexpected argument 'play'"},
-        {{"--help=yes"}, "unknown option '--help'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--help=1"}, "option '--help' takes no value"},
+        {{"--mute=yes"}, "option '--mute' takes no value"},
+        {{"--mu=yes"}, "option '--mute' takes no value"},
+        {{"--no-pause-on-focus-loss=0"}, "option '--no-pause-on-focus-loss' takes no value"},
+        {{"--bogus=yes"}, "unknown option '--bogus'"},
+        // Words of the command line are quoted short, every control byte escaped.
+        {{"--bogus\x1b[2J\x07"}, "unknown option '--bogus\\x1b[2J\\x07'"},
+        {{"--scale", "it's"}, "--scale wants a whole number from 1 to 16, not 'it\\'s'"},
+        {{"--scale", std::string(5000, '9')}, "--scale wants a whole number from 1 to 16, not '" + std::string(60, '9') + "'..."},
+        {{"\x1b]0;title\x07"}, "unexpected argument '\\x1b]0;title\\x07'"},
     };
     for (const auto& c : cases) {
         const CommandLine result = Parse(c.arguments);
@@ -133,6 +143,42 @@ TEST_F(DesktopSettings, AGoodFileSetsEverything)
     EXPECT_EQ(keys.keys[kHandsetLeft][0], SDLK_a);
     EXPECT_EQ(keys.keys[kHandsetLeft][1], SDLK_UNKNOWN) << "a key list replaces the handset key's keys";
     EXPECT_EQ(keys.keys[kHandsetRight][0], SDLK_RIGHT) << "keys not named keep theirs";
+}
+
+// Every value a setting takes, at both ends of its range and in each spelling
+// of yes and no: the player gets what the line says and no warning.
+TEST_F(DesktopSettings, EachGoodValueAtTheEndsOfItsRangeAndEverySpellingCounts)
+{
+    const struct {
+        const char* lines;
+        int scale;
+        int deadZone;
+    } numbers[] = {
+        {"[window]\nscale = 1", 1, -1},   {"[window]\nscale = 16", 16, -1},
+        {"[gamepad]\ndead_zone = 0", -1, 0}, {"[gamepad]\ndead_zone = 32767", -1, 32767},
+    };
+    for (const auto& c : numbers) {
+        const DesktopOptions options = Load(std::string(c.lines) + "\n");
+        EXPECT_TRUE(warnings.empty()) << c.lines << ": " << (warnings.empty() ? "" : warnings[0]);
+        if (c.scale >= 0) {
+            EXPECT_EQ(options.scale, c.scale) << c.lines;
+        }
+        if (c.deadZone >= 0) {
+            EXPECT_EQ(options.stickDeadZone, c.deadZone) << c.lines;
+        }
+    }
+    for (const char* yes : {"yes", "true", "on", "1", "YES", "True", "On"}) {
+        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + yes + "\npause_on_focus_loss = " +
+                                            yes + "\n[sound]\nmute = " + yes + "\n");
+        EXPECT_TRUE(warnings.empty()) << yes;
+        EXPECT_TRUE(options.fullScreen && options.pauseOnFocusLoss && options.muted) << yes;
+    }
+    for (const char* no : {"no", "false", "off", "0", "NO", "False", "Off"}) {
+        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + no + "\npause_on_focus_loss = " +
+                                            no + "\n[sound]\nmute = " + no + "\n");
+        EXPECT_TRUE(warnings.empty()) << no;
+        EXPECT_FALSE(options.fullScreen || options.pauseOnFocusLoss || options.muted) << no;
+    }
 }
 
 TEST_F(DesktopSettings, EachBadLineGivesOneWarningNamingFileAndLine)

@@ -1,6 +1,6 @@
 // Taps that are never lost: which key messages each pump delivers, for the
 // keyboard's and the game controllers' messages alike.
-#include "platform/sdl/sdl_taps.h"
+#include "platform/common/taps.h"
 
 #include <gtest/gtest.h>
 

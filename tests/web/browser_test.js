@@ -217,17 +217,33 @@ async function WaitWhileProgressing(page, condition, progress, what) {
 }
 
 // Replays text in the page as fast as it goes, until frames frames have run
-// (or the game ended): every frame's hash and the hash lines checked.
+// (or the game ended; with frames null, until the game ended): every frame's
+// hash and the hash lines checked.
 async function ReplayInPage(context, name, text, frames) {
   fs.writeFileSync(path.join(replayRoot, name), text);
   const page = await OpenPage(context, { url: '?replay=replays/' + encodeURIComponent(name) + '&fast' });
-  await WaitWhileProgressing(page, `window.pelko.ended || (window.pelko.hashes || []).length >= ${frames}`,
+  await WaitWhileProgressing(page, frames === null ? 'window.pelko.ended' : `window.pelko.ended || (window.pelko.hashes || []).length >= ${frames}`,
     'window.pelko.frame', 'the replay of ' + name);
-  const result = await page.evaluate(() => ({ hashes: window.pelko.hashes, checks: window.pelko.checks, mismatch: window.pelko.mismatch }));
+  if (frames === null) frames = 0;
+  const result = await page.evaluate(() => ({ hashes: window.pelko.hashes, checks: window.pelko.checks, mismatch: window.pelko.mismatch,
+    verdict: window.pelko.verdict, notice: document.getElementById('notice').textContent }));
   if (result.hashes.length < frames) throw new Error(`${name}: the page ran ${result.hashes.length} frames, not ${frames}`);
   NoProblems(page);
   await page.close();
   return result;
+}
+
+// replays/long.keys: turns on every frame, as many as fit in 4 MB, the
+// longest replay the page takes.
+function WriteLongReplay() {
+  const lines = [];
+  let size = 0;
+  for (let frame = 0; size < 4 * 1024 * 1024 - 64; ++frame) {
+    const line = `${frame} ${frame % 2 ? 'up' : 'down'} left\n`;
+    lines.push(line);
+    size += line.length;
+  }
+  fs.writeFileSync(path.join(replayRoot, 'long.keys'), lines.join(''));
 }
 
 // --- the cases ---------------------------------------------------------------
@@ -318,15 +334,117 @@ const cases = {
     for (let frame = 0; frame < 700; ++frame)
       if (good.hashes[frame] !== run.hashes[frame]) throw new Error(`frame ${frame} differs from the runner's`);
     if (good.checks.length !== 3 || good.mismatch) throw new Error('hash lines: ' + JSON.stringify(good.checks));
+    // The verdict is on the page in words: every hash matched, the first
+    // frame that differs, or a recording that goes on past the game's end.
+    if (!good.verdict || !good.verdict.ok || good.notice !== 'Replay: every frame hash matched (3 hash lines, to frame 512)')
+      throw new Error('the good replay\'s verdict: ' + good.notice);
     const tampered = recording.replace(hashLines[1], `# frame 256 hash ${(run.hashes[256] ^ 1) >>> 0}`);
     const bad = await ReplayInPage(context, 'tampered.keys', tampered, 300);
     if (!bad.mismatch || bad.mismatch.frame !== 256) throw new Error('the tampered hash line passed: ' + JSON.stringify(bad.checks));
+    if (bad.verdict.ok || !/^Replay: frame 256 differs from the recording \(hash \d+, recorded \d+\)$/.test(bad.notice))
+      throw new Error('the tampered replay\'s verdict: ' + bad.notice);
+    const beyond = recording.replace(hashLines[2], hashLines[2] + '\n520 close\n# frame 600 hash 12345');
+    const ended = await ReplayInPage(context, 'beyond.keys', beyond, null);
+    if (ended.verdict.ok || ended.notice !== `Replay: the game ended after ${ended.hashes.length} frames, the recording goes on to frame 600`)
+      throw new Error('the replay whose hash line lies past the end: ' + ended.notice);
     // Not a key script at all: the page says why and plays nothing.
     fs.writeFileSync(path.join(replayRoot, 'nonsense.keys'), '0 jump start\n');
     const page = await OpenPage(context, { url: '?replay=replays/nonsense.keys' });
     await WaitFor(page, 'window.pelko.ended', 'the refused replay');
     const said = await page.$eval('#message-text', (e) => e.textContent);
     if (!/line 1/.test(said) || (await Status(page, 'frame')) !== -1) throw new Error('the refused replay says: ' + said);
+  },
+
+  async 'the page reads a recording as the desktop and the runner do: a malformed fact or other rules are refused'(context) {
+    const cases = [
+      ['hex-tick.keys', '# start-tick 0x10\n0 down start\n', /line 1/],
+      ['other-rules.keys', '# start-tick 5\n# behaviour 2\n0 down start\n', /behaviour 2; this game plays behaviour 1/],
+    ];
+    for (const [name, text, expected] of cases) {
+      fs.writeFileSync(path.join(replayRoot, name), text);
+      const page = await OpenPage(context, { url: '?replay=replays/' + name });
+      await WaitFor(page, 'window.pelko.ended', 'the refused replay ' + name);
+      const said = await page.$eval('#message-text', (e) => e.textContent);
+      if (!expected.test(said) || (await Status(page, 'frame')) !== -1) throw new Error(name + ': the page says: ' + said);
+      await page.close();
+    }
+  },
+
+  async 'a replay that is too large or not beside the page is refused with a line, before it is played'(context) {
+    fs.writeFileSync(path.join(replayRoot, 'huge.keys'), Buffer.alloc(4 * 1024 * 1024 + 1, '#'));
+    const beside = /only a file beside the page is played/;
+    const refusals = [
+      ['replays/huge.keys', /^Cannot read the replay replays\/huge.keys: larger than the limit of 4 MB$/],
+      ['replays/missing.keys', /^Cannot read the replay replays\/missing.keys: 404/],
+      ['data:text/plain,0 close', beside],
+      ['https://example.com/game.keys', beside],
+      ['//example.com/game.keys', beside],
+      ['/replays/huge.keys', beside],
+      ['../replays/huge.keys', beside],
+      ['replays/%2e%2e/huge.keys', beside],
+      ['javascript:alert(1)', beside],
+    ];
+    for (const [name, said] of refusals) {
+      const page = await OpenPage(context, { url: '?replay=' + encodeURIComponent(name) });
+      await WaitFor(page, 'window.pelko.ended', 'the refusal of ' + name);
+      const text = await page.$eval('#message-text', (e) => e.textContent);
+      if (!said.test(text)) throw new Error(name + ': the page says ' + JSON.stringify(text));
+      if ((await Status(page, 'frame')) !== -1 || (await Status(page, 'aborted')) !== null) throw new Error(name + ': the game ran');
+      page.problems = page.problems.filter((problem) => !/404/.test(problem));
+      NoProblems(page);
+      await page.close();
+    }
+  },
+
+  async 'a replay just under the limit plays, and one that overfills a frame\'s queue stops with a line'(context) {
+    WriteLongReplay();
+    const long = await OpenPage(context, { url: '?replay=replays/long.keys&fast' });
+    await WaitFor(long, 'window.pelko.frame >= 100 || window.pelko.ended', 'a hundred frames of the long replay');
+    if ((await Status(long, 'aborted')) !== null || (await Status(long, 'ended')))
+      throw new Error('the long replay stopped: ' + (await long.$eval('#message-text', (e) => e.textContent)));
+    figures.longReplayHeapMb = (await long.evaluate('Module.HEAPU8.length')) / (1024 * 1024);
+    NoProblems(long);
+    await long.close();
+    // More key messages in one frame than the window's queue takes.
+    fs.writeFileSync(path.join(replayRoot, 'crowded.keys'), '5 down left\n5 up left\n'.repeat(150));
+    const crowded = await OpenPage(context, { url: '?replay=replays/crowded.keys&fast' });
+    await WaitFor(crowded, 'window.pelko.ended', 'the end of the crowded replay');
+    const text = await crowded.$eval('#message-text', (e) => e.textContent);
+    if (!/a frame holds more key messages than the window's queue takes/.test(text)) throw new Error('the crowded replay says: ' + text);
+    const verdict = await Status(crowded, 'verdict');
+    if (!verdict || verdict.ok) throw new Error('the crowded replay\'s verdict: ' + JSON.stringify(verdict));
+  },
+
+  async 'a browser without WebAssembly, a game whose code cannot be fetched, and one that stops, each say so on the page'(context) {
+    const bare = await context.newPage();
+    await bare.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await bare.goto(baseUrl + 'index.html', { waitUntil: 'load' });
+    await WaitFor(bare, '!document.getElementById("message").hidden', 'the line about WebAssembly');
+    const bareText = await bare.$eval('#message-text', (e) => e.textContent);
+    if (!/cannot run Pelko-Dog: it has no WebAssembly/.test(bareText)) throw new Error('without WebAssembly the page says: ' + bareText);
+    for (const part of ['pelkodog.wasm', 'pelkodog.js', 'pelkodog.data']) {
+      const cut = await context.newPage();
+      await cut.setBypassServiceWorker(true);  // the worker of an earlier page would serve the file
+      await cut.setRequestInterception(true);
+      cut.on('request', (request) => (request.url().endsWith('/' + part) ? request.abort() : request.continue()));
+      await cut.goto(baseUrl + 'index.html', { waitUntil: 'load' });
+      await WaitFor(cut, 'window.pelko.aborted !== null', 'the line about the missing ' + part);
+      const cutText = await cut.$eval('#message-text', (e) => e.textContent);
+      if (!/^Pelko-Dog could not be loaded \(.+\)\.$/.test(cutText)) throw new Error('without ' + part + ' the page says: ' + cutText);
+      await cut.close();
+    }
+    // A browser that gives the game no more memory than it starts with: the
+    // longest replay runs out of it, and the abort is shown.
+    WriteLongReplay();
+    const starved = await context.newPage();
+    await starved.evaluateOnNewDocument(() => {
+      WebAssembly.Memory.prototype.grow = function () { throw new RangeError('no more memory here'); };
+    });
+    await starved.goto(baseUrl + 'index.html?replay=replays/long.keys&fast', { waitUntil: 'load' });
+    await WaitFor(starved, 'window.pelko.aborted !== null', 'the abort');
+    const starvedText = await starved.$eval('#message-text', (e) => e.textContent);
+    if (!/^Pelko-Dog stopped(: .+| \(.+\))\. Reload the page to start again\.$/.test(starvedText))
+      throw new Error('after the abort the page says: ' + starvedText);
   },
 
   async 'Down and Enter pressed in the browser open the high-score table'(context) {
@@ -360,6 +478,9 @@ const cases = {
     await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
     // Its key-up goes elsewhere; the blur lets it go (the menu moves on a release).
     await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    // The focus loss pauses too: the release waits for the game to go on.
+    await WaitFor(page, 'window.pelko.paused', 'the pause of the focus loss');
+    await Tap(page, 'p');
     await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
     await Tap(page, 'Enter');
     await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
@@ -489,7 +610,8 @@ const cases = {
         throw new Error(`the tick count ran on across a pause of ${ms} ms (${tick} -> ${after})`);
     };
     await PauseFor(1500);
-    await PauseFor(200, ['Enter', 'ArrowDown', 'ArrowDown']);
+    // The pause menu takes these (down to Keys, and Enter opens them).
+    await PauseFor(200, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']);
     // Neither Enter (a game) nor Down (the highlight on HIGH SCORES) came through.
     const menu = RunRunner({ frames: 2, shots: [1] }).pictures[1];
     await AnimationFrames(page, 10);
@@ -663,6 +785,7 @@ function SiteBytes() {
   server.close();
   const bytes = SiteBytes();
   console.log(`site: ${bytes.total} bytes in ${Object.keys(bytes.sizes).length} files ${JSON.stringify(bytes.sizes)}`);
+  if (figures.longReplayHeapMb !== undefined) console.log(`the game's memory with a 4 MB replay: ${figures.longReplayHeapMb} MB`);
   if (figures.firstFrameMs !== undefined) console.log(`first menu frame: ${Math.round(figures.firstFrameMs)} ms after the page's navigation start`);
   if (!failed) fs.rmSync(scratch, { recursive: true, force: true });
   console.log(`browser: ${passed} passed, ${failed} failed`);

@@ -2,7 +2,9 @@
 # The browser test of the web build (build-web/site, made by ./web.sh):
 # installs puppeteer-core as pinned in package-lock.json when it is missing
 # or out of date (it drives the system's Chromium, never a downloaded one),
-# then runs tests/web/browser_test.js.
+# then runs tests/web/browser_test.js (the game in the page),
+# tests/web/page_test.js (the page around it) and tests/web/runs_test.js
+# (the runs it keeps and shares).
 #
 #   tests/web/run.sh RUNNER DATA   (the headless runner, and the native build
 #                                   folder whose Graph/ and Sound/ were packed)
@@ -17,4 +19,8 @@ if ! cmp -s package-lock.json node_modules/.pelkodog-lock 2>/dev/null; then
     npm ci --no-audit --no-fund --ignore-scripts
     cp package-lock.json node_modules/.pelkodog-lock
 fi
-exec node tests/web/browser_test.js build-web/site "$1" "$2" tests/web/replays tests/recordings
+status=0
+node tests/web/browser_test.js build-web/site "$1" "$2" tests/web/replays tests/recordings || status=1
+node tests/web/page_test.js build-web/site "$1" "$2" || status=1
+node tests/web/runs_test.js build-web/site "$1" "$2" || status=1
+exit $status

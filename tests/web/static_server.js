@@ -14,6 +14,7 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
   '.keys': 'text/plain; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
 };

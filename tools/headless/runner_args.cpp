@@ -8,13 +8,19 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/common/excerpt.h"
+
 const char kRunnerUsage[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
-    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n";
+    "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
+    "                         [--record FILE] [--keep-runs DIR] [--stream-from FRAME]\n"
+    "       pelkodog-headless [--data DIR] --verify RUN\n";
 
 const char kRunnerHelp[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
     "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
+    "                         [--record FILE] [--keep-runs DIR] [--stream-from FRAME]\n"
+    "       pelkodog-headless [--data DIR] --verify RUN\n"
     "The whole game with no window and a virtual clock that moves 31 ms a frame.\n"
     "\n"
     "  --data DIR            the folder holding Graph/ and Sound/ (default: beside the runner)\n"
@@ -24,9 +30,14 @@ const char kRunnerHelp[] =
     "  --start-tick MS       the tick count at start (default 100000)\n"
     "  --shot FRAME:FILE.png the frame as presented at the end of FRAME (-1: the loading screen)\n"
     "  --trace FILE          one JSON object a frame: the game's variables and the frame's hash\n"
+    "  --record FILE         keep the game's own recording in FILE, as the desktop does\n"
+    "  --keep-runs DIR       each game that enters the table leaves its run in DIR (run-N.run)\n"
+    "  --stream-from FRAME   write frames FRAME on to stdout, raw, for the desktop's viewer\n"
+    "  --verify RUN          replay a kept run and print whether it scored what it claims\n"
     "  --help                print this help and exit\n"
     "\n"
-    "Exit status: 0, 2 for bad arguments or a bad script, 3 when a recorded game differs.\n";
+    "Exit status: 0, 2 for bad arguments or a bad script, 3 when a recorded game differs\n"
+    "(--verify: 0 verified, 3 not, 2 a file that is no run or one of other rules).\n";
 
 namespace {
 
@@ -47,7 +58,9 @@ bool IsFolder(const std::string& path)
 
 bool KnownOption(const std::string& option)
 {
-    static const char* const kOptions[] = {"--data", "--keys", "--frames", "--start-tick", "--shot", "--trace"};
+    static const char* const kOptions[] = {"--data",  "--keys",   "--frames", "--start-tick", "--shot",
+                                              "--trace", "--verify", "--record", "--keep-runs",
+                                              "--stream-from"};
     for (const char* known : kOptions)
         if (option == known) return true;
     return false;
@@ -65,7 +78,7 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
         }
         // An unknown option is named as such, even as the last word.
         if (!KnownOption(option)) {
-            problem = "unknown option " + option;
+            problem = "unknown option " + EscapedExcerpt(option);
             return false;
         }
         if (i + 1 >= argc) {
@@ -74,7 +87,24 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
         }
         const std::string value = argv[++i];
         long long number = 0;
-        if (option == "--data" || option == "--keys" || option == "--trace") {
+        if (option == "--verify" || option == "--record" || option == "--keep-runs") {
+            if (value.empty()) {
+                problem = option + " takes a " + (option == "--keep-runs" ? "folder" : "file") + " name";
+                return false;
+            }
+            if (option == "--verify") {
+                if (!settings.keysPath.empty()) {
+                    problem = "--verify and --keys cannot be used together";
+                    return false;
+                }
+                settings.verify = true;
+                settings.keysPath = value;
+            } else if (option == "--record") {
+                settings.recordPath = value;
+            } else {
+                settings.runsDir = value;
+            }
+        } else if (option == "--data" || option == "--keys" || option == "--trace") {
             // An empty name would quietly mean "none" (no keys, no trace).
             if (value.empty()) {
                 problem = option + " takes a " + (option == "--data" ? "folder" : "file") + " name";
@@ -83,15 +113,25 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
             if (option == "--data") {
                 settings.dataDir = value;
             } else if (option == "--keys") {
+                if (settings.verify) {
+                    problem = "--verify and --keys cannot be used together";
+                    return false;
+                }
                 // Reading a folder gives no text: the run would go on without keys.
                 if (IsFolder(value)) {
-                    problem = "--keys names a folder, not a key script: " + value;
+                    problem = "--keys names a folder, not a key script: " + EscapedExcerpt(value);
                     return false;
                 }
                 settings.keysPath = value;
             } else {
                 settings.tracePath = value;
             }
+        } else if (option == "--stream-from") {
+            if (!ParseNumber(value, 0, 1000000000LL, number)) {
+                problem = "--stream-from takes a frame number >= 0";
+                return false;
+            }
+            settings.streamFrom = static_cast<long>(number);
         } else if (option == "--frames") {
             if (!ParseNumber(value, 0, 1000000000LL, number)) {
                 problem = "--frames takes a whole number >= 0";

@@ -4,11 +4,19 @@
 // key script also sets the start tick and the starting high-score table, and
 // every frame hash it holds is checked as the run passes that frame.
 //
+// With --record it also keeps the game's own recording as the desktop does
+// (and with --keep-runs each run it makes); --verify replays a kept run and
+// prints the verdict on its claim in one line.
+//
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
+//                     [--record FILE] [--keep-runs DIR]
+//   pelkodog-headless [--data DIR] --verify RUN
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +28,8 @@
 #include "gfx/assets.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
+#include "platform/common/run_file.h"
+#include "platform/common/run_record.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
 #include "png_image.h"
@@ -35,17 +45,20 @@ namespace {
 
 RunnerSettings settings;
 Recording recording;
-const std::vector<ScriptEvent>& scriptEvents = recording.events;
+RecordingFeed recordingFeed;
 RecordingCheck recordingCheck;
 bool recordingDiffers = false;
-size_t nextEvent = 0;
 FILE* traceFile = nullptr;
 long framesRun = 0;
 bool shotFailed = false;
+std::string difference;  // the frame that differs, as CheckRecordedFrame says
+RunOutcome outcome;      // of a run being verified
+long runsKept = 0;
+bool runsFailed = false;
 
-// Presentation 0 is the black frame of start-up, 1 the loading screen, and
-// 2 + k main-loop frame k.
-constexpr int kLoadingPresentation = 1;
+#ifndef PELKODOG_VERSION
+#define PELKODOG_VERSION "unknown"
+#endif
 
 const char* ClipName(const void* clip)
 {
@@ -107,17 +120,31 @@ void WriteTraceLine(long frame, const std::vector<const void*>& sounds, uint32_t
 
 // Queues the script's events for the frame whose screen routine runs next:
 // the pump that follows this presentation dispatches them.
+// A frame with more key messages than the window's queue takes would be
+// played with other keys than the script holds: the run stops there, as a
+// replay in the window does.
 void QueueEventsForFrame(long frame)
 {
-    while (nextEvent < scriptEvents.size() && scriptEvents[nextEvent].frame <= frame) {
-        const ScriptEvent& event = scriptEvents[nextEvent++];
-        if (event.frame < frame) continue;
-        switch (event.kind) {
-        case ScriptKeyDown: HeadlessPostMessage(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: HeadlessPostMessage(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose: HeadlessPostMessage(kMsgClose, 0, 0); break;
+    const bool recorded = !settings.recordPath.empty() || !settings.runsDir.empty();
+    PlatMessage message;
+    while (TakeRecordedMessage(recordingFeed, frame, message)) {
+        // The frame starts at this tick: the wait before it then ends at once.
+        if (message.message == kMsgRecordedTick) {
+            HeadlessSetTick(static_cast<uint32_t>(message.wParam));
+            continue;
         }
+        if (recorded && message.message == kMsgClose) RunRecordClose();
+        if (recorded && message.message != kMsgClose)
+            RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam));
+        HeadlessPostMessage(message.message, message.wParam, message.lParam);
     }
+    if (HeadlessLostMessages() == 0 || recordingDiffers) return;
+    std::fprintf(stderr,
+                 "pelkodog-headless: %s: frame %ld holds more key messages than the window's queue takes; the game "
+                 "would not see the keys the script holds, so the run stops here\n",
+                 settings.keysPath.c_str(), frame);
+    recordingDiffers = true;
+    HeadlessSetQuitPending(true);
 }
 
 void TakeShots(long frame, const uint16_t* presented)
@@ -131,18 +158,74 @@ void TakeShots(long frame, const uint16_t* presented)
     }
 }
 
+// One frame for the desktop's viewer on stdout: its number (32 bits,
+// little-endian), the clips it started (bit 0 bark, 1 click, 2 die), three
+// zero bytes, then its 176 x 220 RGB565 pixels. False once nobody reads.
+bool StreamFrame(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
+{
+    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
+                       static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+    for (const void* clip : sounds) {
+        if (clip != nullptr && clip == barkClip) head[4] |= 1;
+        if (clip != nullptr && clip == clickClip) head[4] |= 2;
+        if (clip != nullptr && clip == dieClip) head[4] |= 4;
+    }
+    auto put = [](const void* bytes, size_t size) {
+        const uint8_t* at = static_cast<const uint8_t*>(bytes);
+        while (size > 0) {
+            const ssize_t done = write(1, at, size);
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) return false;
+            at += done;
+            size -= static_cast<size_t>(done);
+        }
+        return true;
+    };
+    return put(head, sizeof head) && put(presented, 2 * kFrameWidth * kFrameHeight);
+}
+
+// A run the game's own recording made: DIR/run-N.run.
+void KeepRun()
+{
+    std::string text;
+    RunClaim claim;
+    if (!RunRecordTakeRun(text, claim)) return;
+    const std::string path = settings.runsDir + "/run-" + std::to_string(++runsKept) + ".run";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
+        std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", path.c_str());
+        runsFailed = true;
+    }
+}
+
 // The frame is hashed only when something reads the hash: the trace, or a
 // hash line of the recording that names this frame.
 void OnPresent(int presentation, const uint16_t* presented)
 {
-    if (presentation < kLoadingPresentation) return;
+    if (!settings.recordPath.empty() || !settings.runsDir.empty()) {
+        RunRecordPresented(presented);
+        if (!settings.runsDir.empty()) KeepRun();
+    }
+    // A table entry saved by this frame (facts for a run being verified).
+    RunClaim saved;
+    long unused = 0;
+    if (TakeTableEntrySaved(saved, unused)) {
+        outcome.saved = true;
+        outcome.savedFrame = FrameOfPresentation(presentation);
+        outcome.played = saved;
+    }
+    if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
-    if (traceFile != nullptr)
+    if (traceFile != nullptr || settings.streamFrom >= 0)
         sounds = HeadlessTakeSoundLog();
     else
         HeadlessClearSoundLog();
     long frame = FrameOfPresentation(presentation);  // -1: the loading screen
     if (!settings.shots.empty()) TakeShots(frame, presented);
+    if (settings.streamFrom >= 0 && frame >= settings.streamFrom && !StreamFrame(frame, sounds, presented)) {
+        HeadlessSetQuitPending(true);  // the viewer has gone
+        return;
+    }
     if (frame >= 0) {
         framesRun = frame + 1;
         const bool hashDue = RecordedHashDue(recordingCheck, frame);
@@ -151,7 +234,9 @@ void OnPresent(int presentation, const uint16_t* presented)
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
             std::string problem;
             if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
-                std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                if (!settings.verify)
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
+                difference = problem;
                 recordingDiffers = true;
                 HeadlessSetQuitPending(true);
                 return;
@@ -185,6 +270,8 @@ std::string OwnDirectory()
 
 int main(int argc, char** argv)
 {
+    // A viewer that goes away ends the stream at the next write, not the runner.
+    std::signal(SIGPIPE, SIG_IGN);
     settings.dataDir = OwnDirectory();
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
@@ -193,7 +280,15 @@ int main(int argc, char** argv)
         std::fputs(kRunnerHelp, stdout);
         return 0;
     }
-    if (!settings.keysPath.empty()) {
+    RunClaim claim;
+    if (settings.verify) {
+        std::string problem;
+        const int code = ReadRunFile(settings.keysPath, recording, claim, problem);
+        if (code != 0) {
+            std::printf("%s: %s\n", settings.keysPath.c_str(), problem.c_str());
+            return code;
+        }
+    } else if (!settings.keysPath.empty()) {
         // The one reader of outside files: never blocks on a FIFO, never
         // takes a device or more than a few MB.
         std::string text;
@@ -219,6 +314,7 @@ int main(int argc, char** argv)
     if (!frameLimitGiven && (recording.framesRun >= 0 || !recording.hashes.empty()))
         settings.frameLimit = RecordingExtent(recording);
     recordingCheck.recording = &recording;
+    recordingFeed.recording = &recording;
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
         if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);
@@ -226,6 +322,11 @@ int main(int argc, char** argv)
 
     HeadlessReset();
     HeadlessSetTick(settings.startTick);
+    if (!settings.recordPath.empty() || !settings.runsDir.empty()) {
+        RunRecordReset();
+        RunRecordSetup(PELKODOG_VERSION, reinterpret_cast<const uint8_t*>(highScores.data()));
+        HeadlessSetRecordedClock(true);
+    }
     HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
     HeadlessSetPresentHook(OnPresent);
     if (recording.hasHighScores)
@@ -240,6 +341,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pelkodog-headless: cannot write trace %s\n", settings.tracePath.c_str());
         exitCode = 2;
     }
+    if (settings.verify) {
+        outcome.differs = recordingDiffers;
+        outcome.difference = difference;
+        outcome.framesRun = framesRun;
+        std::string verdict;
+        const int code = JudgeRun(claim, outcome, verdict);
+        std::printf("%s: %s\n", settings.keysPath.c_str(), verdict.c_str());
+        return code;
+    }
+    if (!settings.recordPath.empty()) {
+        RunRecordEnsureHeader();
+        const std::string text = RunRecordHeader() + RunRecordBody() + RunRecordEnding();
+        FILE* file = std::fopen(settings.recordPath.c_str(), "w");
+        if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", settings.recordPath.c_str());
+            exitCode = 2;
+        }
+    }
+    if (runsFailed) exitCode = 2;
+    // A stream's stdout is the viewer's: its closing figures go nowhere.
+    if (settings.streamFrom >= 0) return recordingDiffers ? 3 : exitCode;
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;

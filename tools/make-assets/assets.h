@@ -47,6 +47,9 @@ bool DrawTitle(const ArtSources& sources, Canvas& title, std::string& error);   
 constexpr int kLauncherIconCount = 7;
 extern const int kLauncherIconSizes[kLauncherIconCount];
 std::vector<uint32_t> DrawIcon(const Canvas& art, int size);
+// The launcher icon of that size: the picture "launcherSIZE" of the launcher
+// art when there is one of that size, else "launcher" enlarged.
+std::vector<uint32_t> DrawLauncherIcon(const std::vector<ArtPicture>& launcher, int size);
 std::string MakeIconSource(const std::vector<uint32_t>& icon32, const std::vector<uint32_t>& icon16);
 
 // Antique.fnt: 256 glyphs x 16 rows, bit 7 = leftmost pixel.

@@ -1,7 +1,8 @@
 // The launcher and window icon: the pixel-art dog's head of art/launcher.txt,
-// enlarged by whole pixels (nearest neighbour) so that it stays sharp at
-// every size, and written out as PNG files and as a C++ source of ARGB8888
-// pixels for the window.
+// enlarged by whole pixels (nearest neighbour) so that it stays sharp, and
+// written out as PNG files and as a C++ source of ARGB8888 pixels for the
+// window. A size with a picture of its own (launcher24, launcher64 ...) is
+// that picture, pixel for pixel.
 #include "assets.h"
 
 #include <cstdio>
@@ -34,6 +35,14 @@ std::vector<uint32_t> DrawIcon(const Canvas& art, int size)
         }
     }
     return pixels;
+}
+
+std::vector<uint32_t> DrawLauncherIcon(const std::vector<ArtPicture>& launcher, int size)
+{
+    const ArtPicture* own = FindArt(launcher, "launcher" + std::to_string(size));
+    if (own != nullptr && own->canvas.width == size && own->canvas.height == size) return DrawIcon(own->canvas, size);
+    const ArtPicture* head = FindArt(launcher, "launcher");
+    return head != nullptr ? DrawIcon(head->canvas, size) : std::vector<uint32_t>(static_cast<size_t>(size) * size, 0);
 }
 
 std::string MakeIconSource(const std::vector<uint32_t>& icon32, const std::vector<uint32_t>& icon16)

@@ -90,7 +90,10 @@ int main(int argc, char** argv)
     std::string error;
     if (!iconPath.empty()) {
         std::vector<ArtPicture> launcher;
-        if (!LoadArtFile(sourceDir + "/art/launcher.txt", launcher, error) || !FindArt(launcher, "launcher")) {
+        bool loaded = LoadArtFile(sourceDir + "/art/launcher.txt", launcher, error);
+        for (const char* large : {"launcher64.txt", "launcher128.txt", "launcher256.txt"})
+            loaded = loaded && LoadArtFile(sourceDir + "/art/" + large, launcher, error);
+        if (!loaded || !FindArt(launcher, "launcher")) {
             std::fprintf(stderr, "make-assets: %s\n", error.empty() ? "no picture launcher" : error.c_str());
             return 1;
         }
@@ -101,7 +104,7 @@ int main(int argc, char** argv)
             return 1;
         }
         for (int size : kLauncherIconSizes) {
-            std::vector<uint32_t> icon = DrawIcon(art, size);
+            std::vector<uint32_t> icon = DrawLauncherIcon(launcher, size);
             if (!WritePng(iconDir + "pelkodog-" + std::to_string(size) + ".png", size, size, icon.data())) {
                 return 1;
             }

@@ -1,14 +1,14 @@
 // Short, escaped quotes of outside text for the one-line messages.
 #include "platform/common/excerpt.h"
 
-std::string QuotedExcerpt(const std::string& text, size_t maxChars)
+std::string EscapedExcerpt(const std::string& text, size_t maxChars, char quote)
 {
     static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
+    std::string out;
     const size_t shown = text.size() < maxChars ? text.size() : maxChars;
     for (size_t i = 0; i < shown; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
+        if (c == static_cast<unsigned char>(quote) || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c >= 0x20 && c < 0x7F) {
@@ -19,7 +19,14 @@ std::string QuotedExcerpt(const std::string& text, size_t maxChars)
             out += digits[c & 15];
         }
     }
-    out += '"';
     if (shown < text.size()) out += "...";
     return out;
+}
+
+std::string QuotedExcerpt(const std::string& text, size_t maxChars, char quote)
+{
+    std::string out = EscapedExcerpt(text, maxChars, quote);
+    const bool cut = text.size() > maxChars;
+    if (cut) out.resize(out.size() - 3);
+    return quote + out + quote + (cut ? "..." : "");
 }

@@ -81,6 +81,16 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
             return "format " + words[1] + " is not one this program reads (1 or 2)";
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
+    } else if (keyword == "behaviour") {
+        if (recording.hasBehaviour) return "a second behaviour line";
+        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value) || value == 0)
+            return "expected \"# behaviour N\" with N from 1";
+        recording.hasBehaviour = true;
+        recording.behaviour = static_cast<int>(value);
+    } else if (keyword == "result") {
+        if (!recording.resultWords.empty()) return "a second result line";
+        recording.resultWords.assign(words.begin() + 1, words.end());
+        if (recording.resultWords.empty()) return "expected \"# result name NAME score S ...\"";
     } else if (keyword == "frames-run") {
         if (recording.framesRun >= 0) return "a second frames-run line";
         long frames = 0;
@@ -145,6 +155,7 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
+    long previousEventFrame = 0;
     while (std::getline(lines, line)) {
         ++lineNumber;
         recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
@@ -165,8 +176,12 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         }
         const std::vector<std::string> parts = Words(body);
         if (parts.empty()) {
+            const bool hadResult = !recording.resultWords.empty();
             const std::string problem = ParseCommentLine(Words(comment), recording);
             if (problem.empty()) {
+                if (!hadResult && !recording.resultWords.empty()) recording.resultLine = lineNumber;
+                // Blank lines may follow a run's result line; nothing else may.
+                if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
                 if (recording.hashes.size() > hashesBefore)
                     frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
                 if (recording.framesRun != framesRunBefore) frames.push_back(FrameLine{recording.framesRun, lineNumber});
@@ -177,10 +192,22 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
             return false;
         }
 
-        ScriptEvent event{0, ScriptClose, 0};
-        bool good = ParseFrame(parts[0], event.frame);
+        ScriptEvent event{0, ScriptClose, 0, 0};
+        // "+D": D frames after the previous event line's frame (a share
+        // link's compact form of the same recording).
+        const bool relative = parts[0].size() > 1 && parts[0][0] == '+';
+        bool good = ParseFrame(relative ? parts[0].substr(1) : parts[0], event.frame);
+        if (good && relative) {
+            event.frame += previousEventFrame;
+            good = event.frame <= 1000000000L;
+        }
+        unsigned long long tick = 0;
         if (good && parts.size() == 2 && parts[1] == "close") {
             event.kind = ScriptClose;
+        } else if (good && parts.size() == 3 && parts[1] == "tick") {
+            event.kind = ScriptTick;
+            good = ParseWhole(parts[2], 0xFFFFFFFFULL, tick);
+            event.tick = static_cast<uint32_t>(tick);
         } else if (good && parts.size() == 3 && (parts[1] == "down" || parts[1] == "up")) {
             event.kind = parts[1] == "down" ? ScriptKeyDown : ScriptKeyUp;
             const int code = KeyCodeForName(parts[2]);
@@ -191,14 +218,16 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         }
         if (!good) {
             error = "line " + std::to_string(lineNumber) +
-                    ": expected \"FRAME down KEY\", \"FRAME up KEY\" or \"FRAME close\" (KEY: up down left right a b "
-                    "c start), got " +
+                    ": expected \"FRAME down KEY\", \"FRAME up KEY\", \"FRAME tick T\" or \"FRAME close\" (FRAME: N "
+                    "or +N, KEY: up down left right a b c start), got " +
                     QuotedExcerpt(body);
             recording = Recording();
             return false;
         }
         recording.events.push_back(event);
         frames.push_back(FrameLine{event.frame, lineNumber});
+        previousEventFrame = event.frame;
+        recording.resultIsLast = false;
     }
     error = CheckFrameGaps(frames);
     if (!error.empty()) {
@@ -206,6 +235,14 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         return false;
     }
     recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+    error = RecordingBehaviourRefusal(recording.behaviour);
+    if (!error.empty()) {
+        const int behaviour = recording.behaviour;
+        recording = Recording();
+        recording.behaviour = behaviour;
+        recording.hasBehaviour = true;
+        return false;
+    }
     std::stable_sort(recording.events.begin(), recording.events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     std::stable_sort(recording.hashes.begin(), recording.hashes.end(),
@@ -222,6 +259,13 @@ std::string RecordingCutNote(const Recording& recording)
         return "the recording was cut short (it has no frames-run line: the game was killed or the disk was full); "
                "replaying what it holds";
     return std::string();
+}
+
+std::string RecordingBehaviourRefusal(int behaviour)
+{
+    if (behaviour == kGameBehaviour) return std::string();
+    return "recorded by a version with other rules (behaviour " + std::to_string(behaviour) +
+           "; this game plays behaviour " + std::to_string(kGameBehaviour) + ")";
 }
 
 long RecordingExtent(const Recording& recording)
@@ -243,13 +287,15 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
         hex += digits[table[i] & 15];
     }
     return "# pelkodog recording, version " + version + "\n# start-tick " + std::to_string(startTick) +
-           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n";
+           "\n# high-scores " + hex + "\n# format " + std::to_string(format) + "\n# behaviour " +
+           std::to_string(kGameBehaviour) + "\n";
 }
 
 std::string RecordingEventLine(const ScriptEvent& event)
 {
     std::string line = std::to_string(event.frame);
     if (event.kind == ScriptClose) return line + " close\n";
+    if (event.kind == ScriptTick) return line + " tick " + std::to_string(event.tick) + "\n";
     const char* name = KeyNameForCode(event.keyCode);
     return line + (event.kind == ScriptKeyDown ? " down " : " up ") + (name != nullptr ? name : "?") + "\n";
 }
@@ -262,6 +308,23 @@ std::string RecordingHashLine(long frame, uint32_t hash)
 std::string RecordingFramesRunLine(long framesRun)
 {
     return "# frames-run " + std::to_string(framesRun) + "\n";
+}
+
+bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message)
+{
+    const std::vector<ScriptEvent>& events = feed.recording->events;
+    while (feed.nextEvent < events.size() && events[feed.nextEvent].frame < frame) ++feed.nextEvent;
+    if (feed.nextEvent >= events.size() || events[feed.nextEvent].frame != frame) return false;
+    const ScriptEvent& event = events[feed.nextEvent++];
+    message = PlatMessage{0, kMsgClose, 0, 0};
+    if (event.kind == ScriptTick) {
+        message.message = kMsgRecordedTick;
+        message.wParam = event.tick;
+    } else if (event.kind != ScriptClose) {
+        message.message = event.kind == ScriptKeyDown ? kMsgKeyDown : kMsgKeyUp;
+        message.wParam = static_cast<uint16_t>(event.keyCode);
+    }
+    return true;
 }
 
 bool RecordedHashDue(RecordingCheck& check, long frame)

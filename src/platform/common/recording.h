@@ -5,15 +5,26 @@
 //   # start-tick 123456                        tick count when the game started
 //   # high-scores 50656c6b...                  the 200-byte table, 400 hex digits
 //   # format 2                                 which frame hash (frame_hash.h); none: 1
+//   # behaviour 1                              the game's rules it was played by; none: 1
 //   0 down start                               FRAME down|up KEY, or FRAME close
+//   0 tick 218757                              the clock reads T all through frame F
+//   +4 up start                                +D: D frames after the previous event line
 //   # frame 0 hash 2166136261                  the hash of frame N as presented
 //   ...
 //   # frames-run 1034                          how many frames the game ran
+//   # result name Rex score 1234 rank 1 ...    a kept run's claim (run_file.h)
+//
+// Without a tick line a frame's clock reads the previous frame's + 31 (frame
+// 0: the start tick), as the headless runner's clock moves; a tick line
+// says where the desktop's real clock read otherwise (a late frame, a
+// pause).
 //
 // Events of frame F reach the key state just before frame F's screen routine
 // runs. '#' starts a comment; the comment lines above carry the recording's
 // facts and must be well formed (a "# frame N hash H" is one when its third
-// word is "hash"); any other comment is free text.
+// word is "hash"); any other comment is free text. The desktop, the web page
+// and the runner all read recordings here, and all hand a recording's events
+// to their window with the one feeder below.
 #pragma once
 
 #include <array>
@@ -22,13 +33,15 @@
 #include <vector>
 
 #include "platform/common/frame_hash.h"
+#include "platform/plat_window.h"
 
-enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose };
+enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose, ScriptTick };
 
 struct ScriptEvent {
     long frame;
     ScriptEventKind kind;
-    int16_t keyCode;  // for key events
+    int16_t keyCode;    // for key events
+    uint32_t tick = 0;  // for a tick line
 };
 
 struct RecordedHash {
@@ -37,6 +50,12 @@ struct RecordedHash {
 };
 
 constexpr size_t kRecordedTableBytes = 200;
+
+// The number of the game's rules. A deliberate change that alters any frame
+// of a game raises it; a recording of other rules is then refused by name
+// instead of at the first frame that differs. Recordings without a
+// behaviour line were all made under rules 1.
+constexpr int kGameBehaviour = 1;
 
 // Presentation 0 is the black frame of start-up, 1 the loading screen and
 // kFirstFramePresentation + k frame k, in every backend.
@@ -55,6 +74,8 @@ constexpr long kMaxFrameGap = 32768;
 struct Recording {
     int format = kRecordingFormatFnv;  // of its hash lines (and of the runner's trace of it)
     bool hasFormat = false;
+    int behaviour = 1;  // the rules it was played by (its "# behaviour N" line)
+    bool hasBehaviour = false;
     std::vector<ScriptEvent> events;   // in frame order, file order within a frame
     std::vector<RecordedHash> hashes;  // in frame order
     bool hasStartTick = false;
@@ -66,18 +87,29 @@ struct Recording {
     // A recording whose last line was cut short (a kill, a full disk): that
     // line's number; the line is left out. 0: none.
     int cutLine = 0;
+    // A kept run's "# result ..." line: its words after "result", its line
+    // number, and whether nothing but blank lines came after it.
+    std::vector<std::string> resultWords;
+    int resultLine = 0;
+    bool resultIsLast = false;
 };
 
 // Parses a key script or recording. On a malformed line, or one that names
 // a frame more than kMaxFrameGap past the line before it, returns false with
 // error naming its line ("line N: ...", quoting at most a short escaped
-// excerpt) and recording emptied. A recording's last line without its
-// newline is left out and noted in cutLine.
+// excerpt) and recording emptied. A recording of rules other than
+// kGameBehaviour is refused too, by name, without a line number: then
+// recording holds nothing but its behaviour. A recording's last line without
+// its newline is left out and noted in cutLine.
 bool ParseRecording(const std::string& text, Recording& recording, std::string& error);
 
 // The note a replay gives about a recording that was cut short (its last
 // line torn, or no frames-run line); "" for a whole one or a key script.
 std::string RecordingCutNote(const Recording& recording);
+
+// The refusal of a recording played by other rules than this game's ("" when
+// its rules are this game's).
+std::string RecordingBehaviourRefusal(int behaviour);
 
 // The number of frames a run of the recording covers: its frames-run line, or
 // else one past the last frame its events and hash lines name (0 when none).
@@ -89,12 +121,31 @@ int KeyCodeForName(const std::string& name);
 const char* KeyNameForCode(int16_t code);
 
 // The lines of a recording, each ending in '\n'. The header names the format
-// whose hashes the hash lines that follow must hold.
+// whose hashes the hash lines that follow must hold, and this game's rules.
 std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table,
                                  int format = kRecordingFormatNewest);
 std::string RecordingEventLine(const ScriptEvent& event);
 std::string RecordingHashLine(long frame, uint32_t hash);
 std::string RecordingFramesRunLine(long framesRun);
+
+// Hands a recording's events to the window frame by frame: after the
+// presentation before frame F, the pump that follows posts the events of
+// frame F, so that they reach the key state just before F's screen routine.
+struct RecordingFeed {
+    const Recording* recording = nullptr;
+    size_t nextEvent = 0;
+};
+
+// A tick line as the feeder hands it over: no window message, but the tick
+// (in wParam) the replay's clock must read from this frame on.
+constexpr uint32_t kMsgRecordedTick = 0x8F01;
+
+// The next event of this frame as the window message it becomes (kMsgKeyDown
+// or kMsgKeyUp with the key code in wParam, or kMsgClose; window 0: the
+// game's own; or kMsgRecordedTick, for the backend's clock, never posted);
+// false when the frame has no more. Frames are asked about in
+// order; events of frames already passed are skipped (a run that began later).
+bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message);
 
 // Follows a run against a recording's hash lines.
 struct RecordingCheck {

@@ -1,5 +1,6 @@
-// The one-line fault messages on stderr. A message goes out in a single
-// write so that lines from two processes sharing stderr never interleave.
+// The one-line fault messages on stderr (and where a backend shows them, to
+// the player too). A message goes out in a single write so that lines from
+// two processes sharing stderr never interleave.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 namespace {
 
 std::set<std::string> givenReports;
+ReportShower reportShower = nullptr;
 
 }  // namespace
 
@@ -20,9 +22,15 @@ void PlatReport(const std::string& message)
     while (done < line.size()) {
         const ssize_t put = write(STDERR_FILENO, line.data() + done, line.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
+        if (put <= 0) break;
         done += static_cast<size_t>(put);
     }
+    if (reportShower != nullptr) reportShower(message);
+}
+
+void PlatSetReportShower(ReportShower shower)
+{
+    reportShower = shower;
 }
 
 void PlatReportOnce(const std::string& message)

@@ -26,6 +26,10 @@ void HeadlessReset();
 // Sets the virtual tick count.
 void HeadlessSetTick(uint32_t tick);
 
+// Makes the clock's readings go through the game's recording
+// (run_record.h), as the desktop's do.
+void HeadlessSetRecordedClock(bool recorded);
+
 // The executable's path that PlatGetExecutablePath reports.
 void HeadlessSetExecutablePath(const std::string& path);
 // What PlatIsInstalledCopy answers (false until set; the runner never sets it).
@@ -45,6 +49,10 @@ void HeadlessInvalidate();
 
 // Number of messages waiting (the pending paint not counted).
 size_t HeadlessQueueLength();
+
+// Number of messages that did not fit in the window's queue (256 messages,
+// of which key messages may fill all but 8) and were dropped.
+long HeadlessLostMessages();
 
 // Sets the hook called at every presentation.
 void HeadlessSetPresentHook(HeadlessPresentHook hook);

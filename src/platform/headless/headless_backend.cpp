@@ -1,13 +1,15 @@
 // The headless backend: the same platform services with no window and no
-// sound device. A virtual clock that moves only when the game waits, a
-// message queue fed by the runner's script, display memory kept in memory.
+// sound device. A virtual clock that moves only when the game waits, the
+// window's queue (platform/common/window_core) fed by the runner's script,
+// display memory kept in memory.
 #include "platform/headless/headless.h"
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 
+#include "platform/common/run_record.h"
 #include "platform/common/tick_wait.h"
+#include "platform/common/window_core.h"
 
 namespace {
 
@@ -17,27 +19,22 @@ struct HeadlessState {
     bool installedCopy = false;
     int32_t xPitch = 2;
     int32_t yPitch = 352;
-    std::deque<PlatMessage> queue;
-    bool paintPending = false;
     bool quitPending = false;
     HeadlessPresentHook presentHook = nullptr;
     int presentations = 0;
     std::vector<HeadlessSound> soundLog;
     int stopSoundCount = 0;
-    PlatWindowClass windowClass{};
-    bool classRegistered = false;
-    PlatWindow window = 0;
     HeadlessWindowRecord record{};
+    long lostMessages = 0;
     bool otherCopyRunning = false;
     int findsBeforeFound = -1;
     bool lockFails = false;
     HeadlessInstanceLog instance{};
+    bool recordedClock = false;
 };
 
 HeadlessState state;
 std::vector<uint8_t> displayMemory(kHeadlessDisplayBytes);
-
-constexpr PlatWindow kHeadlessWindowHandle = 0x1000;
 
 // The frame as the default layout (x pitch 2, y pitch 352) holds it: display
 // memory itself, which nothing writes while the hook looks at it.
@@ -53,6 +50,8 @@ const uint16_t* PresentedFrame()
 void HeadlessReset()
 {
     state = HeadlessState();
+    ForgetWindow();
+    ForgetWindowClasses();
     std::fill(displayMemory.begin(), displayMemory.end(), 0);
 }
 
@@ -83,16 +82,16 @@ uint8_t* HeadlessDisplayMemory()
 
 void HeadlessPostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    state.queue.push_back(PlatMessage{state.window, message, wParam, lParam});
+    PostToOwnWindow(message, wParam, lParam);
 }
 
 void HeadlessInvalidate()
 {
-    state.paintPending = true;
+    SetPaintPending(true);
 }
 size_t HeadlessQueueLength()
 {
-    return state.queue.size();
+    return WindowQueueCount();
 }
 void HeadlessSetPresentHook(HeadlessPresentHook hook)
 {
@@ -127,25 +126,42 @@ int HeadlessStopSoundCount()
 {
     return state.stopSoundCount;
 }
+long HeadlessLostMessages()
+{
+    return state.lostMessages;
+}
+
 PlatWindow HeadlessWindow()
 {
-    return state.window;
+    return OwnWindowExists() ? kOwnWindow : 0;
 }
+
 const HeadlessWindowRecord& HeadlessRecord()
 {
+    const PlatWindowClass* windowClass = FirstWindowClass();
+    state.record.windowClass = windowClass != nullptr ? *windowClass : PlatWindowClass{};
+    state.record.className = windowClass != nullptr ? windowClass->className : "";
     return state.record;
 }
 
 // --- clock -------------------------------------------------------------------
 
+void HeadlessSetRecordedClock(bool recorded)
+{
+    state.recordedClock = recorded;
+}
+
 uint32_t PlatGetTickCount()
 {
+    // Through the recording's clock, as the desktop's goes (run_record.h).
+    if (state.recordedClock) return RunClockRead(state.tick);
     return state.tick;
 }
 
 void PlatIdleUntil(uint32_t target)
 {
     if (!TickTargetReached(state.tick, target)) state.tick = target;
+    if (state.recordedClock) RunClockWaited(state.tick);
 }
 
 void PlatSleep(uint32_t ms)
@@ -222,8 +238,7 @@ PlatWindow PlatFindWindow(const char* className, const char* title)
         }
         return kHeadlessOtherWindow;
     }
-    if (state.window != 0 && state.record.className == className && state.record.title == title) return state.window;
-    return 0;
+    return OwnWindowMatches(className, title) ? kOwnWindow : 0;
 }
 
 bool PlatSetForegroundWindow(PlatWindow window)
@@ -232,104 +247,44 @@ bool PlatSetForegroundWindow(PlatWindow window)
     return true;
 }
 
-// --- window and messages -----------------------------------------------------
+// --- the window of window_core ----------------------------------------------
 
-uintptr_t PlatGetInstanceHandle()
+bool BackendMakeWindow(const PlatWindowClass&, const char* title, uint32_t exStyle, uint32_t style, int x, int y,
+                       int width, int height)
 {
-    return 0x400000;
-}
-
-uint16_t PlatRegisterClass(const PlatWindowClass* windowClass)
-{
-    if (windowClass == nullptr || windowClass->windowProc == nullptr || windowClass->className == nullptr) return 0;
-    state.windowClass = *windowClass;
-    state.record.windowClass = *windowClass;
-    state.record.className = windowClass->className;
-    state.classRegistered = true;
-    return 0xC001;
-}
-
-PlatWindow PlatCreateWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
-                            int width, int height)
-{
-    if (!state.classRegistered || state.window != 0 || className == nullptr || state.record.className != className)
-        return 0;
-    state.record.title = title ? title : "";
+    state.record.title = title;
     state.record.exStyle = exStyle;
     state.record.style = style;
     state.record.x = x;
     state.record.y = y;
     state.record.width = width;
     state.record.height = height;
-    state.window = kHeadlessWindowHandle;
-    if (state.windowClass.windowProc(state.window, kMsgCreate, 0, 0) == -1) {
-        state.window = 0;
-        return 0;
-    }
-    return state.window;
-}
-
-void PlatShowWindow(PlatWindow, int showCommand)
-{
-    state.record.showCommand = showCommand;
-}
-void PlatUpdateWindow(PlatWindow) {}
-
-bool PlatDestroyWindow(PlatWindow window)
-{
-    if (window == 0 || window != state.window) return false;
-    state.windowClass.windowProc(window, kMsgDestroy, 0, 0);
-    state.window = 0;
-    state.paintPending = false;
-    // Messages still queued for the window have nowhere to go.
-    for (PlatMessage& message : state.queue)
-        if (message.window == window) message.window = 0;
     return true;
 }
 
-intptr_t PlatDefWindowProc(PlatWindow window, uint32_t message, uintptr_t, intptr_t)
+void BackendWindowMade() {}
+void BackendWindowGone() {}
+
+void BackendShowWindow(int showCommand)
 {
-    if (message == kMsgClose) PlatDestroyWindow(window);
-    if (message == kMsgPaint) state.paintPending = false;
-    return 0;
+    state.record.showCommand = showCommand;
 }
 
-void PlatPostQuitMessage(int exitCode)
-{
-    state.queue.push_back(PlatMessage{0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0});
-}
+void BackendGatherEvents() {}
+void BackendPumpEnded() {}
 
-bool PlatPeekMessage(PlatMessage* message)
+// Nothing will ever arrive in an empty headless queue: the quit is reported
+// rather than waiting for ever.
+bool BackendWaitForEvents()
 {
-    if (!state.queue.empty()) {
-        *message = state.queue.front();
-        return true;
-    }
-    if (state.paintPending && state.window != 0) {
-        *message = PlatMessage{state.window, kMsgPaint, 0, 0};
-        return true;
-    }
     return false;
 }
 
-bool PlatGetMessage(PlatMessage* message)
-{
-    // Nothing will ever arrive in an empty headless queue: report quit rather
-    // than wait forever.
-    if (!PlatPeekMessage(message)) {
-        *message = PlatMessage{0, kMsgQuit, 0, 0};
-        return false;
-    }
-    if (message->message != kMsgPaint) state.queue.pop_front();
-    return message->message != kMsgQuit;
-}
+void BackendDispatching(const PlatMessage&) {}
 
-void PlatTranslateMessage(const PlatMessage*) {}
-
-intptr_t PlatDispatchMessage(const PlatMessage* message)
+void BackendMessageLost(uint32_t)
 {
-    if (message->window == 0 || message->window != state.window) return 0;
-    return state.windowClass.windowProc(message->window, message->message, message->wParam, message->lParam);
+    ++state.lostMessages;
 }
 
 // --- display -------------------------------------------------------------------
@@ -356,9 +311,7 @@ int PlatOpenInput()
 PlatKeyList PlatGetDefaultKeys(int option)
 {
     state.record.keyListOption = option;
-    PlatKeyList list{};
-    for (int i = 0; i < 8; ++i) list.entries[i] = PlatKeyEntry{kDefaultKeyCodes[i], 0, 0};
-    return list;
+    return DefaultKeyList();
 }
 
 PlatDisplayProperties PlatGetDisplayProperties()

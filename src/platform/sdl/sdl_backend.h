@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdl/sdl_keymap.h"
+
 // Starts SDL's video and events (false when no display can be reached), the
 // game controllers, sound and the diagnostics.
 bool SdlStartBackend();
@@ -36,6 +38,22 @@ SDL_Window* SdlWindow();
 
 // True when the window exists with this class name and title.
 bool SdlWindowMatches(const char* className, const char* title);
+
+// A handset key message for the game, as if the keyboard had sent it.
+void SdlPostHandsetKey(bool down, int16_t code);
+
+// Carries out one of the desktop's own commands (pause, mute, ...).
+void SdlRunCommand(DesktopCommand command);
+
+// Game controllers (sdl_controllers.cpp): a controller event (added,
+// removed, button, axis) becomes the handset keys it holds; forgetting
+// closes them all.
+void SdlHandleControllerEvent(const SDL_Event& event);
+void SdlForgetControllers();
+
+// The point of the 176 x 220 picture under window point (x, y) as a mouse
+// event gives it; false when the point lies outside the picture.
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY);
 
 // Releases the window (and its display) without messages, at shutdown.
 void SdlReleaseWindow();
@@ -86,6 +104,8 @@ void SdlPresentPicture(const uint16_t* picture);
 
 // Sets the window's title: the game's, then " (paused)" and " (muted)".
 void SdlUpdateTitle();
+// Text put after the window's own title (before "(paused)"), "" for none.
+void SdlSetTitleExtra(const std::string& extra);
 
 // Where the game's data lies instead of beside the executable (--data).
 void SdlSetDataFolder(const std::string& folder);
@@ -120,7 +140,6 @@ uint32_t SdlTakeAnswerWaitMs();
 // why is on stderr): the program then ends with status 1.
 bool SdlLockRefused();
 
-// The game's window handle, and the handle standing for the first copy's
-// window in the process that found it (bit 0 clear in both).
-constexpr uintptr_t kSdlOwnWindow = 0x100;
+// The handle standing for the first copy's window in the process that found
+// it (bit 0 clear, as in the game's own kOwnWindow).
 constexpr uintptr_t kSdlOtherCopyWindow = 0x200;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/common/folders.h"
+#include "platform/common/run_record.h"
 #include "platform/common/tick_wait.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
@@ -72,29 +73,39 @@ static int64_t TickOffsetMs()
     return offset - pausedMs;
 }
 
-uint32_t PlatGetTickCount()
+// The desktop's real tick count: frozen while paused.
+static uint32_t RealTick()
 {
-    // A recorded game's clock moves 31 ms a frame and so stands still while
-    // paused, since no frame starts.
-    if (SdlRecordClockRuns()) return SdlRecordTick();
     if (ticksFrozen) return frozenTick;
     // Wraps after 2^32 ms, as the handset's count did.
     return static_cast<uint32_t>(static_cast<int64_t>(MonotonicMs()) + TickOffsetMs());
 }
 
+uint32_t PlatGetTickCount()
+{
+    // A replayed game's clock moves 31 ms a frame and so stands still while
+    // paused, since no frame starts.
+    if (SdlRecordClockRuns()) return SdlRecordTick();
+    // Every reading within one frame gives the same tick, the one the
+    // recording of the game keeps (run_record.h).
+    return RunClockRead(RealTick());
+}
+
 void PlatIdleUntil(uint32_t target)
 {
-    if (SdlRecordClockRuns()) {  // a recorded game's clock (sdl_record.h)
+    if (SdlRecordClockRuns()) {  // a replayed game's clock (sdl_record.h)
         SleepUntilMs(SdlRecordIdleUntil(target, MonotonicMs()));
         return SdlRecordFrameBegins(MonotonicMs());
     }
     const uint64_t now = MonotonicMs();
-    const uint32_t tick = static_cast<uint32_t>(static_cast<int64_t>(now) + TickOffsetMs());
-    if (TickTargetReached(tick, target)) return;
-    const uint32_t remaining = target - tick;
-    // The tick count reaches target exactly when the monotonic clock reaches
-    // this millisecond: waking there starts the frame on time at ~0% CPU.
-    SleepUntilMs(now + static_cast<uint64_t>(remaining));
+    const uint32_t tick = RealTick();
+    if (!TickTargetReached(tick, target)) {
+        // The tick count reaches target exactly when the monotonic clock
+        // reaches this millisecond: waking there starts the frame on time at
+        // ~0% CPU.
+        SleepUntilMs(now + static_cast<uint64_t>(target - tick));
+    }
+    RunClockWaited(RealTick());
 }
 
 void PlatSleep(uint32_t ms)
@@ -116,7 +127,7 @@ void SdlFreezeTickCount(bool frozen)
 {
     if (frozen == ticksFrozen) return;
     if (frozen) {
-        frozenTick = PlatGetTickCount();
+        frozenTick = RealTick();
         frozenAtMs = MonotonicMs();
     } else {
         pausedMs += static_cast<int64_t>(MonotonicMs() - frozenAtMs);

@@ -39,6 +39,7 @@
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/sdl_record.h"
 
 namespace {
@@ -341,9 +342,43 @@ bool ShowOnSurface(const uint16_t* picture)
     return SDL_UpdateWindowSurfaceRects(window, &changed, 1) == 0;
 }
 
+// A desktop scale that is not a whole number (a Wayland output at 1.5, say):
+// SDL 2.26 cannot draw such a window at the screen's own pixels (it has no
+// fractional scaling), so the compositor resamples what it draws and the
+// picture cannot be sharp. Said once, with what keeps it sharp. While the
+// window changes size (full screen and back) its size and the renderer's
+// disagree for a frame or two, so only sizes that stayed for a while and
+// give one scale across and down count.
+void NoteFractionalScale()
+{
+    constexpr int kSettledPresentations = 8;
+    static bool said = false;
+    static int seen[4] = {0, 0, 0, 0};
+    static int settled = 0;
+    if (said) return;
+    int sizes[4] = {0, 0, 0, 0};  // the window's width and height, the renderer's
+    SDL_GetWindowSize(SdlWindow(), &sizes[0], &sizes[1]);
+    if (SDL_GetRendererOutputSize(renderer.get(), &sizes[2], &sizes[3]) != 0 || sizes[0] <= 0 || sizes[1] <= 0)
+        return;
+    settled = std::equal(sizes, sizes + 4, seen) ? settled + 1 : 0;
+    std::copy(sizes, sizes + 4, seen);
+    if (settled < kSettledPresentations) return;
+    if (sizes[2] % sizes[0] == 0 && sizes[3] % sizes[1] == 0) return;
+    const double across = static_cast<double>(sizes[2]) / sizes[0];
+    const double down = static_cast<double>(sizes[3]) / sizes[1];
+    if (across <= 1.0 || across - down > 0.01 || down - across > 0.01) return;
+    said = true;
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "%.2g", across);
+    PlatReport(std::string("the desktop scales the window by ") + scale +
+               ", not a whole number: the compositor resamples the picture, which cannot be sharp; a desktop "
+               "scale of 1 or 2 keeps it sharp");
+}
+
 // Puts a 176 x 220 RGB565 picture on the screen through the renderer.
 bool ShowWithRenderer(const uint16_t* picture)
 {
+    NoteFractionalScale();
     for (size_t i = 0; i < texturePixels.size(); ++i) texturePixels[i] = Colour32(picture[i]);
     if (SDL_UpdateTexture(texture.get(), nullptr, texturePixels.data(), kDisplayWidth * 4) != 0) return false;
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
@@ -443,7 +478,8 @@ int PlatEndDraw()
     // The game's own frame, before anything is drawn over it: a recording
     // counts and hashes these presentations only.
     SdlRecordPresented(displayPixels.data());
-    const int shown = ShowCounted(displayPixels.data());
+    // A notice goes over a copy of it, never into the frame itself.
+    const int shown = ShowCounted(SdlWithNotice(displayPixels.data()));
     // The sound device opens once the first menu frame is on the screen, not
     // before it: probing the devices (PulseAudio, ALSA) takes a while, and
     // nothing sounds before the player's first key.
@@ -465,4 +501,27 @@ const uint16_t* SdlGameFramePixels()
 void SdlPresentPicture(const uint16_t* picture)
 {
     ShowCounted(picture);
+}
+
+bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY)
+{
+    // A renderer with a logical size hands out mouse points of the picture
+    // already; the window's own image is the frame enlarged and centred.
+    if (renderer) {
+        *pictureX = x;
+        *pictureY = y;
+    } else {
+        SDL_Window* window = SdlWindow();
+        if (window == nullptr) return false;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const int scale = std::max(1, std::min(width / kDisplayWidth, height / kDisplayHeight));
+        const int left = (width - kDisplayWidth * scale) / 2;
+        const int top = (height - kDisplayHeight * scale) / 2;
+        if (x < left || y < top) return false;
+        *pictureX = (x - left) / scale;
+        *pictureY = (y - top) / scale;
+    }
+    return *pictureX >= 0 && *pictureY >= 0 && *pictureX < kDisplayWidth && *pictureY < kDisplayHeight;
 }

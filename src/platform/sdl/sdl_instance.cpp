@@ -15,6 +15,7 @@
 
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
+#include "platform/common/window_core.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -146,7 +147,7 @@ uint32_t SdlTakeAnswerWaitMs()
 
 PlatWindow PlatFindWindow(const char* className, const char* title)
 {
-    if (SdlWindowMatches(className, title)) return kSdlOwnWindow;
+    if (SdlWindowMatches(className, title)) return kOwnWindow;
     if (className == nullptr || title == nullptr) return 0;
     const std::string request = std::string("find\t") + className + "\t" + title;
     char answer[16];
@@ -157,7 +158,7 @@ PlatWindow PlatFindWindow(const char* className, const char* title)
 bool PlatSetForegroundWindow(PlatWindow window)
 {
     window &= ~static_cast<PlatWindow>(1);
-    if (window == kSdlOwnWindow && SdlWindow() != nullptr) {
+    if (window == kOwnWindow && SdlWindow() != nullptr) {
         SdlRaiseWindow();
         return true;
     }

@@ -26,6 +26,7 @@ DesktopCommand CommandOf(SDL_Keycode key, uint16_t modifiers)
     case SDLK_p:
     case SDLK_PAUSE: return kCommandPause;
     case SDLK_F12: return kCommandScreenshot;
+    case SDLK_F1: return kCommandKeys;
     case SDLK_F11: return kCommandFullScreen;
     case SDLK_m: return kCommandMute;
     default: break;
@@ -118,10 +119,16 @@ int HandsetKeyOfButton(uint8_t button)
     case SDL_CONTROLLER_BUTTON_A: return kHandsetA;
     case SDL_CONTROLLER_BUTTON_B: return kHandsetB;
     case SDL_CONTROLLER_BUTTON_X: return kHandsetC;
-    case SDL_CONTROLLER_BUTTON_BACK: return kHandsetC;
     case SDL_CONTROLLER_BUTTON_START: return kHandsetStart;
     default: return -1;
     }
+}
+
+DesktopCommand CommandOfButton(uint8_t button)
+{
+    // A pad's Back (Select, View) is the pad's way to the pause menu, as P is
+    // the keyboard's: Start is the handset's Start.
+    return button == SDL_CONTROLLER_BUTTON_BACK ? kCommandPause : kCommandNone;
 }
 
 uint8_t StickKeys(uint8_t axis, int16_t value, int deadZone, uint8_t before)

@@ -49,6 +49,7 @@ enum DesktopCommand {
     kCommandScreenshot,  // F12
     kCommandFullScreen,  // F11, Alt+Enter
     kCommandMute,        // M
+    kCommandKeys,        // F1: the key overlay
 };
 
 // True for a key that belongs to a desktop command (Enter only with Alt).
@@ -77,6 +78,10 @@ KeyMapOutcome MapKeyEvent(const KeyBindingTable& table, const KeyEventIn& event,
 
 // The handset key a controller button holds, or -1 for a button of none.
 int HandsetKeyOfButton(uint8_t button);
+
+// The desktop's command a controller button gives when pressed (Back: the
+// pause menu), or kCommandNone.
+DesktopCommand CommandOfButton(uint8_t button);
 
 // The handset keys (bits of HandsetKey) that the left stick holds after
 // axis moved to value, from those it held before: beyond the dead zone (an

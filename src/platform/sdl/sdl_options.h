@@ -7,6 +7,9 @@
 
 #include "platform/sdl/sdl_keymap.h"
 
+// What ./web.sh serves by default.
+constexpr const char* kDefaultPageAddress = "http://127.0.0.1:8000/";
+
 struct DesktopOptions {
     bool fullScreen = false;
     int scale = 0;  // the window's whole scale; 0: the largest that fits the desktop
@@ -20,6 +23,8 @@ struct DesktopOptions {
     // of the keyboard. "" when not asked for.
     std::string recordPath;
     std::string replayPath;
+    // The web page a share link opens (--page-address, [share] page_address).
+    std::string pageAddress = kDefaultPageAddress;
 };
 
 // The options the running game uses (set by main before the backend starts).
@@ -27,7 +32,47 @@ extern DesktopOptions desktopOptions;
 
 constexpr int kMaxScale = 16;
 
-enum CommandLineAction { kRunGame, kShowHelp, kShowVersion, kBadCommandLine };
+// Every choice the player has, on the command line and in the settings file,
+// one entry each. The table makes getopt_long's list and the options of
+// --help, and names the settings the file may hold; a test checks that the
+// README and the manual page name every entry. To add an option: an entry
+// here, its case in ParseCommandLine (and ApplySetting for a setting), and
+// its lines in README.md and packaging/pelkodog.6.
+enum OptionId {
+    kOptHelp = 'h',
+    kOptVersion = 'V',
+    kOptFullScreen = 256,
+    kOptWindow,
+    kOptScale,
+    kOptMute,
+    kOptNoPause,
+    kOptData,
+    kOptRecord,
+    kOptReplay,
+    kOptVerify,
+    kOptRuns,
+    kOptShare,
+    kOptPageAddress,
+    kSetKeys,      // [keys] up, down, ..., start
+    kSetDeadZone,  // [gamepad] dead_zone
+};
+
+struct OptionEntry {
+    int id;                // an OptionId (getopt_long's value for an option)
+    const char* longName;  // --NAME on the command line; nullptr: a setting only
+    const char* argument;  // the name of its value in --help; nullptr: it takes none
+    const char* help;      // its line in --help
+    const char* section;   // [section] setting = ... in the settings file;
+    const char* setting;   //   nullptr: the command line only
+};
+
+extern const std::vector<OptionEntry> kOptionTable;
+
+// The entry of a setting of the file ([keys] takes every handset key's
+// name); nullptr when there is none.
+const OptionEntry* SettingNamed(const std::string& section, const std::string& setting);
+
+enum CommandLineAction { kRunGame, kShowHelp, kShowVersion, kBadCommandLine, kVerifyRun, kListRuns, kShareRun };
 
 // What the command line says; each choice is kept only when given, so that
 // it can override the settings file.
@@ -41,6 +86,8 @@ struct CommandLine {
     std::string dataDir;
     std::string recordPath;
     std::string replayPath;
+    std::string runPath;  // for kVerifyRun and kShareRun
+    std::string pageAddress;
 };
 
 // Reads the GNU-style options (getopt_long) of argv.
@@ -48,6 +95,10 @@ CommandLine ParseCommandLine(int argc, char** argv);
 
 // Puts what the command line gave over options.
 void ApplyCommandLine(const CommandLine& commandLine, DesktopOptions* options);
+
+// True for an address a share link may start with: http:// or https://,
+// printable, no fragment of its own.
+bool IsPageAddress(const std::string& address);
 
 // The usage text of --help: options, keys and the settings file's path.
 std::string UsageText(const std::string& settingsPath);

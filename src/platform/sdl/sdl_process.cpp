@@ -37,8 +37,3 @@ bool PlatIsInstalledCopy()
     return stat((program.substr(0, slash + 1) + kSdlInstalledMarker).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-uintptr_t PlatGetInstanceHandle()
-{
-    // Nothing on the desktop needs it; any non-zero value will do.
-    return 0x400000;
-}

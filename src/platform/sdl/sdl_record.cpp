@@ -1,7 +1,10 @@
 // Recording a game in the window and playing one back: the file is the
 // headless runner's key script with a header (version, start tick, starting
-// high-score table) and a frame hash every 256 frames (see
-// platform/common/recording.h).
+// high-score table), the clock's readings where they were not paced and a
+// frame hash every 256 frames (see platform/common/recording.h). The game
+// is always recorded in memory (platform/common/run_record.h); --record
+// copies that to its file, and every game that enters the table leaves
+// its run (sdl_runs.h).
 #include "platform/sdl/sdl_record.h"
 
 #include <fcntl.h>
@@ -18,8 +21,10 @@
 
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
+#include "platform/common/run_record.h"
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
+#include "platform/sdl/sdl_runs.h"
 
 #ifndef PELKODOG_VERSION
 #define PELKODOG_VERSION "unknown"
@@ -27,7 +32,7 @@
 
 namespace {
 
-enum Mode { kOff, kRecording, kReplaying };
+enum Mode { kOff, kRecording, kReplaying, kViewing };
 
 // The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
@@ -36,23 +41,19 @@ Mode mode = kOff;
 std::string filePath;
 long presentations = 0;
 long lastFrame = -1;
-// The last frame as presented: its hash line, when it is not one of every
-// 256th, is written once the game has ended.
-std::array<uint16_t, 176 * 220> lastPixels{};
 
-// The game's clock while recording or replaying: it stands still during a
-// frame and moves to the next frame's start at the wait.
+// A replay's clock: it stands still during a frame and moves to the next
+// frame's start at the wait (or to the tick a tick line gives).
 uint32_t virtualTick = 0;
 uint64_t realFrameStartMs = 0;
 bool realClockKnown = false;
 
-// Recording. Lines gather in pending and go out in whole lines once a
-// second, so that a kill leaves whole lines; after a failed write (a full
-// disk) nothing more is written and the game goes on.
+// --record: the recording in memory goes out in whole lines once a second,
+// so that a kill leaves whole lines; after a failed write (a full disk)
+// nothing more is written and the game goes on.
 int output = -1;
-const uint8_t* tableSource = nullptr;
 bool headerWritten = false;
-std::string beforeHeader;  // frame 0's keys arrive before its table is known
+size_t bodyWritten = 0;  // of RunRecordBody()
 std::string pending;
 std::chrono::steady_clock::time_point lastFlush;
 bool recordingFailed = false;  // the file could not be made: the game ends
@@ -61,7 +62,7 @@ bool writeFailed = false;      // a write failed: the recording ends there
 // Replaying.
 Recording replay;
 RecordingCheck check;
-size_t nextEvent = 0;
+RecordingFeed feed;
 bool replayDiffered = false;
 bool replayQuit = false;  // the player ended it
 bool closeSent = false;   // the replay has asked the game to end
@@ -70,11 +71,24 @@ long feedingFrame = -1;  // the frame whose events the replay is posting
 
 void Write(const std::string& line)
 {
-    if (!headerWritten) {
-        beforeHeader += line;
-        return;
-    }
     if (!writeFailed) pending += line;
+}
+
+// What the recording in memory gained since the last call (nothing before
+// frame 0: its keys arrive before its table is known).
+void TakeNewLines()
+{
+    const std::string& header = RunRecordHeader();
+    if (header.empty()) return;
+    if (!headerWritten) {
+        Write(header);
+        headerWritten = true;
+    }
+    const std::string& body = RunRecordBody();
+    if (body.size() > bodyWritten) {
+        Write(body.substr(bodyWritten));
+        bodyWritten = body.size();
+    }
 }
 
 // Writes what is pending; false (said once, with the reason) when the
@@ -95,18 +109,6 @@ bool Flush()
     }
     pending.clear();
     return !writeFailed;
-}
-
-void WriteHeader()
-{
-    if (headerWritten) return;
-    uint8_t table[kRecordedTableBytes] = {};
-    if (tableSource != nullptr)
-        for (size_t i = 0; i < kRecordedTableBytes; ++i) table[i] = tableSource[i];
-    headerWritten = true;
-    Write(RecordingHeaderLines(PELKODOG_VERSION, virtualTick, table, kRecordingFormatNewest));
-    Write(beforeHeader);
-    beforeHeader.clear();
 }
 
 // Why a recording cannot be made at path; "" when it can (nothing is made).
@@ -150,24 +152,31 @@ void EndReplay()
 void PostEventsForFrame(long frame)
 {
     feedingFrame = frame;
-    const std::vector<ScriptEvent>& events = replay.events;
-    while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
-        const ScriptEvent& event = events[nextEvent++];
-        if (event.frame < frame) continue;
-        switch (event.kind) {
-        case ScriptKeyDown: SdlPostToWindow(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: SdlPostToWindow(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose:
-            closeSent = true;
-            SdlPostToWindow(kMsgClose, 0, 0);
-            break;
+    PlatMessage message;
+    while (TakeRecordedMessage(feed, frame, message)) {
+        // The frame starts at this tick: the wait before it ends at once.
+        if (message.message == kMsgRecordedTick) {
+            virtualTick = static_cast<uint32_t>(message.wParam);
+            continue;
         }
+        if (message.message == kMsgClose) closeSent = true;
+        SdlPostToWindow(message.message, message.wParam, message.lParam);
     }
 }
 
 }  // namespace
 
-bool SdlStartRecording(const char* path, const uint8_t* startingTable)
+void SdlStartViewing()
+{
+    mode = kViewing;
+}
+
+void SdlSetUpRecorder(const uint8_t* table)
+{
+    RunRecordSetup(PELKODOG_VERSION, table);
+}
+
+bool SdlStartRecording(const char* path)
 {
     // The file is only made once this copy has its window: a second copy,
     // which hands over to the first and ends, leaves no file behind.
@@ -177,8 +186,6 @@ bool SdlStartRecording(const char* path, const uint8_t* startingTable)
         return false;
     }
     filePath = path;
-    tableSource = startingTable;
-    virtualTick = PlatGetTickCount();  // the desktop's own count: each game its own random numbers
     mode = kRecording;
     return true;
 }
@@ -207,6 +214,7 @@ bool SdlStartReplay(const char* path)
     filePath = path;
     virtualTick = replay.startTick;
     check.recording = &replay;
+    feed.recording = &replay;
     HoldFileInMemory("highscore.dat", std::vector<uint8_t>(replay.highScores.begin(), replay.highScores.end()));
     mode = kReplaying;
     return true;
@@ -218,10 +226,13 @@ int SdlFinishRecording(int exitCode)
     mode = kOff;
     if (finished == kRecording) {
         if (output < 0) return recordingFailed ? 2 : exitCode;  // no window of ours, or no file
-        WriteHeader();                                          // a game closed while it loaded has no frame 0
-        if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0)
-            Write(RecordingHashLine(lastFrame, HashFrameFor(kRecordingFormatNewest, lastPixels.data())));
-        Write(RecordingFramesRunLine(lastFrame + 1));
+        RunRecordEnsureHeader();                                // a game closed while it loaded has no frame 0
+        TakeNewLines();
+        if (RunRecordStopped())
+            PlatReport(filePath + ": the recording stopped growing at " + std::to_string(kRunRecordLimit) +
+                       " bytes; it ends there");
+        else
+            Write(RunRecordEnding());
         bool ok = Flush();
         if (close(output) != 0 && ok) {
             ok = false;
@@ -248,7 +259,7 @@ int SdlFinishRecording(int exitCode)
 
 bool SdlRecordClockRuns()
 {
-    return mode != kOff;
+    return mode == kReplaying;
 }
 
 uint32_t SdlRecordTick()
@@ -277,22 +288,24 @@ void SdlRecordFrameBegins(uint64_t nowMs)
     realClockKnown = true;
 }
 
-// A frame is hashed only where a hash line is written or checked.
+// A replay hashes a frame only where a hash line is checked.
 void SdlRecordPresented(const uint16_t* frame)
 {
-    if (mode == kOff) return;
+    if (mode == kViewing) return;  // the viewer's frames are no game's
     const long presentation = presentations++;
     const long frameNumber = FrameOfPresentation(presentation);
     if (frameNumber >= 0) lastFrame = frameNumber;
-    if (mode == kRecording) {
+    if (mode != kReplaying) {
+        RunRecordPresented(frame);
+        std::string runText;
+        RunClaim claim;
+        if (RunRecordTakeRun(runText, claim)) SdlKeepRun(RunRecordTablePath(), runText, claim);
+        if (mode != kRecording) return;
         if (presentation == 0 && !OpenRecording()) return;
         if (output < 0) return;
-        if (frameNumber >= 0) std::memcpy(lastPixels.data(), frame, sizeof lastPixels);
-        if (frameNumber == 0) WriteHeader();
-        if (frameNumber >= 0 && frameNumber % kRecordingHashPeriod == 0)
-            Write(RecordingHashLine(frameNumber, HashFrameFor(kRecordingFormatNewest, frame)));
         const auto now = std::chrono::steady_clock::now();
-        if (headerWritten && now - lastFlush >= kFlushPeriod) {
+        if (now - lastFlush >= kFlushPeriod) {
+            TakeNewLines();
             Flush();
             lastFlush = now;
         }
@@ -314,22 +327,25 @@ void SdlRecordPresented(const uint16_t* frame)
             return;
         }
     }
-    if (presentation >= 1 && !closeSent) PostEventsForFrame(presentation - 1);
+    // The loading screen and every frame are followed by the next frame's events.
+    if (frameNumber >= -1 && !closeSent) PostEventsForFrame(frameNumber + 1);
 }
 
 void SdlRecordDispatched(const PlatMessage& message)
 {
-    if (mode == kReplaying && message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
-    if (mode != kRecording) return;
-    const long frame = FrameOfPresentation(presentations);
-    if (message.message == kMsgClose) {
-        Write(RecordingEventLine(ScriptEvent{frame, ScriptClose, 0}));
+    if (mode == kViewing) return;
+    if (mode == kReplaying) {
+        if (message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
         return;
     }
+    if (message.message == kMsgClose) return RunRecordClose();
     if (message.message != kMsgKeyDown && message.message != kMsgKeyUp) return;
-    const int16_t code = static_cast<int16_t>(message.wParam & 0xFFFF);
-    if (KeyNameForCode(code) == nullptr) return;  // no handset key: the game ignores it too
-    Write(RecordingEventLine(ScriptEvent{frame, message.message == kMsgKeyDown ? ScriptKeyDown : ScriptKeyUp, code}));
+    RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
+}
+
+bool SdlReplayRuns()
+{
+    return mode == kReplaying || mode == kViewing;
 }
 
 bool SdlReplayLostMessage()

@@ -32,6 +32,7 @@
 #include "platform/plat_folders.h"
 #include "platform/plat_report.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_notice.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ void Say(const std::string& line)
 {
     // One call, so that a line from the worker never mixes with another.
     std::fprintf(stderr, "pelkodog: %s\n", line.c_str());
+    SdlShowNotice(ScreenshotNotice(line));  // for the player who sees no stderr
 }
 
 void RunShotWorker()
@@ -198,6 +200,18 @@ void FinishAtExit()
 }
 
 }  // namespace
+
+std::string ScreenshotNotice(const std::string& line)
+{
+    const std::string saved = "screenshot saved to ";
+    if (line.compare(0, saved.size(), saved) == 0) {
+        const std::string path = line.substr(saved.size());
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            return "Screenshot " + path.substr(slash + 1) + " saved in " + ShortPath(path.substr(0, slash));
+    }
+    return NoticeOfLine(line);
+}
 
 std::string ReadUserDirsFile(const std::string& path)
 {

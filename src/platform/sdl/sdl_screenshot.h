@@ -29,9 +29,14 @@ std::vector<uint32_t> ScaleFrameToArgb(const uint16_t* frame, int scale);
 // picture went, or why it was not saved.
 std::string StoreScreenshot(const std::string& folder, const std::tm& when, const std::vector<uint8_t>& png);
 
+// The notice over the picture for a line of StoreScreenshot's (or another
+// line about a screenshot): the file's name before its folder (a long folder
+// is what a short notice cuts), the home folder as "~".
+std::string ScreenshotNotice(const std::string& line);
+
 // Saves the game's last picture at the window's whole scale (at least 2):
-// copies it at once and writes it on a worker thread, which says on stderr
-// where it went.
+// copies it at once and writes it on a worker thread, which says on stderr,
+// and in a notice over the picture, where it went.
 void SdlSaveScreenshot();
 
 // Waits (a few seconds at most) until the screenshots taken are written;

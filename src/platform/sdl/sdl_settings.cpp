@@ -170,34 +170,48 @@ std::string ParseKeyList(const char* text, int handsetKey, KeyBindingTable* tabl
     return "";
 }
 
-// Applies one setting; "" when it is good, else why it is not.
+// Applies one setting, found in the table of options (sdl_options.h); ""
+// when it is good, else why it is not.
 std::string ApplySetting(const std::string& section, const std::string& name, const char* value,
                          DesktopOptions* options)
 {
+    const OptionEntry* entry = SettingNamed(section, name);
+    if (entry == nullptr && section == "keys")
+        return "no handset key " + Quoted(name) + " (up, down, left, right, a, b, c, start)";
+    if (entry == nullptr) return "unknown setting " + Quoted(name) + " in [" + Quoted(section, false) + "]";
     bool flag = false;
     int number = 0;
-    if (section == "window" && name == "fullscreen") {
+    switch (entry->id) {
+    case kOptFullScreen:
         if (!ParseBool(value, &flag)) return "fullscreen wants yes or no";
         options->fullScreen = flag;
-    } else if (section == "window" && name == "scale") {
+        break;
+    case kOptScale:
         if (!ParseNumber(value, 1, kMaxScale, &number))
             return "scale wants a whole number from 1 to " + std::to_string(kMaxScale);
         options->scale = number;
-    } else if (section == "window" && name == "pause_on_focus_loss") {
+        break;
+    case kOptNoPause:
         if (!ParseBool(value, &flag)) return "pause_on_focus_loss wants yes or no";
         options->pauseOnFocusLoss = flag;
-    } else if (section == "sound" && name == "mute") {
+        break;
+    case kOptMute:
         if (!ParseBool(value, &flag)) return "mute wants yes or no";
         options->muted = flag;
-    } else if (section == "gamepad" && name == "dead_zone") {
+        break;
+    case kOptPageAddress:
+        if (!IsPageAddress(value)) return "page_address wants an http:// or https:// address";
+        options->pageAddress = value;
+        break;
+    case kSetDeadZone:
         if (!ParseNumber(value, 0, 32767, &number)) return "dead_zone wants a whole number from 0 to 32767";
         options->stickDeadZone = number;
-    } else if (section == "keys") {
+        break;
+    case kSetKeys:
         for (int handsetKey = 0; handsetKey < kHandsetKeyCount; ++handsetKey)
             if (name == HandsetKeyName(handsetKey)) return ParseKeyList(value, handsetKey, &options->keys);
-        return "no handset key " + Quoted(name) + " (up, down, left, right, a, b, c, start)";
-    } else {
-        return "unknown setting " + Quoted(name) + " in [" + Quoted(section, false) + "]";
+        break;
+    default: break;
     }
     return "";
 }

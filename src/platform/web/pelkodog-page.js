@@ -3,15 +3,22 @@
 // controls, the sound and the buttons, and keeps the high-score table in the
 // browser's storage. The game's script (pelkodog.js) calls in through
 // Module.pelkoPage; window.pelko shows what happened, for tests and the curious.
+// The game's files are fetched once: after EXIT (Play again) or in a tab whose
+// game was taken over (Play here) a fresh copy of the game starts from them.
+// The pause menu (pelkodog-pause-menu.js) gets the page's actions at the end.
 (function () {
   'use strict';
 
   var LOCK_NAME = 'pelkodog-HelloApp';  // the game's single-instance name
   var SCORES_KEY = 'pelkodog.highscore';
   var REPLAY_FILE = '/replay.keys';
+  // A replay is held to what a recording can mean, as on the desktop.
+  var REPLAY_LIMIT = 4 * 1024 * 1024;
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
+  var runs = window.pelkoRuns;  // kept and shared runs (pelkodog-runs.js)
+  var runLink = !!runs.opened;  // the page opened a link's run
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
   var $ = function (id) { return document.getElementById(id); };
@@ -20,17 +27,24 @@
     frame: -1,            // the last frame presented
     firstTick: 0,         // the tick count when the game started (its random seed)
     firstFrameMs: null,   // performance.now() when the first menu frame was shown
-    hashes: replayName ? [] : null,  // every frame's hash, in a replay
+    hashes: replayName || runLink ? [] : null,  // every frame's hash, in a replay
     checks: [],           // a recording's hash lines as they passed
     mismatch: null,       // the first of them that differed
     ended: false,
     paused: false,
     shownAt: 0,           // performance.now() when the last frame was shown
     pausedAt: 0,          // and when the last pause began
-    lock: replayName ? 'replay' : 'asking',
-    audio: { state: 'none', clips: 0, audible: 0, muted: false, peak: 0 },
+    lock: replayName || runLink ? 'replay' : 'asking',
+    audio: { state: 'none', clips: 0, audible: 0, muted: window.pelkoPauseMenu.choices.muted, peak: 0 },
     storageRefused: false,
     replayError: null,    // why a replay named in the address could not be played
+    verdict: null,        // a replay's verdict: { ok, text }, shown under the picture
+    aborted: null,        // why the game's code stopped or could not start, when it did
+    games: 0,             // copies of the game started in this page
+    screen: -1,           // the screen the last frame showed (ScreenId), -1 before the first
+    offline: 'none',      // the service worker: 'none', 'unavailable', 'registered', 'ready'
+    runs: runs.status,    // the kept runs and the table's buttons
+    run: runs.opened,     // the run of a link, its check and its verdict
   };
   // The last frame's hash (FNV-1a 32, or a replay's own format), made only
   // when read: the game hashes no frame that nobody looks at.
@@ -54,6 +68,8 @@
   }
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 
+  var largestScale = 1;
+
   // The largest whole multiple of the frame, in device pixels, that fits.
   function Fit() {
     var ratio = window.devicePixelRatio || 1;
@@ -64,13 +80,32 @@
     $('pad-left').hidden = !touch;
     $('pad-right').hidden = !touch;
     var width = window.innerWidth;
-    var height = window.innerHeight - $('bar').offsetHeight - ($('notice').hidden ? 0 : $('notice').offsetHeight);
+    var height = window.innerHeight - $('bar').offsetHeight - ($('notice').hidden ? 0 : $('notice').offsetHeight) -
+      ($('run-bar').hidden ? 0 : $('run-bar').offsetHeight);
     if (touch && portrait) height -= $('pad-right').offsetHeight + 12;
     // Beside the picture the keys need their own width (the groups themselves
     // stretch to fill what is left).
     if (touch && !portrait) width -= $('pad-left').firstElementChild.offsetWidth + $('pad-right').firstElementChild.offsetWidth + 48;
-    var scale = Math.floor(Math.min(width * ratio / 176, height * ratio / 220));
+    var Scale = function (room) { return Math.floor(Math.min(room * ratio / 176, height * ratio / 220)); };
+    // On a desktop the legend goes beside the picture when there is room for
+    // it without making the picture smaller than twice its size (or than it
+    // would be without the legend).
+    var legend = $('legend');
+    legend.hidden = touch;  // measured while shown
+    if (!touch) {
+      var without = Scale(width);
+      var withLegend = Scale(width - legend.offsetWidth - 24);
+      legend.hidden = withLegend < Math.min(without, 2) || withLegend < 1 || legend.offsetHeight > window.innerHeight;
+      if (!legend.hidden) width -= legend.offsetWidth + 24;
+    }
+    var scale = Scale(width);
     if (scale < 1) scale = 1;
+    // The pause menu's Scale: a smaller whole scale than the largest, if chosen.
+    largestScale = scale;
+    var chosen = window.pelkoPauseMenu.choices.scale;
+    if (chosen > 0 && chosen < scale) scale = chosen;
+    // The pause menu and the messages over the picture grow with it.
+    $('screen-box').style.fontSize = Math.max(11, Math.round(220 * scale / ratio / 22)) + 'px';
     canvas.style.width = (176 * scale / ratio) + 'px';
     canvas.style.height = (220 * scale / ratio) + 'px';
   }
@@ -83,6 +118,7 @@
     $('message-text').textContent = text;
     var button = $('message-button');
     button.hidden = !buttonText;
+    button.disabled = false;
     button.textContent = buttonText || '';
     button.onclick = onClick || null;
     $('message').hidden = false;
@@ -107,11 +143,13 @@
     if (!page.lockHeld) return;
     page.lockHeld = false;
     status.lock = 'lost';
-    Module._WebLockLost();
+    if (status.ended) page.showStopped();  // no game runs here to stop
+    else Module._WebLockLost();
   }
 
   function AskForLock() {
-    if (replayName) return Promise.resolve();  // a replay keeps nothing
+    if (replayName || runLink) return Promise.resolve();  // a replay keeps nothing
+    if (page.lockHeld) return Promise.resolve();  // a fresh game in the tab that has it
     if (!navigator.locks) {
       page.lockHeld = true;  // no Web Locks here: nothing to share the game with
       status.lock = 'held';
@@ -196,8 +234,12 @@
 
   function SetMuted(muted) {
     status.audio.muted = muted;
+    window.pelkoPauseMenu.choices.muted = muted;  // kept for the next visit
+    window.pelkoPauseMenu.keep();
+    window.pelkoPauseMenu.draw();
     if (audio) audio.gain.gain.value = muted ? 0 : 1;
     $('mute-button').textContent = muted ? 'Sound' : 'Mute';
+    $('mute-button').title = muted ? 'Sound on (M)' : 'Sound off (M)';
   }
   $('mute-button').addEventListener('click', function () { SetMuted(!status.audio.muted); });
 
@@ -212,8 +254,16 @@
     }
   }
   $('full-button').addEventListener('click', ToggleFullScreen);
-  $('pause-button').addEventListener('click', function () { Module._WebSetPaused(status.paused ? 0 : 1); });
-  $('paused').addEventListener('click', function () { Module._WebSetPaused(0); });
+  // No game runs in a tab that waits for another tab's: nothing to pause.
+  function GameRunsHere() {
+    return !status.ended && status.lock !== 'busy' && status.lock !== 'asking';
+  }
+  $('pause-button').addEventListener('click', function () {
+    if (GameRunsHere()) Module._WebSetPaused(status.paused ? 0 : 1);
+  });
+  window.addEventListener('keydown', function (event) {
+    if (!GameRunsHere() && (event.key === 'p' || event.key === 'P' || event.key === 'Pause')) event.stopImmediatePropagation();
+  }, true);
   // The buttons never keep the keyboard's focus: Space and Enter are the game's.
   Array.prototype.forEach.call(document.querySelectorAll('#bar button'), function (button) {
     button.addEventListener('mousedown', function (event) { event.preventDefault(); });
@@ -230,6 +280,9 @@
   }
 
   function Press(element, down) {
+    // While the pause menu is open the keys drive it, each on its release
+    // (the game, paused, takes none of them).
+    if (!down && window.pelkoPauseMenu.isOpen()) window.pelkoPauseMenu.handsetKey(element.dataset.name);
     var code = Number(element.dataset.key);
     var before = heldCounts[code] || 0;
     var after = before + (down ? 1 : -1);
@@ -273,6 +326,9 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
+      if (runLink) runs.progress(frame);
+      var screen = Module._WebShownScreen();
+      if (screen !== status.screen) page.screenShown(screen);
     },
     frameHashed: function (frame, hash) {
       if (status.hashes) status.hashes.push(hash);
@@ -281,18 +337,25 @@
       ShowMessage('Pelko-Dog is already open in another tab', 'Play here instead', TakeOver);
     },
     showStopped: function () {
-      ShowMessage('Pelko-Dog moved to another tab.');
+      ShowMessage('Pelko-Dog moved to another tab.', 'Play here', PlayHere);
     },
     showPaused: function (paused) {
       status.paused = paused;
       if (paused) status.pausedAt = performance.now();
-      $('paused').hidden = !paused;
+      // Under the table of runs (Scores) the game waits without the pause menu.
+      var menu = paused && !runs.status.open;
+      $('paused').hidden = !menu;
       canvas.classList.toggle('dimmed', paused);
-      $('pause-button').textContent = paused ? 'Go on' : 'Pause';
+      $('pause-button').textContent = paused ? 'Resume' : 'Pause';
+      window.pelkoPauseMenu.show(menu);
+      window.pelkoControls.show(menu ? 'pause' : status.screen);
+      Fit();  // the legend's new lines may no longer fit beside the picture
     },
+    // Asked by the game as the tab hides or the window loses the focus.
+    pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
     gameEnded: function () {
       status.ended = true;
-      if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended. Reload the page to play again.');
+      if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
     },
     playClip: function (channels, sampleRate, samples) {
       status.audio.clips++;
@@ -340,12 +403,35 @@
       }
       if (status.storageRefused) ShowNotice('');
       status.storageRefused = false;
+      runs.tableChanged();
       return true;
     },
     toggleFullScreen: ToggleFullScreen,
+    toggleMute: function () { SetMuted(!status.audio.muted); },
+    screenShown: function (screen) {
+      status.screen = screen;
+      if (status.paused) return;
+      window.pelkoControls.show(screen);
+      Fit();
+    },
     replayRefused: function (problem) {
       status.replayError = problem;
-      ShowMessage('Cannot play the replay ' + replayName + ': ' + problem);
+      ShowMessage(replayName ? 'Cannot play the replay ' + replayName + ': ' + problem : 'Cannot play the run: ' + problem);
+    },
+    keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
+    runOpened: function (text, frames) { runs.reshare(text, frames); },
+    runsStopped: function () { runs.stopped(); },
+    runVerdict: function (code, verdict) { runs.verdict(code, verdict); },
+    // What a replay found, in words under the picture (and in the console,
+    // where the desktop has its stderr).
+    replayVerdict: function (ok, text) {
+      status.verdict = { ok: ok, text: text };
+      if (!ok) console.warn('pelkodog: replay: ' + text);
+      if (!runLink) ShowNotice('Replay: ' + text);  // a run's verdict has a line of its own
+    },
+    replayNote: function (text) {
+      console.warn('pelkodog: replay: ' + text);
+      ShowNotice('Replay: ' + text);
     },
     replayChecked: function (frame, expected, got) {
       var check = { frame: frame, expected: expected, got: got };
@@ -359,29 +445,222 @@
 
   // --- start: the lock and the replay first, then the game -----------------
 
+  // The README's rule: a replay is fetched from beside the page. Only a
+  // relative path of plain names below the page's folder is taken; a scheme
+  // (data:, blob:, http:), another host, an absolute path or a step up is
+  // refused before anything is fetched.
+  function ReplayUrl(name) {
+    var segments = name.split('/');
+    var plain = /^[A-Za-z0-9_][A-Za-z0-9 _.,+()-]*$/;
+    for (var i = 0; i < segments.length; ++i)
+      if (!plain.test(segments[i])) return null;
+    var folder = location.href.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
+    var url = new URL(name, folder);
+    if (url.origin !== location.origin || url.href.indexOf(folder) !== 0) return null;
+    return url.href;
+  }
+
+  // The body of a response, but never more than limit bytes of it.
+  function ReadCapped(response, limit) {
+    var tooLarge = new Error('larger than the limit of ' + limit / (1024 * 1024) + ' MB');
+    var declared = Number(response.headers.get('Content-Length'));
+    if (declared > limit) {
+      if (response.body) response.body.cancel().catch(function () {});
+      return Promise.reject(tooLarge);
+    }
+    if (!response.body || !response.body.getReader) {
+      return response.arrayBuffer().then(function (buffer) {
+        if (buffer.byteLength > limit) throw tooLarge;
+        return new Uint8Array(buffer);
+      });
+    }
+    var reader = response.body.getReader();
+    var parts = [];
+    var size = 0;
+    function Next() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var bytes = new Uint8Array(size);
+          for (var i = 0, at = 0; i < parts.length; at += parts[i].length, ++i) bytes.set(parts[i], at);
+          return bytes;
+        }
+        size += step.value.length;
+        if (size > limit) {
+          reader.cancel().catch(function () {});
+          throw tooLarge;
+        }
+        parts.push(step.value);
+        return Next();
+      });
+    }
+    return Next();
+  }
+
   function FetchReplay() {
+    if (runLink) return runs.prepare(Module.FS);
     if (!replayName) return Promise.resolve();
-    return fetch(replayName).then(function (response) {
+    var url = ReplayUrl(replayName);
+    if (!url) {
+      var refused = 'only a file beside the page is played (a relative path such as replays/game.rec)';
+      status.replayError = refused;
+      status.ended = true;
+      ShowMessage('Cannot play the replay ' + replayName + ': ' + refused);
+      return Promise.reject(new Error(refused));
+    }
+    return fetch(url).then(function (response) {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return response.text();
-    }).then(function (text) {
-      Module.FS.writeFile(REPLAY_FILE, text);
+      return ReadCapped(response, REPLAY_LIMIT);
+    }).then(function (bytes) {
+      Module.FS.writeFile(REPLAY_FILE, bytes);
     }, function (error) {
+      status.replayError = error.message;
+      status.ended = true;
       ShowMessage('Cannot read the replay ' + replayName + ': ' + error.message);
       throw error;
     });
   }
 
-  window.Module = {
-    canvas: canvas,
-    pelkoPage: page,
-    arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
-    preRun: [function () {
-      Module.addRunDependency('pelko-start');
-      Promise.all([AskForLock(), FetchReplay()]).then(function () {
-        Module.removeRunDependency('pelko-start');
-      }, function () { /* shown already; the game does not start */ });
-    }],
-  };
+  // Whatever stops the game's code (memory, a fault) and a browser without
+  // WebAssembly say so on the page.
+  function Aborted(what) {
+    status.aborted = String(what || 'abort');
+    status.ended = true;
+    if (typeof WebAssembly !== 'object') {
+      ShowMessage('This browser cannot run Pelko-Dog: it has no WebAssembly (or it is turned off).');
+    } else {
+      var why = what ? ': ' + what : ' (out of memory, or a fault in its code)';
+      ShowMessage('Pelko-Dog stopped' + why + '. Reload the page to start again.');
+    }
+  }
+  // A fault of the game's code that no abort reports (a trap in a callback).
+  function Trapped(error) {
+    if (typeof WebAssembly === 'object' && error instanceof WebAssembly.RuntimeError && status.aborted === null)
+      Aborted(error.message);
+  }
+  window.addEventListener('error', function (event) { Trapped(event.error); });
+  window.addEventListener('unhandledrejection', function (event) { Trapped(event.reason); });
+
+  // --- a copy of the game, started from the files fetched once -------------
+
+  // The compiled game and its packed data, fetched as the page opens.
+  var gameFiles = { wasm: null, data: null };
+
+  function FetchGameFiles() {
+    gameFiles.wasm = WebAssembly.compileStreaming(fetch('pelkodog.wasm')).catch(function () {
+      // A server that names .wasm otherwise: compile from the bytes.
+      return fetch('pelkodog.wasm').then(Fetched).then(function (response) { return response.arrayBuffer(); })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
+    gameFiles.data = fetch('pelkodog.data').then(Fetched).then(function (response) { return response.arrayBuffer(); });
+  }
+
+  function Fetched(response) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status + ' ' + response.statusText);
+    return response;
+  }
+
+  function LoadFailed(error) {
+    status.aborted = String(error && error.message || error);
+    ShowMessage('Pelko-Dog could not be loaded (' + (error && error.message || error) + ').', 'Try again', function () {
+      location.reload();
+    });
+  }
+
+  // Starts a fresh copy of the game: its own memory, a new start, the kept
+  // table read again. The page's state (sound, lock, controls) stays.
+  function StartGame() {
+    status.games++;
+    status.frame = -1;
+    status.firstTick = 0;
+    status.ended = false;
+    status.screen = -1;
+    page.showPaused(false);
+    window.pelkoControls.show(-1);
+    window.Module = {
+      canvas: canvas,
+      pelkoPage: page,
+      onAbort: Aborted,
+      arguments: runLink ? runs.arguments() :
+        replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
+      preRun: [function () {
+        Module.addRunDependency('pelko-start');
+        Promise.all([AskForLock(), FetchReplay()]).then(function () {
+          Module.removeRunDependency('pelko-start');
+        }, function () { /* shown already; the game does not start */ });
+      }],
+      instantiateWasm: function (imports, receive) {
+        gameFiles.wasm.then(function (compiled) { return WebAssembly.instantiate(compiled, imports); })
+          .then(function (instance) { receive(instance); }, LoadFailed);
+        return {};
+      },
+      // A copy, so that nothing the game's file system does reaches the kept bytes.
+      getPreloadedPackage: function () { return gameFiles.kept.slice(0); },
+    };
+    gameFiles.data.then(function (bytes) {
+      if (typeof PelkoDog !== 'function') throw new Error('pelkodog.js could not be loaded');
+      gameFiles.kept = bytes;
+      PelkoDog(window.Module);
+    }).catch(LoadFailed);
+  }
+
+  function PlayAgain() {
+    $('message').hidden = true;
+    StartGame();
+  }
+
+  // The tab whose game was taken takes it back.
+  function PlayHere() {
+    $('message-button').disabled = true;
+    navigator.locks.request(LOCK_NAME, { steal: true }, function (lock) {
+      var holding = HoldLock(lock);
+      $('message').hidden = true;
+      StartGame();
+      return holding;
+    }).catch(LockTaken);
+  }
+
+  // --- kept like an app: the files stay in the browser for offline play ----
+
+  function KeepOffline() {
+    if (!('serviceWorker' in navigator)) {
+      status.offline = 'unavailable';  // an insecure address, or an old browser
+      return;
+    }
+    navigator.serviceWorker.register('service-worker.js').then(function () {
+      status.offline = 'registered';
+      return navigator.serviceWorker.ready;
+    }).then(function () {
+      status.offline = 'ready';
+    }, function () {
+      status.offline = 'unavailable';
+    });
+  }
+
+  // --- the pause menu's actions ---------------------------------------------
+
+  window.pelkoPauseMenu.start({
+    // True when the game pauses (there is one running here).
+    pause: function () {
+      if (!GameRunsHere()) return false;
+      Module._WebSetPaused(1);
+      return true;
+    },
+    resume: function () { if (!status.ended) Module._WebSetPaused(0); },
+    setMuted: SetMuted,
+    toggleFullScreen: ToggleFullScreen,
+    isFullScreen: function () { return !!document.fullscreenElement; },
+    largestScale: function () { return largestScale; },
+    fit: Fit,
+    quit: function () { if (!status.ended) Module._WebQuit(); },  // the game ends as after EXIT
+  });
+  SetMuted(status.audio.muted);
+
+  if (typeof WebAssembly !== 'object') {
+    Aborted('no WebAssembly');
+  } else {
+    FetchGameFiles();
+    StartGame();
+  }
+  KeepOffline();
   Fit();
 })();

@@ -14,11 +14,20 @@ if(NOT EXISTS "${PELKO_WEB_ASSETS_DIR}/Graph/font.tga")
   message(FATAL_ERROR "PELKO_WEB_ASSETS_DIR must name a native build folder with Graph/ and Sound/ (run ./web.sh)")
 endif()
 set(PELKO_WEB_DATA_DIR ${PELKO_WEB_ASSETS_DIR})
-# The page's icon: the window icon of the desktop game.
+# The page's icon: the window icon of the desktop game; the large launcher
+# icons for the app a browser installs.
 set(PELKO_WEB_ICON ${PELKO_WEB_ASSETS_DIR}/tools/make-assets/pelkodog-32.png)
 if(NOT EXISTS "${PELKO_WEB_ICON}")
   message(FATAL_ERROR "${PELKO_WEB_ICON} is missing: build the native target pelkodog-icon first (./web.sh does)")
 endif()
+set(PELKO_WEB_APP_ICON_SIZES 64 128 256)
+set(PELKO_WEB_ICON_COMMANDS)
+set(PELKO_WEB_APP_ICONS)
+foreach(size ${PELKO_WEB_APP_ICON_SIZES})
+  set(icon ${PELKO_WEB_ASSETS_DIR}/tools/make-assets/pelkodog-${size}.png)
+  list(APPEND PELKO_WEB_ICON_COMMANDS COMMAND ${CMAKE_COMMAND} -E copy_if_different ${icon} ${PELKO_SITE_DIR}/icon-${size}.png)
+  list(APPEND PELKO_WEB_APP_ICONS ${icon})
+endforeach()
 
 # Only the catalogue goes into the package: no high-score file, no previews.
 set(PELKO_WEB_GRAPH_FILES font.tga Antique.fnt dogLeft1.tga dogLeft2.tga dogUp1.tga dogUp2.tga
@@ -45,8 +54,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PELKO_WEB_PACKED_DIR}/Graph ${PELKO_WEB_PACKED_DIR}/Sound
   ${PELKO_WEB_COPY_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PELKO_WEB_ICON} ${PELKO_SITE_DIR}/icon.png
+  ${PELKO_WEB_ICON_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E touch ${PELKO_WEB_DATA_STAMP}
-  DEPENDS ${PELKO_WEB_DATA_FILES} ${PELKO_WEB_ICON}
+  DEPENDS ${PELKO_WEB_DATA_FILES} ${PELKO_WEB_ICON} ${PELKO_WEB_APP_ICONS}
   COMMENT "Gathering the data files for the web package"
   VERBATIM)
 add_custom_target(pelkodog-web-data DEPENDS ${PELKO_WEB_DATA_STAMP})
@@ -72,9 +82,12 @@ endif()
 configure_file(${PELKO_XXHASH_HEADER} ${CMAKE_BINARY_DIR}/xxhash/xxhash.h COPYONLY)
 target_include_directories(pelkodog-web SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/xxhash)
 set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
+# The version goes into the header of every run the page keeps.
+target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
 target_link_options(pelkodog-web PRIVATE
   -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
-  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=0 -sINITIAL_MEMORY=16777216
+  -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
   "SHELL:--js-library ${PELKO_WEB_DIR}/web_library.js"
   "SHELL:--preload-file ${PELKO_WEB_PACKED_DIR}/Graph@/pelkodog/Graph"
@@ -82,12 +95,20 @@ target_link_options(pelkodog-web PRIVATE
 set_property(TARGET pelkodog-web APPEND PROPERTY LINK_DEPENDS ${PELKO_WEB_DIR}/web_library.js ${PELKO_WEB_DATA_STAMP})
 add_dependencies(pelkodog-web pelkodog-web-data)
 
-# The page, its style and its script beside the game's.
+# The page, its style, its scripts and its manifest beside the game's.
 set(PELKO_WEB_PAGE_FILES)
-foreach(page index.html pelkodog.css pelkodog-page.js)
+foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-runs.js pelkodog-page.js pelkodog.webmanifest)
   add_custom_command(OUTPUT ${PELKO_SITE_DIR}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page}
     DEPENDS ${PELKO_WEB_DIR}/${page} VERBATIM)
   list(APPEND PELKO_WEB_PAGE_FILES ${PELKO_SITE_DIR}/${page})
 endforeach()
 add_custom_target(pelkodog-web-page ALL DEPENDS ${PELKO_WEB_PAGE_FILES})
+
+# Last, the service worker: its file list and a version made from what the
+# site holds now (rewritten only when that changes).
+add_custom_target(pelkodog-web-offline ALL
+  COMMAND ${CMAKE_COMMAND} -DPELKO_SITE_DIR=${PELKO_SITE_DIR} -DPELKO_WORKER_SOURCE=${PELKO_WEB_DIR}/service-worker.js
+    -P ${PELKO_WEB_DIR}/web_offline.cmake
+  COMMENT "Writing the service worker" VERBATIM)
+add_dependencies(pelkodog-web-offline pelkodog-web pelkodog-web-page)

@@ -14,6 +14,8 @@
 // and 1,100 seconds. Replay: a virtual clock that starts at startTick and
 // jumps to each frame's start, after real waiting unless fast.
 void WebStartClock(bool replay, uint32_t startTick, bool fast);
+// A replay's tick line: the next frame starts at tick (no wait before it).
+void WebSetReplayTick(uint32_t tick);
 
 // While paused no frame starts and the tick count stands still.
 void WebSetPausedState(bool paused);
@@ -25,6 +27,12 @@ uint32_t WebFirstTick();
 // True once the browser has had a turn since the last call.
 bool WebTakeYielded();
 void WebNoteYield();
+
+// A fast replay gives the browser a turn (to draw, to take input) only now
+// and then: true when one is due (always, when no fast replay runs).
+bool WebTurnDue();
+void WebGiveTurn();
+bool WebFastReplay();
 
 // Set when another tab took the game over, or the page wants the game to end.
 void WebRequestStop();
@@ -64,6 +72,8 @@ void WebResetPresentations();
 
 // Reads a recording or key script; false with a message when it is not one.
 bool WebLoadReplay(const std::string& path, std::string& error);
+// Forgets the replay loaded: as before the first WebLoadReplay.
+void WebForgetReplay();
 bool WebReplaying();
 uint32_t WebReplayStartTick();  // its "# start-tick T", or 100000
 bool WebReplayHasTable();
@@ -74,6 +84,37 @@ int WebReplayFormat();            // the frame hash of its hash lines (frame_has
 // 1: the loading screen, 2 + k: frame k): notes frame k's hash and queues the
 // script's events for the frame that runs next.
 void WebReplayPresented(int presentation, const uint16_t* frame);
+// The same, once the frame is hashed: frame shown (-1: the loading screen)
+// had the hash given.
+void WebReplayFrameShown(long shown, uint32_t hash);
+// The game has ended in a replay: the page is told the verdict, unless a
+// frame that differed told it already.
+void WebReplayEnded();
+// The replay cannot go on as its file holds (problem says why): the page is
+// told, and no verdict follows.
+void WebReplayStopped(const std::string& problem);
+
+// --- kept runs (web_runs.cpp) -----------------------------------------------
+
+// Records the game played here from its start (table: the game's 200-byte
+// high-score table, read once loading is over).
+void WebRunsRecord(const uint8_t* table);
+bool WebRunsRecording();
+
+// Opens the run at path (a link's, in either form) to judge it as it
+// replays: 0, or 2 (it cannot be read) with problem saying why.
+int WebRunsOpen(const std::string& path, std::string& problem);
+bool WebRunsJudging();
+
+// A handset key message or a close that reached the game's window.
+void WebRunsKey(bool down, int16_t code);
+void WebRunsClose();
+
+// Every presentation, with the frame as presented.
+void WebRunsPresented(const uint16_t* frame);
+
+// The game's entry has returned.
+void WebRunsGameReturned();
 
 // --- high scores (web_scores.cpp) -------------------------------------------
 
@@ -109,7 +150,15 @@ void web_stop_clip();
 int web_load_scores(uint8_t* buffer, int room);
 int web_save_scores(const uint8_t* bytes, int size);
 void web_toggle_fullscreen();
+void web_toggle_mute();
+int web_pause_on_focus_loss();
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);
+void web_keep_run(const char* text, int size, int rank, int score);
+void web_run_opened(const char* text, int size, int frames);
+void web_runs_stopped();
+void web_run_verdict(int code, const char* verdict);
+void web_replay_verdict(int ok, const char* text);
+void web_replay_note(const char* text);
 }

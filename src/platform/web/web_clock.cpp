@@ -1,17 +1,23 @@
 // The clock of the web page: a millisecond tick count from performance.now()
 // that stands still while the game is paused, and an idle wait that gives the
 // browser its turn (emscripten_sleep under ASYNCIFY) until the tick is due.
-// A replay runs on a virtual clock instead, 31 ms a frame like the runner's.
+// A replay runs on a virtual clock instead, 31 ms a frame like the runner's;
+// a fast one gives the browser a turn only every 25 ms of real time. While
+// the game played here is recorded, every reading within one frame gives
+// the same tick (run_record.h), the one its recording keeps.
 #include <emscripten.h>
 
 #include <cmath>
 
+#include "platform/common/run_record.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
 namespace {
 
 constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
+constexpr double kFastTurnMs = 25;  // a fast replay lets the browser draw this often
+constexpr int32_t kLongestReplayWaitMs = 1000;
 
 bool virtualClock = false;
 bool fastReplay = false;
@@ -23,6 +29,7 @@ bool paused = false;
 bool firstTickTaken = false;
 uint32_t firstTick = 0;
 bool yielded = false;
+double lastTurnMs = 0;  // performance.now() when the browser last had a turn
 bool stopRequested = false;
 
 double LiveNowMs()
@@ -41,6 +48,13 @@ void Nap(int ms)
 {
     yielded = true;
     emscripten_sleep(static_cast<unsigned>(ms));
+    lastTurnMs = emscripten_get_now();
+}
+
+// The real tick count, as the game sees it.
+uint32_t LiveGameTick()
+{
+    return WebRunsRecording() ? RunClockRead(LiveTick()) : LiveTick();
 }
 
 void WaitWhilePaused()
@@ -103,9 +117,38 @@ void WebRequestStop()
     WebSetPausedState(false);
 }
 
+bool WebTurnDue()
+{
+    return !fastReplay || emscripten_get_now() - lastTurnMs >= kFastTurnMs;
+}
+
+void WebGiveTurn()
+{
+    emscripten_sleep(0);
+    lastTurnMs = emscripten_get_now();
+}
+
+bool WebFastReplay()
+{
+    return virtualClock && fastReplay;
+}
+
+void WebSetReplayTick(uint32_t tick)
+{
+    if (!virtualClock) return;
+    // A late frame or a pause of the recorded game: watched at its own pace,
+    // a pause cut to a moment.
+    const int32_t late = static_cast<int32_t>(tick - virtualTick);
+    virtualTick = tick;
+    if (!fastReplay && late > 0) {
+        Nap(late < kLongestReplayWaitMs ? late : kLongestReplayWaitMs);
+        WaitWhilePaused();
+    }
+}
+
 uint32_t PlatGetTickCount()
 {
-    const uint32_t tick = virtualClock ? virtualTick : LiveTick();
+    const uint32_t tick = virtualClock ? virtualTick : LiveGameTick();
     if (!firstTickTaken) {
         firstTickTaken = true;
         firstTick = tick;
@@ -120,7 +163,11 @@ void PlatIdleUntil(uint32_t target)
     if (virtualClock) {
         const int32_t remaining = static_cast<int32_t>(target - virtualTick);
         if (remaining <= 0) return;
-        Nap(fastReplay ? 0 : remaining);
+        if (!fastReplay) {
+            Nap(remaining);
+        } else if (WebTurnDue()) {
+            Nap(0);
+        }
         WaitWhilePaused();
         virtualTick = target;
         return;
@@ -128,6 +175,7 @@ void PlatIdleUntil(uint32_t target)
     const int32_t remaining = static_cast<int32_t>(target - LiveTick());
     if (remaining > 0) Nap(remaining);
     WaitWhilePaused();
+    if (WebRunsRecording()) RunClockWaited(LiveTick());
 }
 
 void PlatSleep(uint32_t ms)

@@ -69,8 +69,10 @@ int PlatEndDraw()
     const int presentation = presentations++;
     WebNotePresentation();
     if (!displayOpen) return 0;
-    web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
     WebKeepHighScores();
+    WebRunsPresented(displayPixels.data());
+    // A fast replay draws only the frames the browser will show.
+    if (WebTurnDue() || PlatQuitPending()) web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
     if (presentation >= kFirstFramePresentation) {
         const int frame = static_cast<int>(FrameOfPresentation(presentation));
         web_frame_shown(frame, PlatGetTickCount());

@@ -27,6 +27,12 @@ mergeInto(LibraryManager.library, {
   web_replay_refused: function (problem) {
     Module.pelkoPage.replayRefused(UTF8ToString(problem));
   },
+  web_replay_verdict: function (ok, text) {
+    Module.pelkoPage.replayVerdict(ok !== 0, UTF8ToString(text));
+  },
+  web_replay_note: function (text) {
+    Module.pelkoPage.replayNote(UTF8ToString(text));
+  },
   web_game_ended: function () {
     Module.pelkoPage.gameEnded();
   },
@@ -49,7 +55,25 @@ mergeInto(LibraryManager.library, {
   web_toggle_fullscreen: function () {
     Module.pelkoPage.toggleFullScreen();
   },
+  web_pause_on_focus_loss: function () {
+    return Module.pelkoPage.pauseOnFocusLoss() ? 1 : 0;
+  },
+  web_toggle_mute: function () {
+    Module.pelkoPage.toggleMute();
+  },
   web_replay_checked: function (frame, expected, got) {
     Module.pelkoPage.replayChecked(frame, expected >>> 0, got >>> 0);
+  },
+  web_keep_run: function (text, size, rank, score) {
+    Module.pelkoPage.keepRun(UTF8ToString(text, size), rank, score);
+  },
+  web_run_opened: function (text, size, frames) {
+    Module.pelkoPage.runOpened(UTF8ToString(text, size), frames);
+  },
+  web_runs_stopped: function () {
+    Module.pelkoPage.runsStopped();
+  },
+  web_run_verdict: function (code, verdict) {
+    Module.pelkoPage.runVerdict(code, UTF8ToString(verdict));
   },
 });

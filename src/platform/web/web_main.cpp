@@ -1,10 +1,16 @@
 // The web program: reads the page's options, starts the clock and the input,
 // and runs the game's entry as the handset's system would. When another tab
 // holds the game, the entry ends at once and the page offers to take it over;
-// the game then starts here. A tab whose game was taken stops cleanly.
+// the game then starts here. A tab whose game was taken stops cleanly, and so
+// does the game after EXIT: its handlers go, so that the page can start a
+// fresh copy of the game in their place (Play again, Play here).
 //
-//   arguments (from the page's address): [--replay FILE [--fast]]
+// The game played here is recorded from its start, so that a table entry
+// keeps the run that earned it; a run opened here is judged as it replays.
+//
+//   arguments (from the page's address): [--replay FILE | --run FILE] [--fast]
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -13,7 +19,9 @@
 
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
+#include "screens/high_score_table.h"
 #include "shell/entry.h"
+#include "shell/loop_state.h"
 
 namespace {
 
@@ -44,6 +52,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetPaused(int paused)
     WebSetPausedState(paused != 0);
 }
 
+// The screen the last frame showed, for the names the page gives its keys;
+// read by the page, never told to the game.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebShownScreen()
+{
+    return screen;
+}
+
+// The pause menu's Quit: the game ends at the next frame start, as after
+// EXIT, and the page offers to play again.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebQuit()
+{
+    WebRequestStop();
+}
+
 // The tick count the game first read: the seed of its random numbers.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
 {
@@ -53,13 +75,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
 int main(int argc, char** argv)
 {
     std::string replayPath;
+    std::string runPath;
     bool fast = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replayPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--run") == 0 && i + 1 < argc) {
+            runPath = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
             fast = true;
         }
+    }
+    if (!runPath.empty()) {
+        // A run that cannot be read is refused before anything plays.
+        std::string problem;
+        const int code = WebRunsOpen(runPath, problem);
+        if (code != 0) {
+            web_run_verdict(code, problem.c_str());
+            web_game_ended();
+            return code;
+        }
+        replayPath = runPath;
     }
     if (!replayPath.empty()) {
         std::string error;
@@ -79,17 +115,24 @@ int main(int argc, char** argv)
     for (;;) {
         WebRestoreHighScores();
         WebResetPresentations();
+        if (!WebReplaying()) WebRunsRecord(reinterpret_cast<const uint8_t*>(highScores.data()));
         GameEntry(kShowNormal);
+        WebRunsGameReturned();
         if (lockLost) {
             web_show_stopped();
             break;
         }
-        if (WebReplaying() || WebHoldsLock()) break;
+        if (WebReplaying()) {
+            WebReplayEnded();
+            break;
+        }
+        if (WebHoldsLock()) break;
         // Another tab has the game: wait for the page's take-over button.
         while (!takeOverGranted) emscripten_sleep(kTakeOverPollMs);
         takeOverGranted = false;
         WebResetWindow();
     }
+    emscripten_html5_remove_all_event_listeners();
     web_game_ended();
     return 0;
 }

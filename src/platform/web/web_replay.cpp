@@ -1,112 +1,59 @@
 // Replays in the page: a recording of a game, or one of the runner's key
 // scripts, played on the virtual clock with the runner's timing, each frame's
-// hash handed to the page. The events are read by the runner's own parser;
-// the comment lines of a recording's header are read here: "# format N" (the
-// hash of its hash lines), "# start-tick T", the starting high-score table as
-// 400 hex digits, and "# frame N hash H" checks. Other comments are ignored.
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <vector>
+// hash handed to the page. The file is read as the desktop's --replay and the
+// runner read it: through the outside-file reader (at most 4 MB) and the one
+// reader of recordings (platform/common/recording), and its events reach the
+// window through the same feeder. The page is told the verdict: every hash
+// line matched, the first frame that differs, or a recording that goes on
+// past the game's end.
+#include <string>
 
-#include "platform/common/key_script.h"
 #include "platform/common/recording.h"
+#include "platform/plat_files.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
 namespace {
 
 constexpr uint32_t kDefaultStartTick = 100000;  // the runner's
-constexpr size_t kTableBytes = 200;
-
-struct HashCheck {
-    long frame;
-    uint32_t hash;
-};
 
 bool replaying = false;
-uint32_t startTick = kDefaultStartTick;
-int format = kRecordingFormatFnv;
-bool haveTable = false;
-std::vector<uint8_t> table(kTableBytes);
-std::vector<ScriptEvent> events;
-size_t nextEvent = 0;
-std::vector<HashCheck> checks;
-size_t nextCheck = 0;
-
-bool ParseUnsigned(const std::string& word, uint64_t maximum, uint64_t& value)
-{
-    if (word.empty()) return false;
-    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-    const std::string digits = hex ? word.substr(2) : word;
-    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-        return false;
-    if (digits.size() > 16) return false;
-    value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
-    return value <= maximum;
-}
-
-bool ParseTable(const std::string& word)
-{
-    if (word.size() != kTableBytes * 2 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    for (size_t i = 0; i < kTableBytes; ++i)
-        table[i] = static_cast<uint8_t>(std::strtoul(word.substr(2 * i, 2).c_str(), nullptr, 16));
-    return true;
-}
-
-// One comment line of the header (without its '#').
-void ReadComment(const std::string& comment)
-{
-    std::istringstream words(comment);
-    std::vector<std::string> parts;
-    for (std::string word; words >> word;) parts.push_back(word);
-    if (parts.empty()) return;
-    uint64_t value = 0;
-    // The key-script reader has refused any format but the known ones.
-    if (parts[0] == "format" && parts.size() == 2 && ParseUnsigned(parts[1], 1000000000ull, value) &&
-        IsKnownRecordingFormat(static_cast<long>(value))) {
-        format = static_cast<int>(value);
-        return;
-    }
-    if (parts[0] == "start-tick" && parts.size() >= 2 && ParseUnsigned(parts[1], 0xFFFFFFFFull, value)) {
-        startTick = static_cast<uint32_t>(value);
-        return;
-    }
-    uint64_t frame = 0;
-    if (parts[0] == "frame" && parts.size() >= 4 && parts[2] == "hash" &&
-        ParseUnsigned(parts[1], 1000000000ull, frame) && ParseUnsigned(parts[3], 0xFFFFFFFFull, value)) {
-        checks.push_back(HashCheck{static_cast<long>(frame), static_cast<uint32_t>(value)});
-        return;
-    }
-    for (const std::string& part : parts)
-        if (ParseTable(part)) haveTable = true;
-}
+Recording recording;
+RecordingFeed feed;
+RecordingCheck check;
+long lastShown = -1;  // the last frame presented
+size_t hashesMatched = 0;
+bool differed = false;  // a frame differed, or the replay was stopped: the verdict is given
 
 }  // namespace
 
 bool WebLoadReplay(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &text, &reason);
+    if (read != kWholeReadDone) {
+        error = "cannot read the recording: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
         return false;
     }
-    std::stringstream whole;
-    whole << in.rdbuf();
-    const std::string text = whole.str();
-    if (!ParseKeyScript(text, events, error)) return false;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) ReadComment(line.substr(hash + 1));
-    }
-    std::stable_sort(checks.begin(), checks.end(),
-                     [](const HashCheck& a, const HashCheck& b) { return a.frame < b.frame; });
+    if (!ParseRecording(text, recording, error)) return false;
+    const std::string cut = RecordingCutNote(recording);
+    if (!cut.empty()) web_replay_note(cut.c_str());
+    feed.recording = &recording;
+    check.recording = &recording;
     replaying = true;
     return true;
+}
+
+void WebForgetReplay()
+{
+    replaying = false;
+    recording = Recording();
+    feed = RecordingFeed();
+    check = RecordingCheck();
+    lastShown = -1;
+    hashesMatched = 0;
+    differed = false;
 }
 
 bool WebReplaying()
@@ -116,22 +63,22 @@ bool WebReplaying()
 
 uint32_t WebReplayStartTick()
 {
-    return startTick;
+    return recording.hasStartTick ? recording.startTick : kDefaultStartTick;
 }
 
 bool WebReplayHasTable()
 {
-    return haveTable;
+    return recording.hasHighScores;
 }
 
 const uint8_t* WebReplayTable()
 {
-    return table.data();
+    return recording.highScores.data();
 }
 
 int WebReplayFormat()
 {
-    return format;
+    return recording.format;
 }
 
 void WebReplayPresented(int presentation, const uint16_t* frame)
@@ -139,22 +86,67 @@ void WebReplayPresented(int presentation, const uint16_t* frame)
     if (presentation < 1) return;
     const long shown = FrameOfPresentation(presentation);  // -1: the loading screen
     // A replay hands the page every frame's hash (window.pelko.hashes).
-    const uint32_t hash = shown >= 0 ? HashFrameFor(format, frame) : 0;
-    if (shown >= 0) web_frame_hashed(static_cast<int>(shown), hash);
-    while (shown >= 0 && nextCheck < checks.size() && checks[nextCheck].frame <= shown) {
-        const HashCheck& check = checks[nextCheck++];
-        if (check.frame == shown) web_replay_checked(static_cast<int>(shown), check.hash, hash);
+    WebReplayFrameShown(shown, shown >= 0 ? HashFrameFor(recording.format, frame) : 0);
+}
+
+void WebReplayFrameShown(long shown, uint32_t hash)
+{
+    if (shown >= 0) {
+        lastShown = shown;
+        web_frame_hashed(static_cast<int>(shown), hash);
+        // Each hash line of this frame with what it recorded; the first that
+        // differs is the verdict.
+        while (RecordedHashDue(check, shown)) {
+            const uint32_t recorded = recording.hashes[check.nextHash++].hash;
+            web_replay_checked(static_cast<int>(shown), recorded, hash);
+            if (differed) continue;
+            if (recorded != hash) {
+                differed = true;
+                const std::string problem = "frame " + std::to_string(shown) + " differs from the recording (hash " +
+                                            std::to_string(hash) + ", recorded " + std::to_string(recorded) + ")";
+                web_replay_verdict(0, problem.c_str());
+                continue;
+            }
+            ++hashesMatched;
+            if (check.nextHash == recording.hashes.size()) {
+                const std::string matched = "every frame hash matched (" + std::to_string(hashesMatched) +
+                                            " hash lines, to frame " + std::to_string(shown) + ")";
+                web_replay_verdict(1, matched.c_str());
+            }
+        }
     }
     // The pump after this presentation hands the events of the next frame
     // to the window, as the runner does.
-    const long next = shown + 1;
-    while (nextEvent < events.size() && events[nextEvent].frame <= next) {
-        const ScriptEvent& event = events[nextEvent++];
-        if (event.frame < next) continue;
-        switch (event.kind) {
-        case ScriptKeyDown: WebPostToWindow(kMsgKeyDown, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptKeyUp: WebPostToWindow(kMsgKeyUp, static_cast<uint16_t>(event.keyCode), 0); break;
-        case ScriptClose: WebPostToWindow(kMsgClose, 0, 0); break;
-        }
+    PlatMessage message;
+    while (TakeRecordedMessage(feed, shown + 1, message)) {
+        // A tick line sets the clock the next frame starts at.
+        if (message.message == kMsgRecordedTick)
+            WebSetReplayTick(static_cast<uint32_t>(message.wParam));
+        else
+            WebPostToWindow(message.message, message.wParam, message.lParam);
     }
+}
+
+void WebReplayStopped(const std::string& problem)
+{
+    if (!replaying || differed) return;
+    differed = true;
+    web_replay_refused(problem.c_str());
+    web_replay_verdict(0, problem.c_str());
+}
+
+void WebReplayEnded()
+{
+    if (!replaying || differed) return;
+    const long framesRun = lastShown + 1;
+    std::string problem;
+    if (!CheckRecordedEnd(check, framesRun, problem)) {
+        web_replay_verdict(0, problem.c_str());
+        return;
+    }
+    const std::string verdict =
+        recording.hashes.empty() ? std::to_string(framesRun) + " frames replayed; it holds no frame hashes to check"
+                                 : "every frame hash matched (" + std::to_string(hashesMatched) + " hash lines in " +
+                                       std::to_string(framesRun) + " frames)";
+    web_replay_verdict(1, verdict.c_str());
 }

@@ -46,6 +46,7 @@ float SampleAt(const WavClip& clip, size_t index)
 void PlatPlaySound(const void* wav, size_t size)
 {
     web_stop_clip();
+    if (WebFastReplay()) return;  // many frames a moment: its clips would be noise
     WavClip clip{};
     if (!ParseWav(wav, size, &clip)) return;
     const size_t bytesPerSample = clip.blockAlign / clip.channels;

@@ -1,8 +1,9 @@
-// The window services in the web page: the class table, the one window (the
-// canvas), and a message queue of our own fed from the browser's keyboard,
-// the on-screen controls and the Gamepad API. P and Pause toggle the pause,
-// F11 full screen; those never reach the game. A key-up that arrives in the
-// same pump as its key-down waits for the next pump, so a tap shorter than a
+// The page's window: the canvas stands for the game's one window
+// (platform/common/window_core keeps the class table, the window and its
+// queue), fed from the browser's keyboard, the on-screen controls and the
+// Gamepad API. P and Pause toggle the pause, M the sound, F11 full screen;
+// those never reach the game. A key-up that arrives in the same pump as its
+// key-down waits for the next pump (platform/common/taps), so a tap shorter than a
 // frame still reaches the screen as one press.
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -12,37 +13,15 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/key_holds.h"
+#include "platform/common/taps.h"
+#include "platform/common/window_core.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
 namespace {
 
-constexpr PlatWindow kWebOwnWindow = 0x100;
-
-struct ClassSlot {
-    bool used = false;
-    PlatWindowClass windowClass{};
-    std::string name;
-};
-std::array<ClassSlot, 4> classSlots;
-
-struct OwnWindow {
-    bool exists = false;
-    PlatWindowProc windowProc = nullptr;
-    std::string className;
-    std::string title;
-};
-OwnWindow ownWindow;
-
-// The window's queue: a fixed ring. Key messages fill it only so far that a
-// close or the quit always finds room; a key message that does not fit is
-// dropped, and never unnoticed: a replay stops there, a game says so once.
-constexpr size_t kQueueSize = 256;
-constexpr size_t kQueueKeyRoom = kQueueSize - 8;
 bool lostMessageTold = false;
-std::array<PlatMessage, kQueueSize> queue;
-size_t queueHead = 0;
-size_t queueCount = 0;
 
 // Keys from the browser, waiting for the next pump.
 struct KeyEvent {
@@ -95,16 +74,11 @@ bool IsKeyboardHeld(int16_t code)
     return slot >= 0 && keyboardHeld[static_cast<size_t>(slot)];
 }
 
-// The handset keys that are down as far as the game knows.
-std::array<bool, 8> gameHolds{};
-
 void SetKeyboardHeld(int16_t code, bool held)
 {
     const int slot = KeyboardSlot(code);
     if (slot >= 0) keyboardHeld[static_cast<size_t>(slot)] = held;
 }
-
-void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // A key message did not fit: a replay would go on with other keys than its
 // file holds, so it stops; a game says so once.
@@ -119,30 +93,13 @@ void LoseMessage()
     const char problem[] =
         "a frame holds more key messages than the window's queue takes; the game would not see the keys the "
         "replay holds, so it stops here";
-    PlatReport(std::string("replay: ") + problem);
-    web_replay_refused(problem);
-    Post(ownWindow.exists ? kWebOwnWindow : 0, kMsgClose, 0, 0);
+    WebReplayStopped(problem);
+    PostToOwnWindow(kMsgClose, 0, 0);
 }
 
-void Post(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+void PostMessage(const PlatMessage& message)
 {
-    const bool key = message == kMsgKeyDown || message == kMsgKeyUp;
-    if (queueCount >= (key ? kQueueKeyRoom : kQueueSize)) {
-        if (key) LoseMessage();
-        return;
-    }
-    queue[(queueHead + queueCount) % kQueueSize] = PlatMessage{window, message, wParam, lParam};
-    ++queueCount;
-}
-
-void PostKey(bool down, int16_t code)
-{
-    if (!ownWindow.exists) return;
-    // lParam as the handset's system fills it: repeat count 1, bit 31 set
-    // for a release.
-    intptr_t lParam = 1;
-    if (!down) lParam |= static_cast<intptr_t>(1) << 30 | static_cast<intptr_t>(1) << 31;
-    Post(kWebOwnWindow, down ? kMsgKeyDown : kMsgKeyUp, static_cast<uint16_t>(code), lParam);
+    PostWindowMessage(message.window, message.message, message.wParam, message.lParam);
 }
 
 EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
@@ -153,6 +110,10 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
     if (std::strcmp(event->key, "F11") == 0) {
         if (down && !event->repeat) web_toggle_fullscreen();
+        return EM_TRUE;
+    }
+    if (std::strcmp(event->key, "m") == 0 || std::strcmp(event->key, "M") == 0) {
+        if (down && !event->repeat) web_toggle_mute();
         return EM_TRUE;
     }
     if (std::strcmp(event->key, "p") == 0 || std::strcmp(event->key, "P") == 0 ||
@@ -173,12 +134,14 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
 }
 
 // A page that loses the focus never hears of the keys let go meanwhile: let
-// go of every key the keyboard holds.
+// go of every key the keyboard holds. It pauses too, as a hidden tab does,
+// unless the player turned that off in the pause menu.
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*)
 {
     for (size_t i = 0; i < kKeyboardCodes.size(); ++i)
         if (keyboardHeld[i]) WebPushKey(kKeyboardCodes[i], false);
     keyboardHeld.fill(false);
+    if (web_pause_on_focus_loss()) WebSetPausedState(true);
     return EM_FALSE;
 }
 
@@ -186,7 +149,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
     // A hidden tab pauses, as focus loss does on the desktop; coming back
     // does not resume by itself.
-    if (event->hidden) WebSetPausedState(true);
+    if (event->hidden && web_pause_on_focus_loss()) WebSetPausedState(true);
     return EM_FALSE;
 }
 
@@ -240,30 +203,16 @@ void PollPads()
     }
 }
 
-// Moves the waiting keys into the window's queue. A key-up of a key whose
-// key-down went in during this same pump, and every later event of that
-// key, wait for the next pump.
+// A new pump: what the taps held back goes first, then the keys that came
+// since into the window's queue.
 void DrainKeys()
 {
     PollPads();
-    std::array<KeyEvent, kKeyQueueSize> held;
-    size_t heldCount = 0;
-    std::array<int16_t, kKeyQueueSize> wentDown;
-    size_t wentDownCount = 0;
-    for (size_t i = 0; i < pendingCount; ++i) {
-        const KeyEvent& event = pendingKeys[i];
-        bool wait = false;
-        for (size_t k = 0; k < heldCount && !wait; ++k) wait = held[k].code == event.code;
-        for (size_t k = 0; k < wentDownCount && !wait && !event.down; ++k) wait = wentDown[k] == event.code;
-        if (wait) {
-            held[heldCount++] = event;
-            continue;
-        }
-        PostKey(event.down, event.code);
-        if (event.down) wentDown[wentDownCount++] = event.code;
-    }
-    for (size_t i = 0; i < heldCount; ++i) pendingKeys[i] = held[i];
-    pendingCount = heldCount;
+    TapStartPump(PostMessage);
+    for (size_t i = 0; i < pendingCount; ++i)
+        if (OwnWindowExists())
+            TapPassKeyMessage(KeyMessage(pendingKeys[i].down, pendingKeys[i].code, false), PostMessage);
+    pendingCount = 0;
 }
 
 void Drain()
@@ -271,8 +220,9 @@ void Drain()
     if (!drainDue) return;
     drainDue = false;
     // A frame that ran late comes back here without having waited: let the
-    // browser draw and deliver input before the next frame.
-    if (!WebTakeYielded()) emscripten_sleep(0);
+    // browser draw and deliver input before the next frame (a fast replay
+    // only now and then).
+    if (!WebTakeYielded() && WebTurnDue()) WebGiveTurn();
     if (WebReplaying()) {
         pendingCount = 0;  // a replay plays its own keys only
         return;
@@ -280,25 +230,16 @@ void Drain()
     DrainKeys();
 }
 
-ClassSlot* ClassNamed(const char* name)
-{
-    if (name == nullptr) return nullptr;
-    for (ClassSlot& slot : classSlots)
-        if (slot.used && slot.name == name) return &slot;
-    return nullptr;
-}
-
 }  // namespace
 
 PlatWindow WebOwnWindow()
 {
-    return kWebOwnWindow;
+    return kOwnWindow;
 }
 
 bool WebWindowMatches(const char* className, const char* title)
 {
-    return ownWindow.exists && className != nullptr && title != nullptr && ownWindow.className == className &&
-           ownWindow.title == title;
+    return OwnWindowMatches(className, title);
 }
 
 void WebStartInput()
@@ -312,15 +253,9 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
-    // While paused the game takes no presses, and a key pressed while paused
-    // and let go after never reaches it either (the menus move on a release);
-    // the releases of keys it saw go down still do, so that no key stays held.
-    const int slot = KeyboardSlot(code);
-    if (slot >= 0) {
-        bool& held = gameHolds[static_cast<size_t>(slot)];
-        if (down ? WebIsPaused() : !held) return;
-        held = down;
-    }
+    // Across a pause, as on the desktop (key_holds.h). The page hands its
+    // keyboard's repeats on as presses, as the handset's system did.
+    if (!KeyReachesGame(down, code, false, WebIsPaused())) return;
     if (pendingCount == kKeyQueueSize) return;
     pendingKeys[pendingCount++] = KeyEvent{code, down};
 }
@@ -332,19 +267,19 @@ void WebNotePresentation()
 
 void WebPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    Post(ownWindow.exists ? kWebOwnWindow : 0, message, wParam, lParam);
+    PostToOwnWindow(message, wParam, lParam);
 }
 
 void WebResetWindow()
 {
-    for (ClassSlot& slot : classSlots) slot = ClassSlot();
-    ownWindow = OwnWindow();
-    queueHead = queueCount = 0;
+    ForgetWindowClasses();
+    ForgetWindow();
+    TapReset();
     lostMessageTold = false;
     pendingCount = 0;
     padMasks.fill(0);
     keyboardHeld.fill(false);
-    gameHolds.fill(false);
+    ForgetGameHolds();
 }
 
 // A handset key from the page's on-screen controls.
@@ -353,94 +288,45 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyEvent(int code, int down)
     WebPushKey(static_cast<int16_t>(code), down != 0);
 }
 
-uintptr_t PlatGetInstanceHandle()
-{
-    return 0x400000;  // nothing in the page needs it; any non-zero value will do
-}
+// --- the window of window_core -----------------------------------------------
 
-uint16_t PlatRegisterClass(const PlatWindowClass* windowClass)
-{
-    if (windowClass == nullptr || windowClass->windowProc == nullptr || windowClass->className == nullptr) return 0;
-    if (ClassNamed(windowClass->className) != nullptr) return 0;  // registered already
-    for (size_t i = 0; i < classSlots.size(); ++i) {
-        if (classSlots[i].used) continue;
-        classSlots[i].used = true;
-        classSlots[i].windowClass = *windowClass;
-        classSlots[i].name = windowClass->className;
-        return static_cast<uint16_t>(0xC000 + i);
-    }
-    return 0;
-}
-
-PlatWindow PlatCreateWindow(uint32_t, const char* className, const char* title, uint32_t, int, int, int, int)
+bool BackendMakeWindow(const PlatWindowClass&, const char* title, uint32_t, uint32_t, int, int, int, int)
 {
     // The window is the page's canvas, there from the start; the page sizes it.
-    const ClassSlot* slot = ClassNamed(className);
-    if (slot == nullptr || ownWindow.exists) return 0;
-    ownWindow.windowProc = slot->windowClass.windowProc;
-    ownWindow.className = slot->name;
-    ownWindow.title = title != nullptr ? title : "";
-    ownWindow.exists = true;
-    emscripten_set_window_title(ownWindow.title.c_str());
-    if (ownWindow.windowProc(kWebOwnWindow, kMsgCreate, 0, 0) == -1) {
-        ownWindow = OwnWindow();
-        return 0;
-    }
-    return kWebOwnWindow;
-}
-
-void PlatShowWindow(PlatWindow, int) {}
-void PlatUpdateWindow(PlatWindow) {}
-
-bool PlatDestroyWindow(PlatWindow window)
-{
-    if (window != kWebOwnWindow || !ownWindow.exists) return false;
-    ownWindow.windowProc(window, kMsgDestroy, 0, 0);
-    ownWindow.exists = false;
-    // Messages still queued for the window have nowhere to go.
-    for (size_t i = 0; i < queueCount; ++i) {
-        PlatMessage& message = queue[(queueHead + i) % kQueueSize];
-        if (message.window == window) message.window = 0;
-    }
+    emscripten_set_window_title(title);
     return true;
 }
 
-intptr_t PlatDefWindowProc(PlatWindow window, uint32_t message, uintptr_t, intptr_t)
-{
-    if (message == kMsgClose) PlatDestroyWindow(window);
-    return 0;
-}
+void BackendWindowMade() {}
+void BackendWindowGone() {}
+void BackendShowWindow(int) {}
 
-void PlatPostQuitMessage(int exitCode)
-{
-    Post(0, kMsgQuit, static_cast<uintptr_t>(exitCode), 0);
-}
-
-bool PlatPeekMessage(PlatMessage* message)
+void BackendGatherEvents()
 {
     Drain();
-    if (queueCount == 0) return false;  // the page never asks for a repaint
-    *message = queue[queueHead];
+}
+
+void BackendPumpEnded() {}  // the page never asks for a repaint
+
+bool BackendWaitForEvents()
+{
+    drainDue = true;
+    emscripten_sleep(31);
     return true;
 }
 
-bool PlatGetMessage(PlatMessage* message)
+void BackendDispatching(const PlatMessage& message)
 {
-    while (!PlatPeekMessage(message)) {
-        drainDue = true;
-        emscripten_sleep(31);
-    }
-    queueHead = (queueHead + 1) % kQueueSize;
-    --queueCount;
-    return message->message != kMsgQuit;
+    // What reaches the game is what its recording keeps.
+    if (message.message == kMsgKeyDown || message.message == kMsgKeyUp)
+        WebRunsKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
+    else if (message.message == kMsgClose)
+        WebRunsClose();
 }
 
-void PlatTranslateMessage(const PlatMessage*) {}
-
-intptr_t PlatDispatchMessage(const PlatMessage* message)
+void BackendMessageLost(uint32_t message)
 {
-    if (message->window == 0 || message->window != kWebOwnWindow || !ownWindow.exists) return 0;
-    return ownWindow.windowProc(message->window, message->message, message->wParam, message->lParam);
+    if (message == kMsgKeyDown || message == kMsgKeyUp) LoseMessage();
 }
 
 int PlatOpenInput()
@@ -450,7 +336,5 @@ int PlatOpenInput()
 
 PlatKeyList PlatGetDefaultKeys(int)
 {
-    PlatKeyList list{};
-    for (size_t i = 0; i < kPadCodes.size(); ++i) list.entries[i] = PlatKeyEntry{kPadCodes[i], 0, 0};
-    return list;
+    return DefaultKeyList();
 }

@@ -591,42 +591,93 @@ TEST(AssetsPng, RoundTripsThroughLibpng)
     }
 }
 
-TEST(AssetsIcon, LauncherIconsAreTheWindowIconInWholePixels)
+TEST(AssetsIcon, SmallLauncherIconsAreTheWindowIconInWholePixels)
 {
     fs::path folder = MakeTempFolder("icons");
     ASSERT_EQ(RunTool("--icon-cpp " + QuotePath(folder / "icon_data.cpp")), 0);
-    struct SizeCase {
-        int size;
-        int scale;  // whole pixels per art pixel
-        int margin;
-    };
-    const SizeCase cases[] = {{16, 1, 0}, {24, 1, 4}, {32, 2, 0}, {48, 3, 0}, {64, 4, 0}, {128, 8, 0}, {256, 16, 0}};
-    for (const SizeCase& c : cases) {
-        SCOPED_TRACE(c.size);
+    for (int scale : {1, 2, 3}) {
+        const int size = 16 * scale;
+        SCOPED_TRACE(size);
         int width = 0;
         int height = 0;
         std::vector<uint32_t> icon =
-            DecodePng(ReadBytes(folder / ("pelkodog-" + std::to_string(c.size) + ".png")), width, height);
-        ASSERT_EQ(width, c.size);
-        ASSERT_EQ(height, c.size);
-        // Each pixel is the 16 x 16 window icon's pixel it was enlarged from,
-        // and the margin is clear.
-        for (int y = 0; y < c.size; ++y) {
-            for (int x = 0; x < c.size; ++x) {
-                int artX = x - c.margin;
-                int artY = y - c.margin;
-                bool inside = artX >= 0 && artY >= 0 && artX < 16 * c.scale && artY < 16 * c.scale;
-                uint32_t want = inside ? kIcon16[(artY / c.scale) * 16 + artX / c.scale] : 0;
+            DecodePng(ReadBytes(folder / ("pelkodog-" + std::to_string(size) + ".png")), width, height);
+        ASSERT_EQ(width, size);
+        ASSERT_EQ(height, size);
+        // Each pixel is the 16 x 16 window icon's pixel it was enlarged from.
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                uint32_t want = kIcon16[(y / scale) * 16 + x / scale];
                 if ((want >> 24) == 0) {
-                    ASSERT_EQ(icon[y * c.size + x] >> 24, 0u) << x << "," << y;
+                    ASSERT_EQ(icon[y * size + x] >> 24, 0u) << x << "," << y;
                 } else {
-                    ASSERT_EQ(icon[y * c.size + x], want) << x << "," << y;
+                    ASSERT_EQ(icon[y * size + x], want) << x << "," << y;
                 }
             }
         }
     }
     for (int i = 0; i < 32 * 32; ++i) {
         ASSERT_EQ(kIcon32[i], kIcon16[(i / 32 / 2) * 16 + (i % 32) / 2]) << "window icon pixel " << i;
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// 24 px is no whole multiple of the 16 px art, and the large sizes are where
+// docks and software centres show the icon: each is drawn at its own size.
+TEST(AssetsIcon, OtherLauncherIconsAreDrawnAtTheirOwnSizeAndFillTheirSquare)
+{
+    fs::path folder = MakeTempFolder("icons");
+    ASSERT_EQ(RunTool("--icon-cpp " + QuotePath(folder / "icon_data.cpp")), 0);
+    std::set<uint32_t> smallColours(kIcon16, kIcon16 + 16 * 16);
+    for (int size : {24, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> icon =
+            DecodePng(ReadBytes(folder / ("pelkodog-" + std::to_string(size) + ".png")), width, height);
+        ASSERT_EQ(width, size);
+        ASSERT_EQ(height, size);
+        auto opaque = [&](int x, int y) { return (icon[y * size + x] >> 24) == 255; };
+        // Opaque or clear, nothing between: sharp edges at every size.
+        for (uint32_t pixel : icon) ASSERT_TRUE((pixel >> 24) == 0 || (pixel >> 24) == 255);
+        // The head fills the square: no empty band of more than a pixel or two
+        // on any side (the 16 px art put in the middle of 24 left four).
+        int left = size, right = -1, top = size, bottom = -1;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                if (!opaque(x, y)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        const int slack = std::max(1, size / 32);
+        EXPECT_LE(left, slack);
+        EXPECT_GE(right, size - 1 - slack);
+        EXPECT_LE(top, slack);
+        EXPECT_GE(bottom, size - 1 - std::max(1, size / 16));
+        EXPECT_TRUE(opaque(size / 2, size / 2));
+        EXPECT_FALSE(opaque(0, 0));
+        EXPECT_FALSE(opaque(0, size - 1));
+        // Not the small art enlarged: pixels of their own in 2 x 2 squares
+        // everywhere, and at the large sizes colours the small art lacks.
+        int mixedSquares = 0;
+        for (int y = 0; y < size; y += 2) {
+            for (int x = 0; x < size; x += 2) {
+                const uint32_t first = icon[y * size + x];
+                mixedSquares += icon[y * size + x + 1] != first || icon[(y + 1) * size + x] != first ||
+                                icon[(y + 1) * size + x + 1] != first;
+            }
+        }
+        EXPECT_GT(mixedSquares, size) << "an enlargement of a smaller picture";
+        if (size >= 64) {
+            std::set<uint32_t> colours(icon.begin(), icon.end());
+            int newColours = 0;
+            for (uint32_t colour : colours) newColours += smallColours.count(colour) == 0;
+            EXPECT_GE(newColours, 8) << "as few colours as the 16 px art";
+        }
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -1,6 +1,6 @@
-// The desktop program: reads the settings file and the command line, starts
-// the SDL backend, runs the game's entry as the handset's system would
-// (shown normally) and shuts the backend down.
+// The desktop program: reads the kept choices, the settings file and the
+// command line, starts the SDL backend, runs the game's entry as the
+// handset's system would (shown normally) and shuts the backend down.
 #define SDL_MAIN_HANDLED  // our main is the program's, on every system
 
 #include <csignal>
@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
+#include "platform/sdl/sdl_name_typing.h"
 #include "platform/sdl/sdl_options.h"
 #include "platform/sdl/sdl_record.h"
+#include "platform/sdl/sdl_runs.h"
+#include "platform/sdl/sdl_viewer.h"
 #include "screens/high_score_table.h"
+#include "screens/name_entry.h"
+#include "shell/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
@@ -22,6 +28,20 @@ namespace {
 
 constexpr int kShowNormal = 5;
 constexpr int kExitBadCommandLine = 2;
+
+// The game's name keyboard for the name typed on the desktop's keyboard.
+bool ReadNameKeyboard(NameKeyboardView* view)
+{
+    if (screen != NewHighScore) return false;
+    view->row = keyRow;
+    view->column = keyColumn;
+    view->slideX = cursorSlideX;
+    view->slideY = cursorSlideY;
+    view->shift = shiftOn != 0;
+    view->caps = capsOn != 0;
+    view->length = nameLength;
+    return true;
+}
 
 void InstallQuitSignals()
 {
@@ -55,15 +75,30 @@ int main(int argc, char** argv)
     case kBadCommandLine:
         std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n", commandLine.error.c_str());
         return kExitBadCommandLine;
-    case kRunGame: break;
+    case kRunGame:
+    case kVerifyRun:
+    case kListRuns:
+    case kShareRun: break;
     }
+    // The choices kept from the pause menu, then the settings file and the
+    // command line over them.
+    ApplyChoices(SdlLoadKeptChoices(), &desktopOptions);
+    SdlFindOverriddenChoices(settingsPath, commandLine);
     std::vector<std::string> warnings;
     LoadSettings(settingsPath, &desktopOptions, &warnings);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
+    // The kept runs need no window.
+    switch (commandLine.action) {
+    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir);
+    case kListRuns: return SdlListRuns(desktopOptions.dataDir);
+    case kShareRun: return SdlShareRun(commandLine.runPath, desktopOptions.pageAddress);
+    default: break;
+    }
 
     InstallQuitSignals();
+    SdlSetNameKeyboardReader(ReadNameKeyboard);
     BackendSession session;
     if (!session.started) {
         std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
@@ -73,10 +108,10 @@ int main(int argc, char** argv)
     // The table as loading leaves it is the recording's starting table.
     const std::string& recordPath = desktopOptions.recordPath;
     const std::string& replayPath = desktopOptions.replayPath;
-    if (!recordPath.empty() &&
-        !SdlStartRecording(recordPath.c_str(), reinterpret_cast<const uint8_t*>(highScores.data())))
-        return kExitBadCommandLine;
-    if (!replayPath.empty() && !SdlStartReplay(replayPath.c_str())) return kExitBadCommandLine;
+    SdlSetUpRecorder(reinterpret_cast<const uint8_t*>(highScores.data()));
+    if (!recordPath.empty() && !SdlStartRecording(recordPath.c_str())) return kExitBadCommandLine;
+    // A replay is watched in a viewer of its own: the game runs in the runner.
+    if (!replayPath.empty()) return SdlRunViewer(replayPath, desktopOptions.dataDir);
     const int status = SdlFinishRecording(GameEntry(kShowNormal));
     return SdlLockRefused() ? 1 : status;
 }

@@ -1,6 +1,6 @@
 // Holding key-ups back to the next pump, so that a tap between two frames
 // still reaches the game as one press.
-#include "platform/sdl/sdl_taps.h"
+#include "platform/common/taps.h"
 
 #include <array>
 #include <cstddef>

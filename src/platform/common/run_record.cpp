@@ -1,0 +1,237 @@
+// The always-on recording of the game, in memory, and the runs cut from it
+// whenever a frame saves the table with a new entry.
+#include "platform/common/run_record.h"
+
+#include <ctime>
+
+#include "platform/common/frame_hash.h"
+#include "platform/common/recording.h"
+#include "platform/plat_runs.h"
+
+namespace {
+
+std::string version = "unknown";
+const uint8_t* tableSource = nullptr;
+
+// The clock as the game sees it.
+bool sampleValid = false;
+uint32_t sample = 0;
+bool haveStart = false;
+uint32_t startTick = kDefaultStartTick;
+uint32_t previousFrameTick = 0;
+
+long presentations = 0;
+long lastFrame = -1;
+uint32_t lastHash = 0;
+std::string header;
+std::string body;
+bool stopped = false;
+
+// The last table entry saved, and the run it makes.
+bool saveFresh = false;
+bool runDue = false;
+long savePresentation = -1;
+RunClaim saveFacts;
+bool runReady = false;
+std::string runText;
+RunClaim runClaim;
+std::string runTablePath;
+
+void Append(const std::string& line)
+{
+    if (stopped) return;
+    if (header.size() + body.size() + line.size() > kRunRecordLimit) {
+        stopped = true;
+        return;
+    }
+    body += line;
+}
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    char text[32] = "1970-01-01T00:00:00Z";
+    if (gmtime_r(&now, &parts) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+void MakeRun(long frame)
+{
+    if (stopped || header.empty()) return;
+    RunClaim claim = saveFacts;
+    claim.frames = frame + 1;
+    claim.date = UtcNow();
+    runText = header + body;
+    if (frame % kRecordingHashPeriod != 0) runText += RecordingHashLine(frame, lastHash);
+    runText += RecordingFramesRunLine(frame + 1) + RunResultLine(claim);
+    runClaim = claim;
+    runReady = true;
+}
+
+}  // namespace
+
+void RunRecordReset()
+{
+    version = "unknown";
+    tableSource = nullptr;
+    sampleValid = false;
+    sample = 0;
+    haveStart = false;
+    startTick = kDefaultStartTick;
+    previousFrameTick = 0;
+    presentations = 0;
+    lastFrame = -1;
+    lastHash = 0;
+    header.clear();
+    body.clear();
+    stopped = false;
+    saveFresh = false;
+    runDue = false;
+    savePresentation = -1;
+    saveFacts = RunClaim();
+    runReady = false;
+    runText.clear();
+}
+
+void RunRecordSetup(const std::string& programVersion, const uint8_t* table)
+{
+    version = programVersion;
+    tableSource = table;
+}
+
+uint32_t RunClockRead(uint32_t realTick)
+{
+    if (!sampleValid) {
+        sample = realTick;
+        sampleValid = true;
+        if (!haveStart) {
+            // The first reading of all seeds the random numbers.
+            haveStart = true;
+            startTick = sample;
+        }
+    }
+    return sample;
+}
+
+void RunClockWaited(uint32_t realTick)
+{
+    sample = realTick;
+    sampleValid = true;
+    if (!haveStart) {
+        haveStart = true;
+        startTick = sample;
+    }
+}
+
+void RunRecordKey(bool down, int16_t code)
+{
+    if (KeyNameForCode(code) == nullptr) return;  // no handset key: the game ignores it too
+    const long frame = FrameOfPresentation(presentations);
+    Append(RecordingEventLine(ScriptEvent{frame, down ? ScriptKeyDown : ScriptKeyUp, code}));
+}
+
+void RunRecordClose()
+{
+    Append(RecordingEventLine(ScriptEvent{FrameOfPresentation(presentations), ScriptClose, 0}));
+}
+
+void RunRecordPresented(const uint16_t* frame)
+{
+    const long presentation = presentations++;
+    const long frameNumber = FrameOfPresentation(presentation);
+    if (frameNumber >= 0) {
+        // The tick every reading of this frame gave (none: as expected).
+        const uint32_t expected = frameNumber == 0 ? startTick : previousFrameTick + 31;
+        const uint32_t tick = sampleValid ? sample : expected;
+        if (frameNumber == 0) RunRecordEnsureHeader();
+        if (tick != expected) Append(RecordingEventLine(ScriptEvent{frameNumber, ScriptTick, 0, tick}));
+        previousFrameTick = tick;
+        lastFrame = frameNumber;
+        lastHash = HashFrameFor(kRecordingFormatNewest, frame);
+        if (frameNumber % kRecordingHashPeriod == 0) Append(RecordingHashLine(frameNumber, lastHash));
+        if (runDue && savePresentation == presentation) MakeRun(frameNumber);
+        runDue = false;
+    }
+    // The next frame's readings come from the real clock again.
+    sampleValid = false;
+}
+
+void RunRecordEnsureHeader()
+{
+    if (!header.empty()) return;
+    uint8_t table[kRecordedTableBytes] = {};
+    if (tableSource != nullptr)
+        for (size_t i = 0; i < kRecordedTableBytes; ++i) table[i] = tableSource[i];
+    header = RecordingHeaderLines(version, startTick, table, kRecordingFormatNewest);
+}
+
+long RunRecordLastFrame()
+{
+    return lastFrame;
+}
+
+bool RunRecordStopped()
+{
+    return stopped;
+}
+
+const std::string& RunRecordHeader()
+{
+    return header;
+}
+
+const std::string& RunRecordBody()
+{
+    return body;
+}
+
+std::string RunRecordEnding()
+{
+    std::string ending;
+    if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0) ending += RecordingHashLine(lastFrame, lastHash);
+    return ending + RecordingFramesRunLine(lastFrame + 1);
+}
+
+bool RunRecordTakeRun(std::string& text, RunClaim& claim)
+{
+    if (!runReady) return false;
+    runReady = false;
+    text.swap(runText);
+    runText.clear();
+    claim = runClaim;
+    return true;
+}
+
+const uint8_t* RunRecordTable()
+{
+    return tableSource;
+}
+
+const std::string& RunRecordTablePath()
+{
+    return runTablePath;
+}
+
+bool TakeTableEntrySaved(RunClaim& facts, long& beforePresentation)
+{
+    if (!saveFresh) return false;
+    saveFresh = false;
+    facts = saveFacts;
+    beforePresentation = savePresentation;
+    return true;
+}
+
+void PlatTableEntrySaved(int rank, const char* nameField, int32_t score, int32_t webs, const char* tablePath)
+{
+    runTablePath = tablePath != nullptr ? tablePath : "";
+    RunClaim facts;
+    for (int i = 0; i < 12 && nameField[i] != '\0'; ++i) facts.name += nameField[i];
+    facts.rank = rank;
+    facts.score = score;
+    facts.webs = webs;
+    saveFacts = facts;
+    saveFresh = true;
+    runDue = true;
+    savePresentation = presentations;
+}

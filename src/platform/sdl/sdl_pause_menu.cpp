@@ -1,0 +1,294 @@
+// The pause menu's rules, its picture, and what its choices do to the
+// window. The picture is drawn into memory of our own, over a copy of the
+// game's last frame, like the rest of the pause picture.
+#include "platform/sdl/sdl_pause_menu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/common/overlay_font.h"
+#include "platform/plat_display.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choices.h"
+#include "platform/sdl/sdl_key_overlay.h"
+#include "platform/sdl/sdl_options.h"
+#include "platform/sdl/sdl_pause.h"
+#include "platform/sdl/sdl_record.h"
+
+namespace {
+
+constexpr int kWidth = 176;
+constexpr int kHeight = 220;
+constexpr int kPanelLeft = 10;
+constexpr int kPanelTop = 24;
+constexpr int kPanelWidth = 156;
+constexpr int kPanelHeight = 172;
+constexpr int kFirstItemTop = 58;
+constexpr int kItemPitch = 13;
+constexpr int kItemTextX = 22;
+
+constexpr uint16_t kYellow = 0xFFE0;
+constexpr uint16_t kWhite = 0xFFFF;
+constexpr uint16_t kGrey = 0xB5B6;
+constexpr uint16_t kBar = 0x2945;  // the highlighted item's bar
+
+PauseMenuState menu;
+
+const char* OnOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+// The largest whole scale at which the window fits the desktop's usable area.
+int LargestScale()
+{
+    SDL_Window* window = SdlWindow();
+    const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 1;
+    const int scale = std::min(usable.w / kWidth, usable.h / kHeight);
+    return std::max(1, std::min(scale, kMaxScale));
+}
+
+// The window's scale now: as chosen, else as the window was made.
+int CurrentScale()
+{
+    if (desktopOptions.scale > 0) return desktopOptions.scale;
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return 1;
+    if (!SdlFullScreen()) {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return std::max(1, std::min(w / kWidth, h / kHeight));
+    }
+    return LargestScale();
+}
+
+PauseMenuValues CurrentValues()
+{
+    PauseMenuValues values;
+    values.soundOn = !SdlMuted();
+    values.fullScreen = SdlFullScreen();
+    values.scale = CurrentScale();
+    values.pauseOnFocusLoss = desktopOptions.pauseOnFocusLoss;
+    return values;
+}
+
+void SetScale(int scale)
+{
+    desktopOptions.scale = scale;
+    // In full screen the window keeps its size: the scale is the next
+    // start's (and the window's, once out of full screen, at that start).
+    SDL_Window* window = SdlWindow();
+    if (window != nullptr && !SdlFullScreen()) SDL_SetWindowSize(window, kWidth * scale, kHeight * scale);
+    SdlKeepScale(scale);
+}
+
+void Perform(PauseMenuAction action)
+{
+    switch (action) {
+    case kActionNone: return;
+    case kActionRedraw: break;
+    case kActionResume: SdlSetPaused(false); return;
+    case kActionToggleSound:
+        SdlSetMuted(!SdlMuted());
+        SdlUpdateTitle();
+        SdlKeepMuted(SdlMuted());
+        break;
+    case kActionToggleFullScreen:
+        SdlSetFullScreen(!SdlFullScreen());
+        SdlKeepFullScreen(SdlFullScreen());
+        break;
+    case kActionScaleDown: {
+        const int scale = CurrentScale();
+        if (scale > 1) SetScale(scale - 1);
+        break;
+    }
+    case kActionScaleUp: {
+        const int scale = CurrentScale();
+        SetScale(scale >= LargestScale() ? 1 : scale + 1);
+        break;
+    }
+    case kActionTogglePauseOnFocusLoss:
+        desktopOptions.pauseOnFocusLoss = !desktopOptions.pauseOnFocusLoss;
+        SdlKeepPauseOnFocusLoss(desktopOptions.pauseOnFocusLoss);
+        break;
+    case kActionQuit:
+        // As the window's close button: the game ends at its next frame.
+        SdlPostToWindow(kMsgClose, 0, 0);
+        return;
+    }
+    SdlRedrawPause();
+}
+
+int ItemTop(int item)
+{
+    return kFirstItemTop + item * kItemPitch;
+}
+
+}  // namespace
+
+PauseMenuAction StepPauseMenu(PauseMenuState* state, PauseMenuInput input)
+{
+    if (state->showingKeys) {
+        if (input != kInputChoose && input != kInputBack && input != kInputKeys) return kActionNone;
+        state->showingKeys = false;
+        return state->keysFromMenu ? kActionRedraw : kActionResume;
+    }
+    switch (input) {
+    case kInputUp: state->selected = (state->selected + kMenuItemCount - 1) % kMenuItemCount; return kActionRedraw;
+    case kInputDown: state->selected = (state->selected + 1) % kMenuItemCount; return kActionRedraw;
+    case kInputBack: return kActionResume;
+    case kInputKeys:
+        state->showingKeys = true;
+        state->keysFromMenu = true;
+        return kActionRedraw;
+    case kInputLeft:
+    case kInputRight:
+        switch (state->selected) {
+        case kMenuSound: return kActionToggleSound;
+        case kMenuFullScreen: return kActionToggleFullScreen;
+        case kMenuScale: return input == kInputLeft ? kActionScaleDown : kActionScaleUp;
+        case kMenuPauseOnFocusLoss: return kActionTogglePauseOnFocusLoss;
+        default: return kActionNone;
+        }
+    case kInputChoose:
+        switch (state->selected) {
+        case kMenuResume: return kActionResume;
+        case kMenuSound: return kActionToggleSound;
+        case kMenuFullScreen: return kActionToggleFullScreen;
+        case kMenuScale: return kActionScaleUp;
+        case kMenuPauseOnFocusLoss: return kActionTogglePauseOnFocusLoss;
+        case kMenuKeys:
+            state->showingKeys = true;
+            state->keysFromMenu = true;
+            return kActionRedraw;
+        case kMenuQuit: return kActionQuit;
+        default: return kActionNone;
+        }
+    }
+    return kActionNone;
+}
+
+bool PauseMenuInputRepeats(PauseMenuInput input)
+{
+    // A held Right (the dog's turn held on into the pause) would flip a
+    // value on and off, a held Enter choose again and again.
+    return input == kInputUp || input == kInputDown;
+}
+
+int PauseMenuInputOfCode(int16_t code)
+{
+    switch (code) {
+    case kKeyCodeUp: return kInputUp;
+    case kKeyCodeDown: return kInputDown;
+    case kKeyCodeLeft: return kInputLeft;
+    case kKeyCodeRight: return kInputRight;
+    case kKeyCodeStart: return kInputChoose;
+    case kKeyCodeA:
+    case kKeyCodeB: return kInputBack;
+    default: return -1;
+    }
+}
+
+std::string PauseMenuItemText(int item, const PauseMenuValues& values)
+{
+    switch (item) {
+    case kMenuResume: return "Resume";
+    case kMenuSound: return std::string("Sound: ") + OnOff(values.soundOn);
+    case kMenuFullScreen: return std::string("Full screen: ") + OnOff(values.fullScreen);
+    case kMenuScale: return "Scale: " + std::to_string(values.scale) + "x";
+    case kMenuPauseOnFocusLoss: return std::string("Pause on focus loss: ") + OnOff(values.pauseOnFocusLoss);
+    case kMenuKeys: return "Keys";
+    case kMenuQuit: return "Quit";
+    default: return "";
+    }
+}
+
+int PauseMenuItemAt(int x, int y)
+{
+    if (x < kPanelLeft || x >= kPanelLeft + kPanelWidth) return -1;
+    for (int item = 0; item < kMenuItemCount; ++item)
+        if (y >= ItemTop(item) - 3 && y < ItemTop(item) - 3 + kItemPitch) return item;
+    return -1;
+}
+
+void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuState& state,
+                   const PauseMenuValues& values)
+{
+    std::memcpy(picture, frame, sizeof(uint16_t) * kWidth * kHeight);
+    OverlayPicture target{picture, kWidth, kHeight};
+    // Half the brightness everywhere, a sixteenth behind the menu: the
+    // menu's text reads even over the game's brightest buttons.
+    DimOverlayRect(target, 0, 0, kWidth, kHeight, 1);
+    DimOverlayRect(target, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight, 3);
+    DrawOverlayTextCentred(target, kPanelTop + 8, "PAUSED", kYellow, 2);
+    for (int item = 0; item < kMenuItemCount; ++item) {
+        const int top = ItemTop(item);
+        const bool selected = item == state.selected;
+        if (selected) {
+            for (int y = top - 3; y < top - 3 + kItemPitch - 1; ++y)
+                for (int x = kPanelLeft + 2; x < kPanelLeft + kPanelWidth - 2; ++x) picture[y * kWidth + x] = kBar;
+            DrawOverlayText(target, kPanelLeft + 4, top, ">", kYellow);
+        }
+        std::string text = PauseMenuItemText(item, values);
+        if (selected && item == kMenuScale) text += "  < >";
+        DrawOverlayText(target, kItemTextX, top, text, selected ? kYellow : kWhite);
+    }
+    DrawOverlayTextCentred(target, kPanelTop + kPanelHeight - 22, "Arrows, Enter or the mouse", kGrey);
+    DrawOverlayTextCentred(target, kPanelTop + kPanelHeight - 12, "P or Esc: resume", kGrey);
+}
+
+PauseMenuState& SdlPauseMenu()
+{
+    return menu;
+}
+
+void DrawPausePicture(const uint16_t* frame, uint16_t* picture)
+{
+    if (menu.showingKeys) {
+        DrawKeyOverlay(frame, picture, desktopOptions.keys);
+    } else {
+        DrawPauseMenu(frame, picture, menu, CurrentValues());
+    }
+}
+
+void SdlPauseMenuKey(int16_t code, bool repeat)
+{
+    const int input = PauseMenuInputOfCode(code);
+    if (input < 0 || (repeat && !PauseMenuInputRepeats(static_cast<PauseMenuInput>(input)))) return;
+    Perform(StepPauseMenu(&menu, static_cast<PauseMenuInput>(input)));
+}
+
+void SdlShowKeyOverlay()
+{
+    if (!SdlPaused()) {
+        SdlSetPaused(true);
+        menu.showingKeys = true;
+        menu.keysFromMenu = false;
+        SdlRedrawPause();
+        return;
+    }
+    Perform(StepPauseMenu(&menu, kInputKeys));
+}
+
+void SdlPauseMenuMouse(int x, int y, bool clicked)
+{
+    int pictureX = 0;
+    int pictureY = 0;
+    if (!SdlWindowPointToPicture(x, y, &pictureX, &pictureY)) {
+        if (!clicked || !menu.showingKeys) return;
+    }
+    if (menu.showingKeys) {
+        if (clicked) Perform(StepPauseMenu(&menu, kInputBack));
+        return;
+    }
+    const int item = PauseMenuItemAt(pictureX, pictureY);
+    if (item < 0) return;
+    if (item != menu.selected) {
+        menu.selected = item;
+        SdlRedrawPause();
+    }
+    if (clicked) Perform(StepPauseMenu(&menu, kInputChoose));
+}

@@ -1,0 +1,309 @@
+// Kept runs on the desktop: written like the high-score table (a temporary
+// renamed over the target, never through a link), one file per table
+// entry; a run whose entry has left the table goes with it.
+#include "platform/sdl/sdl_runs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/common/folders.h"
+#include "platform/common/instance_link.h"
+#include "platform/common/run_record.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct KeptRun {
+    std::string path;
+    RunClaim claim;
+    int rank = 0;  // its entry's place in the table now; 0: none
+};
+
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t length = std::strlen(tail);
+    return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
+}
+
+// "2026-12-22T12:34:56Z" and 1234: "20261222-123456-1234".
+std::string RunFileStem(const RunClaim& claim)
+{
+    std::string digits;
+    for (char c : claim.date)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() != 14) digits = "00000000000000";
+    return digits.substr(0, 8) + "-" + digits.substr(8) + "-" + std::to_string(claim.score);
+}
+
+std::vector<KeptRun> ReadKeptRuns(const std::string& folder)
+{
+    std::vector<KeptRun> runs;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return runs;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name[0] == '.' || !EndsWith(name, ".run")) continue;
+        KeptRun run;
+        run.path = folder + "/" + name;
+        Recording recording;
+        std::string problem;
+        if (ReadRunFile(run.path, recording, run.claim, problem) == 0) runs.push_back(run);
+    }
+    closedir(directory);
+    // Oldest first: of two runs of the same name and score, the older one
+    // belongs to the entry above.
+    std::sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) {
+        return a.claim.date != b.claim.date ? a.claim.date < b.claim.date : a.path < b.path;
+    });
+    return runs;
+}
+
+// Gives each run the place of the entry of the 200-byte table it belongs
+// to (name and score), each entry taking at most one run, the older first.
+void MatchRuns(std::vector<KeptRun>& runs, const uint8_t* table)
+{
+    for (int entry = 0; entry < 10; ++entry) {
+        const uint8_t* record = table + 20 * entry;
+        std::string name;
+        for (int i = 0; i < 12 && record[i] != 0; ++i) name += static_cast<char>(record[i]);
+        const int32_t score = static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |
+                                                   static_cast<uint32_t>(record[15]) << 24);
+        for (KeptRun& run : runs) {
+            if (run.rank != 0 || run.claim.name != name || run.claim.score != score) continue;
+            run.rank = entry + 1;
+            break;
+        }
+    }
+}
+
+// Removes the runs no entry of the table belongs to.
+void PruneRuns(const std::string& folder, const uint8_t* table)
+{
+    std::vector<KeptRun> runs = ReadKeptRuns(folder);
+    MatchRuns(runs, table);
+    for (size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].rank == 0 && unlink(runs[i].path.c_str()) != 0)
+            PlatReport("cannot remove the run " + runs[i].path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string RunsFolderFor(const std::string& tablePath)
+{
+    const size_t slash = tablePath.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : tablePath.substr(0, slash)) + "/runs";
+}
+
+void SdlKeepRun(const std::string& tablePath, const std::string& text, const RunClaim& claim)
+{
+    if (tablePath.empty()) return;  // the entry itself was not kept
+    const std::string folder = RunsFolderFor(tablePath);
+    // Runs are written into the folder itself, never through a link.
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        PlatReport("cannot keep the game's run: " + folder + " is no folder (a link is not followed)");
+        return;
+    }
+    std::vector<std::string> made;
+    if (!PlatMakePrivateFolders(folder, &made)) {
+        PlatReport("cannot keep the game's run: no folder " + folder);
+        return;
+    }
+    std::string path = folder + "/" + RunFileStem(claim) + ".run";
+    for (int n = 2; PlatRegularFileSize(path) >= 0 && n < 100; ++n)
+        path = folder + "/" + RunFileStem(claim) + "-" + std::to_string(n) + ".run";
+    const PlatFile file = PlatOpenForWrite(path);
+    bool kept = file != kInvalidFile;
+    if (kept) {
+        const size_t written = PlatWriteFile(file, text.data(), text.size());
+        kept = PlatCloseFile(file) && written == text.size();
+    }
+    if (!kept) {
+        PlatRemoveEmptyFolders(made);
+        PlatReport("cannot keep the game's run in " + folder);
+    }
+    const uint8_t* table = RunRecordTable();
+    if (table != nullptr) PruneRuns(folder, table);
+}
+
+namespace {
+
+std::string OwnFolder()
+{
+    const std::string self = ReadWholeLink("/proc/self/exe");
+    const size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+}
+
+// Runs the verifier on path; its verdict line goes to verdict (when
+// captured) or straight to stdout. Returns its exit code, 2 when it could
+// not run.
+int RunVerifier(const std::string& path, const std::string& dataFolder, std::string* verdict)
+{
+    const std::string verifier = OwnFolder() + "/pelkodog-headless";
+    if (access(verifier.c_str(), X_OK) != 0) {
+        const std::string problem = "cannot verify: no verifier " + verifier + " beside the game";
+        if (verdict != nullptr) *verdict = problem;
+        else std::printf("%s: %s\n", path.c_str(), problem.c_str());
+        return 2;
+    }
+    std::vector<std::string> words = {verifier};
+    if (!dataFolder.empty()) words.insert(words.end(), {"--data", dataFolder});
+    words.insert(words.end(), {"--verify", path});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    if (verdict != nullptr && pipe(out) != 0) return 2;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return 2;
+    if (child == 0) {
+        if (verdict != nullptr) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+        }
+        execv(verifier.c_str(), argv.data());
+        _exit(2);
+    }
+    if (verdict != nullptr) {
+        close(out[1]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(out[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0 && verdict->size() < 64 * 1024) verdict->append(buffer, static_cast<size_t>(got));
+        close(out[0]);
+        while (!verdict->empty() && verdict->back() == '\n') verdict->pop_back();
+        // The line is "PATH: verdict".
+        if (verdict->compare(0, path.size() + 2, path + ": ") == 0) verdict->erase(0, path.size() + 2);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+std::string Base64Url(const std::string& bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t n = static_cast<uint8_t>(bytes[i]) << 16 | static_cast<uint8_t>(bytes[i + 1]) << 8 |
+                           static_cast<uint8_t>(bytes[i + 2]);
+        out += digits[n >> 18];
+        out += digits[(n >> 12) & 63];
+        out += digits[(n >> 6) & 63];
+        out += digits[n & 63];
+    }
+    if (i < bytes.size()) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        out += digits[n >> 18];
+        out += digits[(n >> 12) & 63];
+        if (i + 1 < bytes.size()) out += digits[(n >> 6) & 63];
+    }
+    return out;
+}
+
+// Raw DEFLATE (no zlib or gzip wrapper), as CompressionStream("deflate-raw").
+std::string DeflateRaw(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return std::string();
+    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : std::string();
+}
+
+std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder)
+{
+    std::vector<std::string> folders;
+    const std::string user = PlatUserDataFolder();
+    if (!user.empty()) folders.push_back(user + "/runs");
+    const std::string game = dataFolder.empty() ? OwnFolder() : dataFolder;
+    folders.push_back(game + "/Graph/runs");
+    std::vector<KeptRun> runs;
+    for (const std::string& folder : folders) {
+        std::vector<KeptRun> some = ReadKeptRuns(folder);
+        // The table beside them says which entry each belongs to now.
+        std::string table;
+        std::string reason;
+        const std::string tablePath = folder.substr(0, folder.size() - 5) + "/highscore.dat";
+        if (PlatReadWholeFile(tablePath, 200, &table, &reason) == kWholeReadDone && table.size() == 200)
+            MatchRuns(some, reinterpret_cast<const uint8_t*>(table.data()));
+        runs.insert(runs.end(), some.begin(), some.end());
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) {
+        return a.claim.score != b.claim.score ? a.claim.score > b.claim.score : a.claim.date < b.claim.date;
+    });
+    return runs;
+}
+
+}  // namespace
+
+int SdlVerifyRun(const std::string& path, const std::string& dataFolder)
+{
+    return RunVerifier(path, dataFolder, nullptr);
+}
+
+int SdlListRuns(const std::string& dataFolder)
+{
+    const std::vector<KeptRun> runs = AllKeptRuns(dataFolder);
+    if (runs.empty()) {
+        std::printf("no kept runs (a game that enters the high-score table keeps one)\n");
+        return 0;
+    }
+    std::printf("%-4s %7s  %-12s %-20s %s\n", "rank", "score", "name", "date", "verdict");
+    int failed = 0;
+    for (const KeptRun& run : runs) {
+        std::string verdict;
+        const int code = RunVerifier(run.path, dataFolder, &verdict);
+        if (code != 0) ++failed;
+        const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
+        std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
+                    EncodeRunName(run.claim.name).c_str(), run.claim.date.c_str(),
+                    code == 0 ? "verifies" : verdict.c_str(), run.path.c_str());
+    }
+    return failed == 0 ? 0 : 3;
+}
+
+std::string ShareLinkFor(const std::string& runText, const std::string& pageAddress)
+{
+    return pageAddress + "#run=" + Base64Url(DeflateRaw(CompactRecordingText(runText)));
+}
+
+int SdlShareRun(const std::string& path, const std::string& pageAddress)
+{
+    // Read once, through the one reader of outside files, and shared only
+    // when it is a whole run.
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, kRunFileLimit, &text, &reason);
+    Recording recording;
+    RunClaim claim;
+    std::string problem = "cannot read the run: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
+    const int code = read == kWholeReadDone ? ParseRunText(text, recording, claim, problem) : 2;
+    if (code != 0) {
+        std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
+        return code;
+    }
+    std::printf("%s\n", ShareLinkFor(text, pageAddress).c_str());
+    return 0;
+}

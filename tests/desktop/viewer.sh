@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The replay viewer in the real window under Xvfb: the speed and a pause
+# show in the title, a paused replay shows its overlay over the frame, B
+# moves exactly one frame on, Left goes 5 seconds (161 frames) back and
+# Right 5 seconds on, each to the very frame the headless runner draws
+# there (the window's game frame, by the hash the game logs at each pump),
+# and A ends it.
+# Usage: viewer.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
+set -u
+GAME=$1
+BUILD_DIR=$2
+DESKTOP_NEEDS_XDOTOOL=1
+. "$(dirname "$0")/desktop_lib.bash"
+command -v import >/dev/null 2>&1 && command -v compare >/dev/null 2>&1 ||
+    DesktopSkip "ImageMagick is not installed (Debian package imagemagick)"
+RUNNER=$BUILD_DIR/pelkodog-headless
+RECORDING=$(dirname "$0")/../recordings/new-high-score.rec
+DesktopStart
+export SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$WORK/data XDG_STATE_HOME=$WORK/state XDG_CONFIG_HOME=$WORK/config
+LOG=$WORK/pump.log
+: >"$LOG"
+
+# Every frame of the replay as the runner draws it: its hash, then its number.
+"$RUNNER" --data "$BUILD_DIR" --keys "$RECORDING" --trace "$WORK/trace.jsonl" >/dev/null ||
+    DesktopFail "the runner could not replay $RECORDING"
+sed 's/^{"frame":\([0-9]*\),.*"frameHash":\([0-9]*\),.*/\2 \1/' "$WORK/trace.jsonl" >"$WORK/hashes"
+# The frame the window shows now.
+Shown() {
+    local hash
+    hash=$(tail -n 1 "$LOG" | awk '{ print $4 }')
+    awk -v h="$hash" '$1 == h { print $2; exit }' "$WORK/hashes"
+}
+Key() {
+    xdotool key --window "$WINDOW" "$1" || DesktopFail "could not send $1"
+    sleep 0.4
+}
+
+PELKODOG_PUMP_LOG=$LOG "$GAME" --scale 2 --replay "$RECORDING" 2>"$WORK/game.err" &
+GAME_PID=$!
+DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
+"$X_WINDOW" wait "Pelko-Dog replay" 20 || DesktopFail "no window"
+DesktopWaitLines "$LOG" 5 30
+WINDOW=$(xdotool search --name '^Pelko-Dog replay$' | head -n 1)
+Key Up
+DesktopWaitTitle "Pelko-Dog replay (2x)" 5
+Key Up
+Key Up
+DesktopWaitTitle "Pelko-Dog replay (8x)" 5
+# At 8x past frame 400, then back to the game's own pace, and paused.
+waited=0
+until [ "$(Shown)" -gt 400 ] 2>/dev/null; do
+    waited=$((waited + 1))
+    [ $waited -lt 100 ] || DesktopFail "the replay did not reach frame 400 at 8x"
+    sleep 0.1
+done
+for key in Down Down Down Down; do Key "$key"; done
+DesktopWaitTitle "Pelko-Dog replay (1/2x)" 5
+Key Up
+DesktopWaitTitle "Pelko-Dog replay" 5
+Key Return
+DesktopWaitTitle "Pelko-Dog replay (paused)" 5
+paused=$(Shown)
+[ -n "$paused" ] || DesktopFail "the window shows no frame of the replay"
+sleep 0.5
+[ "$(Shown)" = "$paused" ] || DesktopFail "the paused replay went on from frame $paused to $(Shown)"
+# The overlay: the frame dimmed, the band with its words.
+import -window "$WINDOW" "$WORK/paused.png" || DesktopFail "no screenshot"
+"$RUNNER" --data "$BUILD_DIR" --keys "$RECORDING" --frames $((paused + 1)) --shot "$paused:$WORK/frame.png" >/dev/null
+convert "$WORK/frame.png" -scale 200% "$WORK/frame2.png"
+differing=$(compare -metric AE "$WORK/paused.png" "$WORK/frame2.png" null: 2>&1)
+[ "${differing%%.*}" -gt 20000 ] || DesktopFail "no overlay over the paused frame ($differing pixels differ)"
+cp "$WORK/paused.png" "$BUILD_DIR/desktop-viewer-paused.png" 2>/dev/null
+echo "paused at frame $paused; the overlay changes $differing pixels"
+
+Key z
+[ "$(Shown)" = $((paused + 1)) ] || DesktopFail "B went from frame $paused to $(Shown), not one on"
+Key Left
+[ "$(Shown)" = $((paused + 1 - 161)) ] || DesktopFail "Left went from frame $((paused + 1)) to $(Shown)"
+Key Right
+[ "$(Shown)" = $((paused + 1)) ] || DesktopFail "Right went from frame $((paused + 1 - 161)) to $(Shown)"
+DesktopWaitTitle "Pelko-Dog replay (paused)" 5
+echo "B, Left and Right: frames $((paused + 1)), $((paused + 1 - 161)), $((paused + 1))"
+Key Return
+DesktopWaitTitle "Pelko-Dog replay" 5
+xdotool keydown --window "$WINDOW" x || DesktopFail "could not send x"
+xdotool keyup --window "$WINDOW" x 2>/dev/null  # the window may be gone already
+DesktopWaitExit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE: $(cat "$WORK/game.err")"
+grep -q "frames replayed" "$WORK/game.err" || DesktopFail "no summary: $(cat "$WORK/game.err")"
+echo "viewer: ok"

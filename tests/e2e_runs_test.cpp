@@ -1,0 +1,270 @@
+// Kept runs end to end, through the headless runner: the game's own
+// recording leaves every frame as it was, a game that enters the table is
+// kept as a run that verifies, and runs with an edited claim, a key line
+// taken out, cut short, of other rules or no file at all are each refused
+// with their own message.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner_harness.h"
+
+namespace {
+
+const std::string kGolden = PELKO_GOLDEN_DIR;
+
+struct Output {
+    int exitCode = -1;
+    std::string text;
+};
+
+// Runs the runner with arguments in folder's own home (its data folder
+// being folder), and returns what it printed. A run still going after
+// limitSeconds is ended (a fault that blocks it fails the test at once).
+Output Runner(const std::string& folder, const std::string& arguments, int limitSeconds = 60)
+{
+    const std::string command = "HOME=" + runner::Quote(folder + "/user-home") +
+                                " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " timeout -k 2 " +
+                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) +
+                                " --data " + runner::Quote(folder) + " " + arguments + " 2>&1";
+    Output out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.text.append(buffer, got);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (out.exitCode == 124 || out.exitCode == 137)
+        out.text += "\n(the runner did not end within " + std::to_string(limitSeconds) + " s: ended)\n";
+    return out;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The long recorded game of the golden frames played on to its end: its
+// first game is not abandoned (no A after frame 8000), the dog is caught
+// to the last life, and the name "1" enters the table's top.
+std::string LongGameToTheTable()
+{
+    std::string keys;
+    for (const std::string& line : Lines(runner::ReadFile(kGolden + "/long_game.keys"))) {
+        if (line.empty() || line[0] == '#') continue;
+        const long frame = std::atol(line.c_str());
+        if (frame > 8000 && line.size() >= 2 && line.compare(line.size() - 2, 2, " a") == 0) continue;
+        if (frame >= 8800) break;
+        keys += line + "\n";
+    }
+    return keys + "8800 down start\n8804 up start\n8810 down a\n8814 up a\n";
+}
+
+class KeptRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = runner::MakeDataFolder();
+        std::filesystem::create_directories(folder + "/runs");
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Plays the long game to the table, keeping its run; the run's text.
+    std::string KeepLongRun()
+    {
+        WriteFile(folder + "/long.keys", LongGameToTheTable());
+        const Output played = Runner(folder, "--keys " + runner::Quote(folder + "/long.keys") +
+                                                 " --frames 9000 --keep-runs " + runner::Quote(folder + "/runs"));
+        EXPECT_EQ(played.exitCode, 0) << played.text;
+        return runner::ReadFile(folder + "/runs/run-1.run");
+    }
+
+    Output Verify(const std::string& text)
+    {
+        WriteFile(folder + "/check.run", text);
+        return Runner(folder, "--verify " + runner::Quote(folder + "/check.run"));
+    }
+
+    std::string folder;
+};
+
+// A trace's lines without their frame hashes (which follow the hash format
+// of the key script: a plain script's FNV-1a, a recording's XXH3).
+std::vector<std::string> TraceWithoutHashes(const runner::Run& run)
+{
+    std::vector<std::string> lines;
+    for (std::string line : run.trace) {
+        const size_t at = line.find("\"frameHash\":");
+        const size_t end = at == std::string::npos ? at : line.find(',', at);
+        if (end != std::string::npos) line.erase(at, end - at);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The frame hashes of a trace, one a frame.
+std::vector<long> TraceHashes(const runner::Run& run)
+{
+    std::vector<long> hashes;
+    for (const std::string& line : run.trace) hashes.push_back(runner::Field(line, "frameHash"));
+    return hashes;
+}
+
+TEST_F(KeptRunsTest, RecordingTheGameChangesNoFrameAndReplaysItBitForBit)
+{
+    const struct {
+        const char* game;
+        int frames;
+    } games[] = {{"screens_tour", 1400}, {"long_game", 20000}};  // the tour ends at its EXIT
+    for (const auto& game : games) {
+        const std::string keys = runner::ReadFile(kGolden + "/" + game.game + ".keys");
+        const std::string frames = "--frames " + std::to_string(game.frames);
+        // Each game starts from the built-in table (a game may save a new one).
+        const std::string table = folder + "/Graph/highscore.dat";
+        std::filesystem::remove(table);
+        const runner::Run off = runner::RunGame(folder, keys, frames);
+        std::filesystem::remove(table);
+        const std::string recordingPath = folder + "/" + game.game + ".rec";
+        const runner::Run on = runner::RunGame(folder, keys, frames + " --record " + runner::Quote(recordingPath));
+        std::filesystem::remove(table);
+        ASSERT_EQ(off.exitCode, 0) << off.output;
+        ASSERT_EQ(on.exitCode, 0) << on.output;
+        ASSERT_FALSE(off.trace.empty());
+        ASSERT_EQ(on.trace.size(), off.trace.size()) << game.game;
+        EXPECT_EQ(TraceHashes(on), TraceHashes(off)) << game.game << ": recording changed a frame";
+        // The recording the game kept replays with every hash line matching.
+        const std::string recording = runner::ReadFile(recordingPath);
+        ASSERT_NE(recording.find("# frames-run " + std::to_string(off.trace.size()) + "\n"), std::string::npos)
+            << game.game;
+        ASSERT_NE(recording.find("# behaviour 1\n"), std::string::npos);
+        const runner::Run replay = runner::RunGame(folder, recording, "");
+        EXPECT_EQ(replay.exitCode, 0) << game.game << ": " << replay.output;
+        EXPECT_EQ(TraceWithoutHashes(replay), TraceWithoutHashes(off)) << game.game << ": the replay differs";
+    }
+}
+
+TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
+{
+    const std::string run = KeepLongRun();
+    ASSERT_FALSE(run.empty());
+    const std::vector<std::string> lines = Lines(run);
+    const std::string claim = "# result name 1 score 1183 rank 1 webs 7 frames 8811 date 2026-";
+    EXPECT_EQ(lines.back().substr(0, claim.size()), claim);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/runs/run-2.run"));
+    const Output verdict = Verify(run);
+    EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
+    EXPECT_EQ(verdict.text, folder + "/check.run: verified: 1,183 points by 1, rank 1, 7 webs, 8,811 frames\n");
+    // A run of the recorded game of a new high score, too.
+    const std::string recorded = PELKO_GOLDEN_DIR "/../recordings/new-high-score.rec";
+    const Output kept = Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " +
+                                           runner::Quote(folder + "/runs"));
+    ASSERT_EQ(kept.exitCode, 0) << kept.text;
+    const Output second = Verify(runner::ReadFile(folder + "/runs/run-1.run"));
+    EXPECT_EQ(second.exitCode, 0) << second.text;
+    EXPECT_NE(second.text.find("verified: 12 points by 00o, rank 10, 0 webs"), std::string::npos) << second.text;
+}
+
+TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
+{
+    const std::string run = KeepLongRun();
+    ASSERT_FALSE(run.empty());
+    std::vector<std::string> lines = Lines(run);
+    const std::string result = lines.back();
+    // A key line well inside the game: a turn of the dog.
+    size_t turn = 0;
+    for (size_t i = 0; i < lines.size() && turn == 0; ++i)
+        if (std::atol(lines[i].c_str()) > 3000 && lines[i].find(" down ") != std::string::npos) turn = i;
+    ASSERT_NE(turn, 0u);
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = run;
+        const size_t at = text.rfind(from);
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    std::vector<std::string> withoutTurn = lines;
+    withoutTurn.erase(withoutTurn.begin() + static_cast<long>(turn));
+    const std::vector<std::string> cutShort(lines.begin(), lines.begin() + static_cast<long>(lines.size() / 2));
+    const struct {
+        const char* what;
+        std::string text;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"the score claim edited", edited("score 1183", "score 1283"), 3,
+         "not verified: the replay scored 1,183 points, the run claims 1,283"},
+        {"the name claim edited", edited("name 1 ", "name Rex "), 3,
+         "not verified: the replay's entry is named 1, the run claims Rex"},
+        {"the rank claim edited", edited("rank 1 ", "rank 2 "), 3, "entry is rank 1, the run claims 2"},
+        {"the webs claim edited", edited("webs 7 ", "webs 8 "), 3, "the replay climbed 7 webs, the run claims 8"},
+        {"a key line taken out", Joined(withoutTurn), 3, "not verified: frame "},
+        {"cut short", Joined(cutShort), 2, "cannot read the run: cut short (it does not end with its result line)"},
+        {"shortened to an earlier frame",
+         edited("# frames-run 8811\n" + result, "# frames-run 8700\n" + edited("frames 8811", "frames 8700")
+                                                                                  .substr(run.rfind("# result"))),
+         3, "not verified: the replay saved no new high score in its last frame (frame 8699)"},
+        {"of other rules", edited("# behaviour 1", "# behaviour 2"), 2,
+         "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
+        {"a line after the result", run + "8811 down a\n", 2, "not the run's last line"},
+    };
+    for (const auto& c : cases) {
+        const Output verdict = Verify(c.text);
+        EXPECT_EQ(verdict.exitCode, c.code) << c.what << ": " << verdict.text;
+        EXPECT_NE(verdict.text.find(c.said), std::string::npos) << c.what << ": " << verdict.text;
+        EXPECT_EQ(std::count(verdict.text.begin(), verdict.text.end(), '\n'), 1) << c.what << ": " << verdict.text;
+    }
+}
+
+TEST_F(KeptRunsTest, WhatIsNoRunFileIsRefusedWithoutBlocking)
+{
+    const std::string fifo = folder + "/fifo.run";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder + "/folder.run");
+    {
+        std::ofstream huge(folder + "/huge.run", std::ios::binary);
+        const std::string block(1 << 20, '#');
+        for (int i = 0; i < 5; ++i) huge << block;
+    }
+    WriteFile(folder + "/text.run", "just some words\n");
+    const struct {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"missing.run", "cannot read the run: no such file"},
+        {"fifo.run", "cannot read the run: a FIFO, not a regular file"},
+        {"folder.run", "cannot read the run: a folder, not a file"},
+        {"huge.run", "cannot read the run: larger than the limit of 4 MB"},
+        {"text.run", "cannot read the run: line 1: expected"},
+    };
+    for (const auto& c : cases) {
+        const Output verdict = Runner(folder, "--verify " + runner::Quote(folder + "/" + c.name), 5);
+        EXPECT_EQ(verdict.exitCode, 2) << c.name << ": " << verdict.text;
+        EXPECT_NE(verdict.text.find(c.said), std::string::npos) << c.name << ": " << verdict.text;
+    }
+}
+
+}  // namespace

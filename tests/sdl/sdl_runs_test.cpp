@@ -1,0 +1,190 @@
+// The runs kept beside the table on the desktop: one file per entry, a run
+// whose entry is gone removed with it, none written through a link, and the
+// share link's data the compact run in raw DEFLATE and base64url.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/common/recording.h"
+#include "platform/common/run_file.h"
+#include "platform/common/run_record.h"
+#include "platform/sdl/sdl_runs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Entry {
+    const char* name;
+    int32_t score;
+};
+
+std::vector<uint8_t> Table(const std::vector<Entry>& entries)
+{
+    std::vector<uint8_t> table(200, 0);
+    for (size_t i = 0; i < entries.size() && i < 10; ++i) {
+        std::memcpy(&table[20 * i], entries[i].name, std::strlen(entries[i].name));
+        std::memcpy(&table[20 * i + 12], &entries[i].score, 4);
+    }
+    return table;
+}
+
+// A small whole run claiming name and score, dated by second.
+std::string RunText(const std::string& name, int32_t score, int second, RunClaim* claimOut = nullptr)
+{
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    RunClaim claim;
+    claim.name = name;
+    claim.score = score;
+    claim.rank = 1;
+    claim.webs = 0;
+    claim.frames = 41;
+    claim.date = "2026-12-22T12:00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + "Z";
+    if (claimOut != nullptr) *claimOut = claim;
+    return RecordingHeaderLines("1.0.0", 100000, table.data()) + "35 down start\n39 up start\n" +
+           RecordingFramesRunLine(41) + RunResultLine(claim);
+}
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+class SdlRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pelkodog-runs-XXXXXX";
+        folder = mkdtemp(pattern);
+        tablePath = folder + "/highscore.dat";
+        fs::create_directories(folder + "/runs");
+    }
+    void TearDown() override
+    {
+        RunRecordReset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    void Put(const std::string& name, const std::string& text) { std::ofstream(folder + "/runs/" + name) << text; }
+
+    std::string folder;
+    std::string tablePath;
+};
+
+TEST_F(SdlRunsTest, EachEntryKeepsItsRunAndARunWithoutOneGoes)
+{
+    Put("20261201-100000-300.run", RunText("Ann", 300, 1));
+    Put("20261201-100001-200.run", RunText("Bob", 200, 2));
+    Put("20261201-100002-50.run", RunText("Zed", 50, 3));   // its entry fell off the table
+    Put("notes.txt", "not a run");                      // not ours: left alone
+    Put("20261201-100003-9.run", "# a file that is no run\n");
+    // The new entry is Cid's, third; Zed is no longer in the table.
+    const std::vector<uint8_t> table =
+        Table({{"Ann", 300}, {"Bob", 200}, {"Cid", 100}, {"Nobody", 10}, {"Nobody", 9}, {"Nobody", 8},
+               {"Nobody", 7}, {"Nobody", 6}, {"Nobody", 5}, {"Nobody", 4}});
+    RunRecordSetup("test", table.data());
+    RunClaim claim;
+    const std::string text = RunText("Cid", 100, 4, &claim);
+    SdlKeepRun(tablePath, text, claim);
+    EXPECT_EQ(Names(folder + "/runs"),
+              (std::set<std::string>{"20261201-100000-300.run", "20261201-100001-200.run", "20261222-120004-100.run",
+                                     "notes.txt", "20261201-100003-9.run"}));
+    std::ifstream kept(folder + "/runs/20261222-120004-100.run");
+    std::stringstream keptText;
+    keptText << kept.rdbuf();
+    EXPECT_EQ(keptText.str(), text);
+}
+
+TEST_F(SdlRunsTest, TwoEqualEntriesKeepTheirOwnRunsAndTheOlderGoesWithTheLowerPlace)
+{
+    // Two entries of Ann with 300: the older run is the upper entry's.
+    Put("20261201-100000-300.run", RunText("Ann", 300, 1));
+    Put("20261201-100001-300.run", RunText("Ann", 300, 2));
+    Put("20261201-100002-300.run", RunText("Ann", 300, 3));
+    const std::vector<uint8_t> table = Table({{"Ann", 300}, {"Ann", 300}, {"Bob", 200}});
+    RunRecordSetup("test", table.data());
+    RunClaim claim;
+    const std::string text = RunText("Bob", 200, 4, &claim);
+    SdlKeepRun(tablePath, text, claim);
+    EXPECT_EQ(Names(folder + "/runs"), (std::set<std::string>{"20261201-100000-300.run", "20261201-100001-300.run",
+                                                              "20261222-120004-200.run"}));
+}
+
+TEST_F(SdlRunsTest, NoRunIsWrittenThroughALinkOrForAnUnsavedTable)
+{
+    const std::string elsewhere = folder + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::remove_all(folder + "/runs");
+    fs::create_directory_symlink(elsewhere, folder + "/runs");
+    const std::vector<uint8_t> table = Table({{"Cid", 100}});
+    RunRecordSetup("test", table.data());
+    RunClaim claim;
+    const std::string text = RunText("Cid", 100, 4, &claim);
+    SdlKeepRun(tablePath, text, claim);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    // A table that could not be saved keeps no run.
+    fs::remove(folder + "/runs");
+    SdlKeepRun("", text, claim);
+    EXPECT_FALSE(fs::exists(folder + "/runs"));
+}
+
+std::string Inflated(const std::string& link)
+{
+    const std::string data = link.substr(link.find("#run=") + 5);
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : data) {
+        const size_t value = digits.find(c);
+        if (value == std::string::npos) return "bad digit";
+        bits = bits << 6 | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += static_cast<char>(bits >> count & 0xFF);
+        }
+    }
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK) return "no inflate";
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(&bytes[0]);
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : "not raw DEFLATE";
+}
+
+TEST(SdlShareTest, TheLinkCarriesTheCompactRun)
+{
+    const std::string text = RunText("Rex Dog", 1234, 5);
+    const std::string link = ShareLinkFor(text, "https://example.org/pelko/");
+    const std::string start = "https://example.org/pelko/#run=";
+    EXPECT_EQ(link.compare(0, start.size(), start), 0) << link;
+    EXPECT_EQ(link.find_first_of("+/=", start.size()), std::string::npos) << link;  // base64url, no padding
+    const std::string shared = Inflated(link);
+    EXPECT_EQ(shared, CompactRecordingText(text));
+    Recording recording;
+    RunClaim claim;
+    std::string problem;
+    ASSERT_EQ(ParseRunText(shared, recording, claim, problem), 0) << problem << "\n" << shared;
+    EXPECT_EQ(claim.name, "Rex Dog");
+    EXPECT_EQ(claim.score, 1234);
+    ASSERT_EQ(recording.events.size(), 2u);
+    EXPECT_EQ(recording.events[1].frame, 39);
+}
+
+}  // namespace
