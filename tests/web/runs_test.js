@@ -359,7 +359,7 @@ const cases = {
       ['a zero byte', LinkData(short.replace('# format 2', '# format\0 2')), /zero byte/],
       ['markup in a line', LinkData(short.replace('1 up start', markup)), /^cannot read the run: line \d+: expected .*got "<img src=x onerror=\\?"window\.pwned=1\\?"><b>bold<\/b>"$/],
       ['markup in the name', LinkData(short.replace(/ name \S+ /, ' name <i>R%20</i> ')),
-        /^not verified: the replay's entry is named 1, the run claims <i>R%20<\/i>$/],
+        /^not verified: the replay's entry is named 1, the run claims <i>R <\/i>$/],
       ['no run at all', LinkData(markup), /^cannot read the run: /],
       // A few kilobytes that claim years of play, a step at a time.
       ['a claim of too many frames', LinkData(EditRun(short, (lines) => {

@@ -36,9 +36,6 @@ void SdlQuitSignalHandler(int signalNumber);
 // The window's SDL window, or nullptr when there is none.
 SDL_Window* SdlWindow();
 
-// True when the window exists with this class name and title.
-bool SdlWindowMatches(const char* className, const char* title);
-
 // A handset key message for the game, as if the keyboard had sent it.
 void SdlPostHandsetKey(bool down, int16_t code);
 
