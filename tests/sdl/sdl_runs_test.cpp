@@ -2,12 +2,15 @@
 // whose entry is gone removed with it, none written through a link, and the
 // share link's data the compact run in raw DEFLATE and base64url.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,6 +139,83 @@ TEST_F(SdlRunsTest, NoRunIsWrittenThroughALinkOrForAnUnsavedTable)
     fs::remove(folder + "/runs");
     SdlKeepRun("", text, claim);
     EXPECT_FALSE(fs::exists(folder + "/runs"));
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(SdlRunsTest, ANameTakenByAnythingIsNeverReplacedNorWrittenThrough)
+{
+    const std::string stem = folder + "/runs/20261222-120004-100";
+    const std::string elsewhere = folder + "/elsewhere";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* keptAs;  // the name the new run gets
+    } cases[] = {
+        {"a dangling link", [&] { fs::create_symlink(folder + "/nothing", stem + ".run"); }, "-2.run"},
+        {"a link to a file elsewhere", [&] { fs::create_symlink(elsewhere, stem + ".run"); }, "-2.run"},
+        {"a FIFO", [&] { mkfifo((stem + ".run").c_str(), 0600); }, "-2.run"},
+        {"a folder", [&] { fs::create_directory(stem + ".run"); }, "-2.run"},
+        {"a link after a run", [&] {
+             std::ofstream(stem + ".run") << "older";
+             fs::create_symlink(elsewhere, stem + "-2.run");
+         }, "-3.run"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder + "/runs");
+        fs::create_directories(folder + "/runs");
+        std::ofstream(elsewhere) << "the player's own file";
+        c.plant();
+        const std::vector<uint8_t> table = Table({{"Cid", 100}});
+        RunRecordSetup("test", table.data());
+        RunClaim claim;
+        const std::string text = RunText("Cid", 100, 4, &claim);
+        SdlKeepRun(tablePath, text, claim);
+        EXPECT_EQ(Slurp(stem + c.keptAs), text) << c.what;
+        EXPECT_EQ(Slurp(elsewhere), "the player's own file") << c.what;
+        RunRecordReset();
+    }
+}
+
+TEST_F(SdlRunsTest, WithEveryNameTakenNoFileIsReplaced)
+{
+    // Files under every name the run could take that are no runs (so no
+    // pruning takes them): each keeps what it holds.
+    const std::string stem = folder + "/runs/20261222-120004-100";
+    std::vector<std::string> names = {stem + ".run"};
+    for (int n = 2; n < 100; ++n) names.push_back(stem + "-" + std::to_string(n) + ".run");
+    for (const std::string& name : names) std::ofstream(name) << "kept: " << name;
+    const std::vector<uint8_t> table = Table({{"Cid", 100}});
+    RunRecordSetup("test", table.data());
+    RunClaim claim;
+    const std::string text = RunText("Cid", 100, 4, &claim);
+    SdlKeepRun(tablePath, text, claim);
+    for (const std::string& name : names) EXPECT_EQ(Slurp(name), "kept: " + name);
+}
+
+TEST_F(SdlRunsTest, TheListShowsAFileNameWithoutWhatATerminalWouldActOn)
+{
+    const std::string runs = folder + "/data/pelkodog/runs";
+    fs::create_directories(runs);
+    std::ofstream(runs + "/x\x1b]0;owned\x07\x1b[2J.run") << RunText("Cid", 100, 4);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    testing::internal::CaptureStdout();
+    SdlListRuns("");
+    const std::string listed = testing::internal::GetCapturedStdout();
+    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_NE(listed.find("Cid"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find('\x1b'), std::string::npos) << listed;
+    EXPECT_EQ(listed.find('\x07'), std::string::npos) << listed;
+    EXPECT_NE(listed.find("x\\x1b]0;owned\\x07\\x1b[2J.run"), std::string::npos) << listed;
 }
 
 std::string Inflated(const std::string& link)

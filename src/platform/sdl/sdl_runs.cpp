@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/common/run_record.h"
@@ -118,10 +119,15 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
         PlatReport("cannot keep the game's run: no folder " + folder);
         return;
     }
+    // A name taken by anything (a run, a link, a FIFO, a folder) is never
+    // replaced: the next free one is taken, and none is left after -99.
     std::string path = folder + "/" + RunFileStem(claim) + ".run";
-    for (int n = 2; PlatRegularFileSize(path) >= 0 && n < 100; ++n)
+    struct stat taken {};
+    for (int n = 2; lstat(path.c_str(), &taken) == 0 && n < 100; ++n)
         path = folder + "/" + RunFileStem(claim) + "-" + std::to_string(n) + ".run";
-    const PlatFile file = PlatOpenForWrite(path);
+    const bool nameFree = lstat(path.c_str(), &taken) != 0;
+    if (!nameFree) PlatReport("cannot keep the game's run in " + folder + ": every name for it is taken");
+    const PlatFile file = nameFree ? PlatOpenForWrite(path) : kInvalidFile;
     bool kept = file != kInvalidFile;
     if (kept) {
         const size_t written = PlatWriteFile(file, text.data(), text.size());
@@ -129,7 +135,7 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
     }
     if (!kept) {
         PlatRemoveEmptyFolders(made);
-        PlatReport("cannot keep the game's run in " + folder);
+        if (nameFree) PlatReport("cannot keep the game's run in " + folder);
     }
     const uint8_t* table = RunRecordTable();
     if (table != nullptr) PruneRuns(folder, table);
@@ -279,7 +285,7 @@ int SdlListRuns(const std::string& dataFolder)
         const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
         std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
                     EncodeRunName(run.claim.name).c_str(), run.claim.date.c_str(),
-                    code == 0 ? "verifies" : verdict.c_str(), run.path.c_str());
+                    code == 0 ? "verifies" : verdict.c_str(), EscapedExcerpt(run.path, 4096).c_str());
     }
     return failed == 0 ? 0 : 3;
 }
