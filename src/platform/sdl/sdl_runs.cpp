@@ -310,6 +310,15 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
         std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
         return code;
     }
-    std::printf("%s\n", ShareLinkFor(text, pageAddress).c_str());
+    // The page takes no link whose run is longer than this: a longer link
+    // would be printed as if it worked and then be refused there.
+    const std::string link = ShareLinkFor(text, pageAddress);
+    const size_t data = link.size() - pageAddress.size() - 5;
+    if (data > kShareLinkLimit) {
+        std::fprintf(stderr, "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
+                     path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
+        return 2;
+    }
+    std::printf("%s\n", link.c_str());
     return 0;
 }
