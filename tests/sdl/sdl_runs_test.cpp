@@ -218,6 +218,38 @@ TEST_F(SdlRunsTest, TheListShowsAFileNameWithoutWhatATerminalWouldActOn)
     EXPECT_NE(listed.find("x\\x1b]0;owned\\x07\\x1b[2J.run"), std::string::npos) << listed;
 }
 
+TEST_F(SdlRunsTest, TheListNamesEachKeptRunThatCannotBeReadAndFails)
+{
+    const std::string runs = folder + "/data/pelkodog/runs";
+    fs::create_directories(runs);
+    std::ofstream(runs + "/20261222-120004-100.run") << RunText("Cid", 100, 4);
+    const std::string whole = RunText("Dan", 90, 5);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    } cases[] = {
+        {"torn.run", [&](const std::string& path) { std::ofstream(path) << whole.substr(0, whole.size() / 2); },
+         "cut short"},
+        {"fifo.run", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, "a FIFO, not a regular file"},
+        {"folder.run", [](const std::string& path) { fs::create_directory(path); }, "a folder, not a file"},
+    };
+    for (const auto& c : cases) c.make(runs + "/" + c.name);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    testing::internal::CaptureStdout();
+    const int code = SdlListRuns("");
+    const std::string listed = testing::internal::GetCapturedStdout();
+    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(code, 3) << listed;
+    EXPECT_NE(listed.find("Cid"), std::string::npos) << listed;
+    for (const auto& c : cases)
+        EXPECT_NE(listed.find(runs + "/" + c.name + ": cannot read the run: " + c.said), std::string::npos)
+            << c.name << ":\n" << listed;
+}
+
 std::string Inflated(const std::string& link)
 {
     const std::string data = link.substr(link.find("#run=") + 5);
