@@ -22,8 +22,8 @@
 namespace {
 
 // The page's game has memory of a fixed size, and a run keeps only as much
-// as a link can carry: past this much text (over an hour of play, some
-// 150,000 frames) the page records no more and says so.
+// as a link can carry: past this much text (hours of play: a game of key
+// presses takes some 2 bytes a frame) the page records no more and says so.
 constexpr size_t kPageRecordLimit = 1024 * 1024;
 // A run claims its length, and a link is small: a few kilobytes can claim
 // years of frames. The page checks no run longer than this (some 34 hours
