@@ -361,13 +361,14 @@ const cases = {
       ['markup in the name', LinkData(short.replace(/ name \S+ /, ' name <i>R%20</i> ')),
         /^not verified: the replay's entry is named 1, the run claims <i>R <\/i>$/],
       ['no run at all', LinkData(markup), /^cannot read the run: /],
-      // A few kilobytes that claim years of play, a step at a time.
+      // A few kilobytes that claim years of play, a step at a time: with no
+      // hash line to check them, refused before a frame is played.
       ['a claim of too many frames', LinkData(EditRun(short, (lines) => {
         const end = lines.findIndex((line) => line.startsWith('# frames-run'));
         const steps = Array.from({ length: 160 }, () => '+32768 up c');
         lines.splice(end, 2, ...steps, '# frames-run 5243462',
           lines[end + 1].replace(/ frames \d+ /, ' frames 5243462 '));
-      })), /^cannot check the run: it claims 5,243,462 frames, more than the 4,000,000 the page checks$/],
+      })), /^cannot read the run: no hash line after frame \d+ for more than 256 frames: not a whole run$/],
     ];
     for (const [what, data, words] of links) {
       const opened = await OpenRun(context, data);
