@@ -475,6 +475,16 @@ const cases = {
     await WaitFor(page, 'window.pelko.runs.kept === 10 && JSON.parse(localStorage.getItem("pelkodog.runs")).some((run) => run.score === 200)', 'K\'s run kept');
     const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('pelkodog.runs')).map((run) => run.score));
     if (kept.length !== 10 || kept.includes(10)) throw new Error('the runs kept after J fell off: ' + kept);
+    // A new entry equal to one above it that has no run: the run is the new
+    // entry's, the one below.
+    const twins = [['K', 200], ['B', 90], ['B', 90]].concat(entries.slice(2, 9));
+    await page.evaluate((hex) => localStorage.setItem('pelkodog.highscore', hex), TableOf(twins));
+    await page.evaluate(() => localStorage.setItem('pelkodog.runs', JSON.stringify(
+      JSON.parse(localStorage.getItem('pelkodog.runs')).filter((run) => run.score !== 90))));
+    await page.evaluate(() => window.pelkoRuns.keep('# the run of the second B\n', 3, 90));
+    await WaitFor(page, 'JSON.parse(localStorage.getItem("pelkodog.runs")).some((run) => run.score === 90)', 'the second B\'s run');
+    rows = await TableRows(page);
+    if (rows[1].buttons.length || rows[2].buttons.length !== 2) throw new Error('the equal entries\' runs: ' + JSON.stringify(rows.slice(0, 3)));
     // Within the budget: a run that packs to more than 64 KiB is not kept.
     const noise = await page.evaluate(() => {
       let text = '';
@@ -486,7 +496,7 @@ const cases = {
     const stored = await page.evaluate(() => localStorage.getItem('pelkodog.runs'));
     if (stored.length > 640 * 1024 || !stored.includes('"score":200')) throw new Error('the long run went into storage');
     rows = await TableRows(page);
-    if (rows.filter((row) => row.buttons.length).length !== 10) throw new Error('the table after the long run: ' + JSON.stringify(rows));
+    if (rows.filter((row) => row.buttons.length).length !== 9) throw new Error('the table after the long run: ' + JSON.stringify(rows));
     NoProblems(page);
   },
 };
