@@ -361,17 +361,18 @@ const cases = {
       ['markup in the name', LinkData(short.replace(/ name \S+ /, ' name <i>R%20</i> ')),
         /^not verified: the replay's entry is named 1, the run claims <i>R <\/i>$/],
       ['no run at all', LinkData(markup), /^cannot read the run: /],
-      // A few kilobytes that claim years of play, a step at a time.
+      // A few kilobytes that claim days of play, a step at a time, and prove none of it.
       ['a claim of too many frames', LinkData(EditRun(short, (lines) => {
         const end = lines.findIndex((line) => line.startsWith('# frames-run'));
         const steps = Array.from({ length: 160 }, () => '+32768 up c');
         lines.splice(end, 2, ...steps, '# frames-run 5243462',
           lines[end + 1].replace(/ frames \d+ /, ' frames 5243462 '));
-      })), /^cannot check the run: it claims 5,243,462 frames, more than the 4,000,000 the page checks$/],
+      })), /^cannot read the run: no hash line after frame 560 for more than 256 frames: not a whole run$/],
     ];
     for (const [what, data, words] of links) {
       const opened = await OpenRun(context, data);
       if (!words.test(opened.verdict)) throw new Error(`${what}: "${opened.verdict}"`);
+      if (opened.code === 2 && opened.frame !== -1) throw new Error(what + ': a link that cannot be read was played');
       if (opened.barElements !== 5) throw new Error(`${what}: the verdict's bar holds ${opened.barElements} elements`);
       if (await opened.page.evaluate('window.pwned !== undefined || document.querySelectorAll("img, b, i").length > 0'))
         throw new Error(what + ': the link\'s markup became part of the page');
