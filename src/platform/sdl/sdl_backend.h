@@ -80,7 +80,7 @@ void SdlStopFrameLog();
 void SdlNotePresentation();  // counts presentations for PELKODOG_QUIT_AFTER
 
 // Sound.
-void SdlOpenAudio();  // once, with the game's window: a second copy never opens the device
+void SdlOpenAudio();  // once, after the first menu frame: a second copy never opens the device
 void SdlCloseAudio();
 void SdlHandleAudioEvent(const SDL_Event& event);
 

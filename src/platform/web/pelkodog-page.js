@@ -59,6 +59,13 @@
 
   var image = context.createImageData(176, 220);
   var pixels = new Uint32Array(image.data.buffer);
+  // Each RGB565 value's canvas pixel (RGBA in memory), worked out once: a
+  // frame is then one look-up a pixel.
+  var canvasColour = new Uint32Array(65536);
+  for (var p = 0; p < 65536; ++p) {
+    var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    canvasColour[p] = (0xFF000000 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2)) >>> 0;
+  }
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 
   var largestScale = 1;
@@ -308,11 +315,7 @@
   var page = {
     lockHeld: false,
     present: function (frame) {
-      for (var i = 0; i < frame.length; ++i) {
-        var p = frame[i];
-        var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        pixels[i] = 0xFF000000 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
-      }
+      for (var i = 0; i < frame.length; ++i) pixels[i] = canvasColour[frame[i]];
       context.putImageData(image, 0, 0);
     },
     frameShown: function (frame, tick) {
