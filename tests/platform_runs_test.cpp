@@ -116,6 +116,15 @@ TEST(RunFileTest, ABrokenRunIsRefusedSayingWhy)
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
         {"a zero byte", SampleRun(kGoodResult) + std::string(1, '\0'), "it holds a zero byte"},
         {"a bad tick line", "5 tick -3\n" + SampleRun(kGoodResult), "FRAME tick T"},
+        {"no hash line for hours",
+         Replaced(Replaced(SampleRun(kGoodResult), "# frames-run 41", "30000 up a\n60000 up a\n# frames-run 60001"),
+                  "frames 41 ", "frames 60001 "),
+         "no hash line after frame 0 for more than 256 frames"},
+        {"a gap between hash lines",
+         Replaced(Replaced(SampleRun(kGoodResult), "# frames-run 41",
+                           "# frame 256 hash 1\n# frame 600 hash 1\n# frames-run 601"),
+                  "frames 41 ", "frames 601 "),
+         "no hash line after frame 256 for more than 256 frames"},
     };
     for (const auto& c : cases) {
         Recording recording;

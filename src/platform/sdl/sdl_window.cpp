@@ -249,11 +249,6 @@ SDL_Window* SdlWindow()
     return sdlWindow.get();
 }
 
-bool SdlWindowMatches(const char* className, const char* title)
-{
-    return OwnWindowMatches(className, title);
-}
-
 void SdlReleaseWindow()
 {
     SdlReleaseDisplay();
@@ -318,9 +313,6 @@ bool BackendMakeWindow(const PlatWindowClass& windowClass, const char* title, ui
                                           kFrameHeight * scale, flags);
     if (window == nullptr) return false;
     if (windowClass.iconResource == 101) SetIcon(window);
-    // Sound only for the copy that plays: probing the sound devices takes a
-    // while, and a second copy must be quick to hand over and end.
-    SdlOpenAudio();
 
     static const bool exitGuarded = std::atexit(ExitWithoutDisplay) == 0;
     (void)exitGuarded;

@@ -18,6 +18,7 @@ namespace {
 constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
 constexpr double kFastTurnMs = 25;  // a fast replay lets the browser draw this often
 constexpr int32_t kLongestReplayWaitMs = 1000;
+constexpr int32_t kTimerSlackMs = 3;  // how late a timer may wake: polled instead
 
 bool virtualClock = false;
 bool fastReplay = false;
@@ -172,8 +173,14 @@ void PlatIdleUntil(uint32_t target)
         virtualTick = target;
         return;
     }
+    // The browser's timers wake a millisecond or more late: nap to just
+    // before the tick and poll the clock for the rest, as the handset's loop
+    // did, so that the frame starts on its very tick (and its recording
+    // needs no tick line for it).
     const int32_t remaining = static_cast<int32_t>(target - LiveTick());
-    if (remaining > 0) Nap(remaining);
+    if (remaining > kTimerSlackMs) Nap(remaining - kTimerSlackMs);
+    while (static_cast<int32_t>(target - LiveTick()) > 0 && !paused && !stopRequested) {
+    }
     WaitWhilePaused();
     if (WebRunsRecording()) RunClockWaited(LiveTick());
 }
