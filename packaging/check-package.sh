@@ -248,15 +248,19 @@ PlayAs() {
     done
     wait "$game" || Fail "$who: the game did not end cleanly: $(cat "$home/game.out")"
     [ "$(stat -c %s "$table")" = 200 ] || Fail "$who: the table is $(stat -c %s "$table") bytes"
-    # Beside the table the game keeps its runs, and what it remembers in its
-    # state folder; nothing goes anywhere but the player's own folders.
-    local elsewhere
+    # Beside the table the game keeps the run of the game that entered it,
+    # and in its state folder what it remembers; nothing goes anywhere but
+    # the player's own folders.
+    local runs=$home/.local/share/pelkodog/runs elsewhere
     elsewhere=$(find "$home" -newer "$home/started" ! -type d ! -path "$home/.local/share/pelkodog/*" \
         ! -path "$home/.local/state/pelkodog/*" ! -path "$home/run/*" ! -path "$home/game.out")
     [ -z "$elsewhere" ] || Fail "$who: the game wrote outside its folders: $elsewhere"
+    [ -z "$(find "$home/.local/share/pelkodog" -newer "$home/started" ! -path "$table" ! -path "$runs/*.run" ! -type d)" ] ||
+        Fail "$who: more than the table and its run was written in the data folder"
+    [ "$(find "$runs" -name '*.run' -type f 2>/dev/null | wc -l)" = 1 ] || Fail "$who: no run kept in $runs"
     echo "$who: the game wrote $(cd "$home/.local" && find . -newer "$home/started" ! -type d | sed 's|^\./|~/.local/|' |
         tr '\n' ' ')"
-    echo "$who: one game through '$exec' in $((SECONDS - started)) s, the new entry in $table"
+    echo "$who: one game through '$exec' in $((SECONDS - started)) s, the new entry in $table, its run in $runs"
 }
 
 # The installed package played, as root and as a plain user, with nothing

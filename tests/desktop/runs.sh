@@ -127,8 +127,12 @@ DISPLAY= "$GAME" --runs >"$WORK/runs.out"
 code=$?
 cat "$WORK/runs.out"
 [ "$code" = 0 ] || DesktopFail "--runs: exit $code"
+# The kept top entry (12 points) comes after Rex's game when that scored
+# more: how much the game scored depends on how long it took to reach the
+# name entry.
+if [ "$score" -gt 12 ]; then topRank=2; elif [ "$score" -lt 12 ]; then topRank=1; else topRank='[12]'; fi
 [ "$(grep -c ' verifies$' "$WORK/runs.out")" = 2 ] && grep -q ' Rex ' "$WORK/runs.out" &&
-    grep -q '^1 *12  00o ' "$WORK/runs.out" || DesktopFail "--runs did not list both runs as verifying"
+    grep -q "^$topRank *12  00o " "$WORK/runs.out" || DesktopFail "--runs did not list both runs as verifying"
 
 # --share: the link's data is the run in its compact form, which verifies.
 Decode() {
