@@ -116,6 +116,15 @@ TEST(RunFileTest, ABrokenRunIsRefusedSayingWhy)
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
         {"a zero byte", SampleRun(kGoodResult) + std::string(1, '\0'), "it holds a zero byte"},
         {"a bad tick line", "5 tick -3\n" + SampleRun(kGoodResult), "FRAME tick T"},
+        {"no hash line for hours",
+         Replaced(Replaced(SampleRun(kGoodResult), "# frames-run 41", "30000 up a\n60000 up a\n# frames-run 60001"),
+                  "frames 41 ", "frames 60001 "),
+         "no hash line after frame 0 for more than 256 frames"},
+        {"a gap between hash lines",
+         Replaced(Replaced(SampleRun(kGoodResult), "# frames-run 41",
+                           "# frame 256 hash 1\n# frame 600 hash 1\n# frames-run 601"),
+                  "frames 41 ", "frames 601 "),
+         "no hash line after frame 256 for more than 256 frames"},
     };
     for (const auto& c : cases) {
         Recording recording;
@@ -296,6 +305,31 @@ TEST(RunRecordTest, TheRecordingStaysWithinItsBound)
     std::string text;
     RunClaim claim;
     EXPECT_FALSE(RunRecordTakeRun(text, claim));
+    RunRecordReset();
+}
+
+TEST(RunRecordTest, ARunMadeAtTheBoundIsStillOneTheReaderTakes)
+{
+    RunRecordReset();
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    RunRecordSetup("test", table.data());
+    std::vector<uint16_t> pixels(176 * 220, 0);
+    for (int p = 0; p < 3; ++p) RunRecordPresented(pixels.data());  // frame 0: the header
+    // Key lines up to just under the bound, then an entry saved.
+    const size_t line = RecordingEventLine(ScriptEvent{0, ScriptKeyUp, kKeyCodeRight}).size();
+    while (!RunRecordStopped() && RunRecordHeader().size() + RunRecordBody().size() + line <= kRunRecordLimit)
+        RunRecordKey(false, kKeyCodeRight);
+    PlatTableEntrySaved(1, "ABCDEFGHIJKL", 32767, 1000, "/tmp/x/highscore.dat");
+    RunRecordPresented(pixels.data());
+    std::string text;
+    RunClaim claim;
+    if (RunRecordTakeRun(text, claim)) {
+        EXPECT_LE(text.size(), kRunFileLimit);
+        Recording recording;
+        RunClaim read;
+        std::string problem;
+        EXPECT_EQ(ParseRunText(text, recording, read, problem), 0) << problem;
+    }
     RunRecordReset();
 }
 

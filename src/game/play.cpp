@@ -18,7 +18,10 @@
 
 static void DrawBackground()
 {
-    CopyImageRows(backgroundImage, 0, 197);
+    // The background's rows that the steps below cover whole are not copied
+    // first: the frame comes out the same, with less to copy.
+    const int coveredRows = stepImage != nullptr && stage > 0 ? 13 * stage : 0;
+    CopyImageRows(backgroundImage, 0, coveredRows < 197 ? 197 - coveredRows : 0);
     CopyImageRows(panelImage, 197, 23);
     // One step per finished web of this cycle, stacked up from the panel.
     for (int k = 1; k <= stage; k++) CopyImageRows(stepImage, 197 - 13 * k, 13);

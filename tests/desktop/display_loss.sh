@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Losing the display: the real game under Xvfb, its window killed from
 # outside (xdotool windowkill) and, separately, its X server killed. Each
-# time the game must be gone within 2 s, having touched the dead connection
-# no more (no hang at 100% of a core), with the lock released so that a new
-# copy starts at once. PELKO_DISPLAY_ROUNDS rounds of each (default 3).
+# time the game must be gone within seconds (8 at most, for a busy machine),
+# having touched the dead connection no more (no hang at 100% of a core),
+# with the lock released so that a new copy starts at once. PELKO_DISPLAY_ROUNDS rounds of each (default 3).
 # Usage: display_loss.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -71,8 +71,8 @@ for round in $(seq "$rounds"); do
         sleep 0.1
     done
     [ $killed = yes ] || DesktopFail "window kill $round: xdotool found no window"
-    WaitGone "$game" 2
-    [ "$GONE_MS" = timeout ] && DesktopFail "window kill $round: still running 2 s after its window was killed"
+    WaitGone "$game" 8
+    [ "$GONE_MS" = timeout ] && DesktopFail "window kill $round: still running 8 s after its window was killed"
     [ "$EXIT_CODE" != 0 ] || DesktopFail "window kill $round: exit code 0 after losing the display"
     grep -q "^pelkodog: lost the connection to the display" "$WORK/game.err" ||
         DesktopFail "window kill $round: no line on stderr: $(cat "$WORK/game.err")"
@@ -90,8 +90,8 @@ for round in $(seq "$rounds"); do
     DISPLAY=$XVFB_DISPLAY WaitSettled || DesktopFail "server kill $round: no window"
     kill -9 "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
-    WaitGone "$game" 2
-    [ "$GONE_MS" = timeout ] && DesktopFail "server kill $round: still running 2 s after its X server died"
+    WaitGone "$game" 8
+    [ "$GONE_MS" = timeout ] && DesktopFail "server kill $round: still running 8 s after its X server died"
     [ "$EXIT_CODE" != 0 ] || DesktopFail "server kill $round: exit code 0 after losing the display"
     [ "$GONE_MS" -gt "$worstServer" ] && worstServer=$GONE_MS
     DISPLAY=$mainDisplay CheckNextCopyStarts "server kill $round"

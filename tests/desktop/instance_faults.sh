@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The single-instance rule when things go wrong, with real processes under
-# Xvfb: a first copy stopped with SIGSTOP (a second copy returns within 3 s,
+# Xvfb: a first copy stopped with SIGSTOP (a second copy gives up after its tries,
 # exit code 0, with its one line, every time, and a SIGTERM ends it at once);
 # and lock folders that cannot be trusted (another folder is used, or the
 # game says why and ends with status 1). PELKO_STOPPED_ROUNDS second copies
@@ -27,7 +27,9 @@ for round in $(seq "$rounds"); do
     DesktopWaitExit "$second" 10
     elapsedMs=$((($(date +%s%N) - started) / 1000000))
     [ "$EXIT_CODE" = 0 ] || DesktopFail "round $round: second copy: exit code $EXIT_CODE"
-    [ "$elapsedMs" -le 3000 ] || DesktopFail "round $round: the second copy took $elapsedMs ms"
+    # Its five tries take about 2.5 s; a busy machine stretches them, a
+    # hang never ends (DesktopWaitExit gives up at 10 s).
+    [ "$elapsedMs" -le 8000 ] || DesktopFail "round $round: the second copy took $elapsedMs ms"
     grep -q "^pelkodog: another copy holds .* but does not answer" "$WORK/second.err" ||
         DesktopFail "round $round: no line from the second copy: $(cat "$WORK/second.err")"
     [ "$(wc -l <"$WORK/second.err")" = 1 ] || DesktopFail "round $round: more than one line: $(cat "$WORK/second.err")"

@@ -4,6 +4,7 @@
 # the screen's whole scale, and bring it back to the same place and size;
 # another program's window taking the focus pauses it (the title says so,
 # no frame is drawn) and the focus coming back does not resume it, P does;
+# a second copy started meanwhile ends with 0 and brings the first forward;
 # the window asks for at least 176 x 220, and a resize below that is held at
 # 176 x 220 with the picture at scale 1.
 # Usage: openbox.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
@@ -94,6 +95,23 @@ sleep 1
 after=$(DesktopFrameCount "$GAME_FRAMES")
 [ "$after" = "$before" ] || DesktopFail "paused, yet $((after - before)) presentations in 1 s"
 echo "focus to another window: paused, no frame in 1 s"
+# A second copy while the other window has the focus: it ends with 0 and
+# the first copy's window comes forward with the focus.
+GAME_FRAMES_FIRST=$GAME_FRAMES
+GAME_PID_FIRST=$GAME_PID
+DesktopStartGame "$WORK/second.err"
+DesktopWaitExit "$GAME_PID" 10
+[ "$EXIT_CODE" = 0 ] || DesktopFail "the second copy ended with $EXIT_CODE: $(cat "$WORK/second.err")"
+GAME_FRAMES=$GAME_FRAMES_FIRST
+GAME_PID=$GAME_PID_FIRST
+first=$(DesktopWindowId "Pelko-Dog (paused)")
+waited=0
+until [ "$(xdotool getactivewindow 2>/dev/null)" = "$first" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 50 ] || DesktopFail "the second copy did not bring the first one forward"
+done
+echo "second copy: ended with 0, the first copy's window has the focus"
 Activate "Pelko-Dog (paused)"
 sleep 0.3
 [ "$("$X_WINDOW" count "Pelko-Dog (paused)")" = 1 ] || DesktopFail "the focus coming back resumed the game"

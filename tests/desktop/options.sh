@@ -112,8 +112,12 @@ lit=$(Lit)
 StopGame
 StartGame --data "$WORK/empty"
 dark=$(Lit below)
+whole=$(Lit)
 StopGame
-echo "--data: $lit of the window lit with the data, $dark with empty folders"
+echo "--data: $lit of the window lit with the data, $dark with empty folders ($whole with the notices)"
 awk -v l="$lit" -v d="$dark" 'BEGIN { exit !(l >= 0.5 && d < 0.05) }' || DesktopFail "--data is not where the pictures come from"
+awk -v w="$whole" -v d="$dark" 'BEGIN { exit !(w - d > 0.005) }' ||
+    DesktopFail "no notice over the picture names a missing file"
+grep -q "cannot read $WORK/empty/Graph/" "$WORK/game.err" || DesktopFail "stderr names no missing file: $(cat "$WORK/game.err")"
 [ -f "$WORK/data/Graph/highscore.dat" ] || DesktopFail "the high-score table is not kept beside the data"
 echo "options: ok"

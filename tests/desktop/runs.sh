@@ -89,11 +89,13 @@ xdotool type --delay 120 "Rex"
 xdotool key --delay 120 Return
 
 # The run is kept the moment the table is saved; the long run's entry is
-# not in the table, so it goes; the top entry's run stays.
+# not in the table, so it goes (just after the new one is written: wait for
+# both); the top entry's run stays.
 waited=0
-until [ -n "$(ls "$WORK/game/Graph/runs" | grep -v -e '^20261201-')" ]; do
+until [ -n "$(ls "$WORK/game/Graph/runs" | grep -v -e '^20261201-')" ] &&
+    [ ! -e "$WORK/game/Graph/runs/20261201-110000-1183.run" ]; do
     waited=$((waited + 1))
-    [ $waited -lt 100 ] || DesktopFail "no run kept: $(ls -la "$WORK/game/Graph/runs")"
+    [ $waited -lt 100 ] || DesktopFail "no run kept, or the run of no entry kept: $(ls -la "$WORK/game/Graph/runs")"
     sleep 0.1
 done
 run=$WORK/game/Graph/runs/$(ls "$WORK/game/Graph/runs" | grep -v -e '^20261201-')
@@ -125,8 +127,12 @@ DISPLAY= "$GAME" --runs >"$WORK/runs.out"
 code=$?
 cat "$WORK/runs.out"
 [ "$code" = 0 ] || DesktopFail "--runs: exit $code"
+# The kept top entry (12 points) comes after Rex's game when that scored
+# more: how much the game scored depends on how long it took to reach the
+# name entry.
+if [ "$score" -gt 12 ]; then topRank=2; elif [ "$score" -lt 12 ]; then topRank=1; else topRank='[12]'; fi
 [ "$(grep -c ' verifies$' "$WORK/runs.out")" = 2 ] && grep -q ' Rex ' "$WORK/runs.out" &&
-    grep -q '^1 *12  00o ' "$WORK/runs.out" || DesktopFail "--runs did not list both runs as verifying"
+    grep -q "^$topRank *12  00o " "$WORK/runs.out" || DesktopFail "--runs did not list both runs as verifying"
 
 # --share: the link's data is the run in its compact form, which verifies.
 Decode() {

@@ -126,6 +126,9 @@ TEST_F(ChoicesFiles, WrittenWholeInAPrivateFolderAndReadBack)
     EXPECT_EQ(SaveChoices(path.string(), choices), "cannot write " + path.string());
     EXPECT_EQ(ReadText(elsewhere), "precious\n");
     EXPECT_TRUE(fs::is_symlink(path));
+    // ...but read, as the player's own files are.
+    { std::ofstream(elsewhere) << "[choices]\nscale = 3\n"; }
+    EXPECT_EQ(LoadChoices(path.string()).scale, 3);
 }
 
 TEST_F(ChoicesFiles, AFolderOpenToOthersIsRefused)

@@ -2,12 +2,15 @@
 // whose entry is gone removed with it, none written through a link, and the
 // share link's data the compact run in raw DEFLATE and base64url.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -138,6 +141,115 @@ TEST_F(SdlRunsTest, NoRunIsWrittenThroughALinkOrForAnUnsavedTable)
     EXPECT_FALSE(fs::exists(folder + "/runs"));
 }
 
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(SdlRunsTest, ANameTakenByAnythingIsNeverReplacedNorWrittenThrough)
+{
+    const std::string stem = folder + "/runs/20261222-120004-100";
+    const std::string elsewhere = folder + "/elsewhere";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* keptAs;  // the name the new run gets
+    } cases[] = {
+        {"a dangling link", [&] { fs::create_symlink(folder + "/nothing", stem + ".run"); }, "-2.run"},
+        {"a link to a file elsewhere", [&] { fs::create_symlink(elsewhere, stem + ".run"); }, "-2.run"},
+        {"a FIFO", [&] { mkfifo((stem + ".run").c_str(), 0600); }, "-2.run"},
+        {"a folder", [&] { fs::create_directory(stem + ".run"); }, "-2.run"},
+        {"a link after a run", [&] {
+             std::ofstream(stem + ".run") << "older";
+             fs::create_symlink(elsewhere, stem + "-2.run");
+         }, "-3.run"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder + "/runs");
+        fs::create_directories(folder + "/runs");
+        std::ofstream(elsewhere) << "the player's own file";
+        c.plant();
+        const std::vector<uint8_t> table = Table({{"Cid", 100}});
+        RunRecordSetup("test", table.data());
+        RunClaim claim;
+        const std::string text = RunText("Cid", 100, 4, &claim);
+        SdlKeepRun(tablePath, text, claim);
+        EXPECT_EQ(Slurp(stem + c.keptAs), text) << c.what;
+        EXPECT_EQ(Slurp(elsewhere), "the player's own file") << c.what;
+        RunRecordReset();
+    }
+}
+
+TEST_F(SdlRunsTest, WithEveryNameTakenNoFileIsReplaced)
+{
+    // Files under every name the run could take that are no runs (so no
+    // pruning takes them): each keeps what it holds.
+    const std::string stem = folder + "/runs/20261222-120004-100";
+    std::vector<std::string> names = {stem + ".run"};
+    for (int n = 2; n < 100; ++n) names.push_back(stem + "-" + std::to_string(n) + ".run");
+    for (const std::string& name : names) std::ofstream(name) << "kept: " << name;
+    const std::vector<uint8_t> table = Table({{"Cid", 100}});
+    RunRecordSetup("test", table.data());
+    RunClaim claim;
+    const std::string text = RunText("Cid", 100, 4, &claim);
+    SdlKeepRun(tablePath, text, claim);
+    for (const std::string& name : names) EXPECT_EQ(Slurp(name), "kept: " + name);
+}
+
+TEST_F(SdlRunsTest, TheListShowsAFileNameWithoutWhatATerminalWouldActOn)
+{
+    const std::string runs = folder + "/data/pelkodog/runs";
+    fs::create_directories(runs);
+    std::ofstream(runs + "/x\x1b]0;owned\x07\x1b[2J.run") << RunText("Cid", 100, 4);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    testing::internal::CaptureStdout();
+    SdlListRuns("");
+    const std::string listed = testing::internal::GetCapturedStdout();
+    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_NE(listed.find("Cid"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find('\x1b'), std::string::npos) << listed;
+    EXPECT_EQ(listed.find('\x07'), std::string::npos) << listed;
+    EXPECT_NE(listed.find("x\\x1b]0;owned\\x07\\x1b[2J.run"), std::string::npos) << listed;
+}
+
+TEST_F(SdlRunsTest, TheListNamesEachKeptRunThatCannotBeReadAndFails)
+{
+    const std::string runs = folder + "/data/pelkodog/runs";
+    fs::create_directories(runs);
+    std::ofstream(runs + "/20261222-120004-100.run") << RunText("Cid", 100, 4);
+    const std::string whole = RunText("Dan", 90, 5);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    } cases[] = {
+        {"torn.run", [&](const std::string& path) { std::ofstream(path) << whole.substr(0, whole.size() / 2); },
+         "cut short"},
+        {"fifo.run", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, "a FIFO, not a regular file"},
+        {"folder.run", [](const std::string& path) { fs::create_directory(path); }, "a folder, not a file"},
+    };
+    for (const auto& c : cases) c.make(runs + "/" + c.name);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    testing::internal::CaptureStdout();
+    const int code = SdlListRuns("");
+    const std::string listed = testing::internal::GetCapturedStdout();
+    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(code, 3) << listed;
+    EXPECT_NE(listed.find("Cid"), std::string::npos) << listed;
+    for (const auto& c : cases)
+        EXPECT_NE(listed.find(runs + "/" + c.name + ": cannot read the run: " + c.said), std::string::npos)
+            << c.name << ":\n" << listed;
+}
+
 std::string Inflated(const std::string& link)
 {
     const std::string data = link.substr(link.find("#run=") + 5);
@@ -185,6 +297,57 @@ TEST(SdlShareTest, TheLinkCarriesTheCompactRun)
     EXPECT_EQ(claim.score, 1234);
     ASSERT_EQ(recording.events.size(), 2u);
     EXPECT_EQ(recording.events[1].frame, 39);
+}
+
+// A whole run of frames frames with a key line on about half of them, in
+// no order a compressor could guess.
+std::string LongRun(long frames)
+{
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    std::string text = RecordingHeaderLines("1.0.0", 100000, table.data());
+    static const char* const keys[] = {"up", "down", "left", "right", "a", "b", "start"};
+    uint32_t state = 12345;
+    for (long frame = 0; frame < frames; ++frame) {
+        state = state * 1103515245u + 12345u;
+        if (frame % 256 == 0 || frame == frames - 1) text += RecordingHashLine(frame, state);
+        if (state >> 31) text += std::to_string(frame) + ((state >> 20) & 1 ? " down " : " up ") + keys[(state >> 8) % 7] + "\n";
+    }
+    RunClaim claim;
+    claim.name = "Rex";
+    claim.score = 12;
+    claim.rank = 1;
+    claim.frames = frames;
+    claim.date = "2026-12-22T12:00:00Z";
+    return text + RecordingFramesRunLine(frames) + RunResultLine(claim);
+}
+
+TEST_F(SdlRunsTest, ShareGivesNoLinkThePageWouldRefuse)
+{
+    const struct {
+        const char* what;
+        long frames;
+        int code;
+    } cases[] = {
+        {"a game of some minutes", 6000, 0},
+        {"a game of hours", 400000, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder + "/shared.run";
+        std::ofstream(path) << LongRun(c.frames);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = SdlShareRun(path, "http://127.0.0.1:8000/");
+        const std::string link = testing::internal::GetCapturedStdout();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code) << c.what << ": " << said;
+        if (c.code == 0) {
+            EXPECT_LE(link.size(), kShareLinkLimit) << c.what;
+            EXPECT_EQ(link.compare(0, 27, "http://127.0.0.1:8000/#run="), 0) << c.what;
+        } else {
+            EXPECT_EQ(link, "") << c.what;
+            EXPECT_NE(said.find("cannot share the run: its link would carry"), std::string::npos) << said;
+        }
+    }
 }
 
 }  // namespace

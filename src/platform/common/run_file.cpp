@@ -156,6 +156,20 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
                   std::to_string(recording.framesRun);
         return false;
     }
+    // A kept run checks the picture every kRecordingHashPeriod frames and at
+    // its last one: a stretch with no hash line would replay unchecked, and
+    // a few hundred bytes of key lines can claim hours of frames to replay.
+    long checked = 0;
+    for (const RecordedHash& hash : recording.hashes) {
+        if (hash.frame >= frames) break;
+        if (hash.frame - checked > kRecordingHashPeriod) break;
+        checked = hash.frame;
+    }
+    if (frames - 1 - checked > kRecordingHashPeriod) {
+        problem = "no hash line after frame " + std::to_string(checked) + " for more than " +
+                  std::to_string(kRecordingHashPeriod) + " frames: not a whole run";
+        return false;
+    }
     claim.score = static_cast<int32_t>(score);
     claim.rank = static_cast<int>(rank);
     claim.webs = static_cast<int32_t>(webs);

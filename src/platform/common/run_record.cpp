@@ -22,7 +22,10 @@ uint32_t previousFrameTick = 0;
 
 long presentations = 0;
 long lastFrame = -1;
-uint32_t lastHash = 0;
+// The last frame presented, as its backend keeps it (unchanged until the
+// next presentation), hashed only when a line needs its hash: most frames
+// have none.
+const uint16_t* lastPixels = nullptr;
 std::string header;
 std::string body;
 bool stopped = false;
@@ -40,7 +43,10 @@ std::string runTablePath;
 void Append(const std::string& line)
 {
     if (stopped) return;
-    if (header.size() + body.size() + line.size() > kRunRecordLimit) {
+    // Room is left for a run's ending (its last hash, frames-run and result
+    // lines), so that every run made stays within what the reader takes.
+    constexpr size_t kEndingRoom = 512;
+    if (header.size() + body.size() + line.size() + kEndingRoom > kRunRecordLimit) {
         stopped = true;
         return;
     }
@@ -56,6 +62,11 @@ std::string UtcNow()
     return text;
 }
 
+uint32_t LastHash()
+{
+    return lastPixels != nullptr ? HashFrameFor(kRecordingFormatNewest, lastPixels) : 0;
+}
+
 void MakeRun(long frame)
 {
     if (stopped || header.empty()) return;
@@ -63,7 +74,7 @@ void MakeRun(long frame)
     claim.frames = frame + 1;
     claim.date = UtcNow();
     runText = header + body;
-    if (frame % kRecordingHashPeriod != 0) runText += RecordingHashLine(frame, lastHash);
+    if (frame % kRecordingHashPeriod != 0) runText += RecordingHashLine(frame, LastHash());
     runText += RecordingFramesRunLine(frame + 1) + RunResultLine(claim);
     runClaim = claim;
     runReady = true;
@@ -82,7 +93,7 @@ void RunRecordReset()
     previousFrameTick = 0;
     presentations = 0;
     lastFrame = -1;
-    lastHash = 0;
+    lastPixels = nullptr;
     header.clear();
     body.clear();
     stopped = false;
@@ -148,8 +159,8 @@ void RunRecordPresented(const uint16_t* frame)
         if (tick != expected) Append(RecordingEventLine(ScriptEvent{frameNumber, ScriptTick, 0, tick}));
         previousFrameTick = tick;
         lastFrame = frameNumber;
-        lastHash = HashFrameFor(kRecordingFormatNewest, frame);
-        if (frameNumber % kRecordingHashPeriod == 0) Append(RecordingHashLine(frameNumber, lastHash));
+        lastPixels = frame;
+        if (frameNumber % kRecordingHashPeriod == 0) Append(RecordingHashLine(frameNumber, LastHash()));
         if (runDue && savePresentation == presentation) MakeRun(frameNumber);
         runDue = false;
     }
@@ -189,7 +200,7 @@ const std::string& RunRecordBody()
 std::string RunRecordEnding()
 {
     std::string ending;
-    if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0) ending += RecordingHashLine(lastFrame, lastHash);
+    if (lastFrame >= 0 && lastFrame % kRecordingHashPeriod != 0) ending += RecordingHashLine(lastFrame, LastHash());
     return ending + RecordingFramesRunLine(lastFrame + 1);
 }
 

@@ -39,6 +39,9 @@ void RunRecordKey(bool down, int16_t code);
 void RunRecordClose();
 
 // Every presentation of the game's own frame (176 x 220 RGB565), in order.
+// The backend keeps the frame as it is until its next presentation, and the
+// last one until the recording's ending is made: only the frames a line
+// names are hashed, and the last one when the ending asks.
 void RunRecordPresented(const uint16_t* frame);
 
 // Makes the header now if frame 0 has not: the table as it is now.

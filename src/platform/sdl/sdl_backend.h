@@ -36,9 +36,6 @@ void SdlQuitSignalHandler(int signalNumber);
 // The window's SDL window, or nullptr when there is none.
 SDL_Window* SdlWindow();
 
-// True when the window exists with this class name and title.
-bool SdlWindowMatches(const char* className, const char* title);
-
 // A handset key message for the game, as if the keyboard had sent it.
 void SdlPostHandsetKey(bool down, int16_t code);
 
@@ -83,7 +80,7 @@ void SdlStopFrameLog();
 void SdlNotePresentation();  // counts presentations for PELKODOG_QUIT_AFTER
 
 // Sound.
-void SdlOpenAudio();  // once, with the game's window: a second copy never opens the device
+void SdlOpenAudio();  // once, after the first menu frame: a second copy never opens the device
 void SdlCloseAudio();
 void SdlHandleAudioEvent(const SDL_Event& event);
 

@@ -12,7 +12,6 @@
 #include "platform/common/tick_wait.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_record.h"
 
 namespace {
 
@@ -83,9 +82,6 @@ static uint32_t RealTick()
 
 uint32_t PlatGetTickCount()
 {
-    // A replayed game's clock moves 31 ms a frame and so stands still while
-    // paused, since no frame starts.
-    if (SdlRecordClockRuns()) return SdlRecordTick();
     // Every reading within one frame gives the same tick, the one the
     // recording of the game keeps (run_record.h).
     return RunClockRead(RealTick());
@@ -93,10 +89,6 @@ uint32_t PlatGetTickCount()
 
 void PlatIdleUntil(uint32_t target)
 {
-    if (SdlRecordClockRuns()) {  // a replayed game's clock (sdl_record.h)
-        SleepUntilMs(SdlRecordIdleUntil(target, MonotonicMs()));
-        return SdlRecordFrameBegins(MonotonicMs());
-    }
     const uint64_t now = MonotonicMs();
     const uint32_t tick = RealTick();
     if (!TickTargetReached(tick, target)) {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_notice.h"
@@ -478,7 +479,13 @@ int PlatEndDraw()
     // counts and hashes these presentations only.
     SdlRecordPresented(displayPixels.data());
     // A notice goes over a copy of it, never into the frame itself.
-    return ShowCounted(SdlWithNotice(displayPixels.data()));
+    const int shown = ShowCounted(SdlWithNotice(displayPixels.data()));
+    // The sound device opens once the first menu frame is on the screen, not
+    // before it: probing the devices (PulseAudio, ALSA) takes a while, and
+    // nothing sounds before the player's first key.
+    static long gamePresentations = 0;
+    if (gamePresentations++ == kFirstFramePresentation) SdlOpenAudio();
+    return shown;
 }
 
 // --- The backend's own pictures ---------------------------------------------

@@ -147,7 +147,7 @@ uint32_t SdlTakeAnswerWaitMs()
 
 PlatWindow PlatFindWindow(const char* className, const char* title)
 {
-    if (SdlWindowMatches(className, title)) return kOwnWindow;
+    if (OwnWindowMatches(className, title)) return kOwnWindow;
     if (className == nullptr || title == nullptr) return 0;
     const std::string request = std::string("find\t") + className + "\t" + title;
     char answer[16];
@@ -180,7 +180,7 @@ void SdlServeInstanceRequests()
             char* tab = std::strchr(request + 5, '\t');
             if (tab != nullptr) *tab = '\0';
             const char* title = tab != nullptr ? tab + 1 : "";
-            AnswerRequest(connection, SdlWindowMatches(className, title) ? "yes" : "no");
+            AnswerRequest(connection, OwnWindowMatches(className, title) ? "yes" : "no");
         } else if (std::strcmp(request, "raise") == 0) {
             if (SdlDebugEnabled()) std::fprintf(stderr, "pelkodog: raise request from another copy\n");
             SdlRaiseWindow();

@@ -1,25 +1,22 @@
-// Recording a game in the window and playing one back: the file is the
-// headless runner's key script with a header (version, start tick, starting
-// high-score table), the clock's readings where they were not paced and a
-// frame hash every 256 frames (see platform/common/recording.h). The game
-// is always recorded in memory (platform/common/run_record.h); --record
-// copies that to its file, and every game that enters the table leaves
-// its run (sdl_runs.h).
+// Recording the game in the window: the game is always recorded in memory
+// (platform/common/run_record.h); --record copies that to its file, the
+// headless runner's key script with a header (version, start tick,
+// starting high-score table), the clock's readings where they were not
+// paced and a frame hash every 256 frames (see platform/common/recording.h);
+// every game that enters the table leaves its run (sdl_runs.h). A replay is
+// watched in the viewer (sdl_viewer.h), whose frames are no game's.
 #include "platform/sdl/sdl_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_record.h"
 #include "platform/plat_files.h"
@@ -32,21 +29,13 @@
 
 namespace {
 
-enum Mode { kOff, kRecording, kReplaying, kViewing };
+enum Mode { kOff, kRecording, kViewing };
 
-// The messages handled after presentation p are frame FrameOfPresentation(p) + 1's.
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
 Mode mode = kOff;
 std::string filePath;
 long presentations = 0;
-long lastFrame = -1;
-
-// A replay's clock: it stands still during a frame and moves to the next
-// frame's start at the wait (or to the tick a tick line gives).
-uint32_t virtualTick = 0;
-uint64_t realFrameStartMs = 0;
-bool realClockKnown = false;
 
 // --record: the recording in memory goes out in whole lines once a second,
 // so that a kill leaves whole lines; after a failed write (a full disk)
@@ -58,16 +47,6 @@ std::string pending;
 std::chrono::steady_clock::time_point lastFlush;
 bool recordingFailed = false;  // the file could not be made: the game ends
 bool writeFailed = false;      // a write failed: the recording ends there
-
-// Replaying.
-Recording replay;
-RecordingCheck check;
-RecordingFeed feed;
-bool replayDiffered = false;
-bool replayQuit = false;  // the player ended it
-bool closeSent = false;   // the replay has asked the game to end
-long replayHashesChecked = 0;
-long feedingFrame = -1;  // the frame whose events the replay is posting
 
 void Write(const std::string& line)
 {
@@ -105,7 +84,7 @@ bool Flush()
         }
         writeFailed = true;
         PlatReport(filePath + ": cannot write the recording: " + std::strerror(put < 0 ? errno : ENOSPC) +
-                   "; the recording is cut short near frame " + std::to_string(lastFrame) + ", the game goes on");
+                   "; the recording is cut short near frame " + std::to_string(RunRecordLastFrame()) + ", the game goes on");
     }
     pending.clear();
     return !writeFailed;
@@ -142,28 +121,6 @@ bool OpenRecording()
     return false;
 }
 
-void EndReplay()
-{
-    if (closeSent) return;
-    closeSent = true;
-    SdlPostToWindow(kMsgClose, 0, 0);
-}
-
-void PostEventsForFrame(long frame)
-{
-    feedingFrame = frame;
-    PlatMessage message;
-    while (TakeRecordedMessage(feed, frame, message)) {
-        // The frame starts at this tick: the wait before it ends at once.
-        if (message.message == kMsgRecordedTick) {
-            virtualTick = static_cast<uint32_t>(message.wParam);
-            continue;
-        }
-        if (message.message == kMsgClose) closeSent = true;
-        SdlPostToWindow(message.message, message.wParam, message.lParam);
-    }
-}
-
 }  // namespace
 
 void SdlStartViewing()
@@ -190,36 +147,6 @@ bool SdlStartRecording(const char* path)
     return true;
 }
 
-bool SdlStartReplay(const char* path)
-{
-    std::string text;
-    std::string reason;
-    const PlatWholeRead read = PlatReadWholeFile(path, kOutsideFileLimit, &text, &reason);
-    if (read != kWholeReadDone) {
-        if (read == kWholeReadMissing) reason = "no such file";
-        PlatReport(std::string(path) + ": cannot read the recording: " + reason);
-        return false;
-    }
-    std::string error;
-    if (!ParseRecording(text, replay, error)) {
-        std::fprintf(stderr, "pelkodog: %s: %s\n", path, error.c_str());
-        return false;
-    }
-    if (!replay.hasStartTick || !replay.hasHighScores) {
-        std::fprintf(stderr, "pelkodog: %s: not a recording (no start-tick or high-scores line)\n", path);
-        return false;
-    }
-    const std::string cut = RecordingCutNote(replay);
-    if (!cut.empty()) PlatReport(std::string(path) + ": " + cut);
-    filePath = path;
-    virtualTick = replay.startTick;
-    check.recording = &replay;
-    feed.recording = &replay;
-    HoldFileInMemory("highscore.dat", std::vector<uint8_t>(replay.highScores.begin(), replay.highScores.end()));
-    mode = kReplaying;
-    return true;
-}
-
 int SdlFinishRecording(int exitCode)
 {
     const Mode finished = mode;
@@ -242,102 +169,32 @@ int SdlFinishRecording(int exitCode)
         if (!ok) return exitCode != 0 ? exitCode : 1;
         return exitCode;
     }
-    if (finished == kReplaying) {
-        ReleaseHeldFiles();
-        if (replayDiffered) return 3;
-        std::string problem;
-        // Only a replay that ran out by itself must have run the recording's length.
-        if (!replayQuit && !PlatQuitPending() && !CheckRecordedEnd(check, lastFrame + 1, problem)) {
-            std::fprintf(stderr, "pelkodog: %s: %s\n", filePath.c_str(), problem.c_str());
-            return 3;
-        }
-        std::fprintf(stderr, "pelkodog: %s: %ld frames replayed, %ld frame hashes matched\n", filePath.c_str(),
-                     lastFrame + 1, replayHashesChecked);
-    }
     return exitCode;
 }
 
-bool SdlRecordClockRuns()
-{
-    return mode == kReplaying;
-}
-
-uint32_t SdlRecordTick()
-{
-    return virtualTick;
-}
-
-uint64_t SdlRecordIdleUntil(uint32_t target, uint64_t nowMs)
-{
-    if (!realClockKnown) {
-        realClockKnown = true;
-        realFrameStartMs = nowMs;
-    }
-    const int32_t remaining = static_cast<int32_t>(target - virtualTick);
-    if (remaining <= 0) return nowMs;
-    const uint64_t wake = realFrameStartMs + static_cast<uint64_t>(remaining);
-    virtualTick = target;
-    return wake > nowMs ? wake : nowMs;
-}
-
-void SdlRecordFrameBegins(uint64_t nowMs)
-{
-    // The period runs from the real start of one frame to the next, as the
-    // desktop's own clock has it: a late wake-up is not made up.
-    realFrameStartMs = nowMs;
-    realClockKnown = true;
-}
-
-// A replay hashes a frame only where a hash line is checked.
+// Every presentation of the game's frame goes to the recording in memory.
 void SdlRecordPresented(const uint16_t* frame)
 {
     if (mode == kViewing) return;  // the viewer's frames are no game's
     const long presentation = presentations++;
-    const long frameNumber = FrameOfPresentation(presentation);
-    if (frameNumber >= 0) lastFrame = frameNumber;
-    if (mode != kReplaying) {
-        RunRecordPresented(frame);
-        std::string runText;
-        RunClaim claim;
-        if (RunRecordTakeRun(runText, claim)) SdlKeepRun(RunRecordTablePath(), runText, claim);
-        if (mode != kRecording) return;
-        if (presentation == 0 && !OpenRecording()) return;
-        if (output < 0) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastFlush >= kFlushPeriod) {
-            TakeNewLines();
-            Flush();
-            lastFlush = now;
-        }
-        return;
+    RunRecordPresented(frame);
+    std::string runText;
+    RunClaim claim;
+    if (RunRecordTakeRun(runText, claim)) SdlKeepRun(RunRecordTablePath(), runText, claim);
+    if (mode != kRecording) return;
+    if (presentation == 0 && !OpenRecording()) return;
+    if (output < 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush >= kFlushPeriod) {
+        TakeNewLines();
+        Flush();
+        lastFlush = now;
     }
-    if (frameNumber >= 0) {
-        if (RecordedHashDue(check, frameNumber)) {
-            std::string problem;
-            if (!CheckRecordedFrame(check, frameNumber, HashFrameFor(replay.format, frame), problem)) {
-                std::fprintf(stderr, "pelkodog: %s: %s\n", filePath.c_str(), problem.c_str());
-                replayDiffered = true;
-                EndReplay();
-                return;
-            }
-            ++replayHashesChecked;
-        }
-        if (frameNumber + 1 >= RecordingExtent(replay)) {
-            EndReplay();
-            return;
-        }
-    }
-    // The loading screen and every frame are followed by the next frame's events.
-    if (frameNumber >= -1 && !closeSent) PostEventsForFrame(frameNumber + 1);
 }
 
 void SdlRecordDispatched(const PlatMessage& message)
 {
     if (mode == kViewing) return;
-    if (mode == kReplaying) {
-        if (message.message == kMsgClose && !closeSent) replayQuit = true;  // the close button
-        return;
-    }
     if (message.message == kMsgClose) return RunRecordClose();
     if (message.message != kMsgKeyDown && message.message != kMsgKeyUp) return;
     RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam & 0xFFFF));
@@ -345,27 +202,5 @@ void SdlRecordDispatched(const PlatMessage& message)
 
 bool SdlReplayRuns()
 {
-    return mode == kReplaying || mode == kViewing;
-}
-
-bool SdlReplayLostMessage()
-{
-    if (mode != kReplaying) return false;
-    if (!replayDiffered)
-        PlatReport(filePath + ": frame " + std::to_string(feedingFrame) +
-                   " holds more key messages than the window's queue takes; the game would not see the keys the "
-                   "recording holds, so the replay stops here");
-    replayDiffered = true;
-    EndReplay();
-    return true;
-}
-
-bool SdlReplayTakesKey(bool down, int16_t code)
-{
-    if (mode != kReplaying) return false;
-    if (down && code == kKeyCodeA) {
-        replayQuit = true;
-        EndReplay();
-    }
-    return true;
+    return mode == kViewing;
 }

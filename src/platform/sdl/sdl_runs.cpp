@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/common/run_record.h"
@@ -44,7 +45,9 @@ std::string RunFileStem(const RunClaim& claim)
     return digits.substr(0, 8) + "-" + digits.substr(8) + "-" + std::to_string(claim.score);
 }
 
-std::vector<KeptRun> ReadKeptRuns(const std::string& folder)
+// The runs in folder that read as whole runs; the others (a torn or damaged
+// file, a FIFO under a run's name) go to unreadable, as "path: problem".
+std::vector<KeptRun> ReadKeptRuns(const std::string& folder, std::vector<std::string>* unreadable = nullptr)
 {
     std::vector<KeptRun> runs;
     DIR* directory = opendir(folder.c_str());
@@ -57,6 +60,7 @@ std::vector<KeptRun> ReadKeptRuns(const std::string& folder)
         Recording recording;
         std::string problem;
         if (ReadRunFile(run.path, recording, run.claim, problem) == 0) runs.push_back(run);
+        else if (unreadable != nullptr) unreadable->push_back(run.path + ": " + problem);
     }
     closedir(directory);
     // Oldest first: of two runs of the same name and score, the older one
@@ -118,10 +122,15 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
         PlatReport("cannot keep the game's run: no folder " + folder);
         return;
     }
+    // A name taken by anything (a run, a link, a FIFO, a folder) is never
+    // replaced: the next free one is taken, and none is left after -99.
     std::string path = folder + "/" + RunFileStem(claim) + ".run";
-    for (int n = 2; PlatRegularFileSize(path) >= 0 && n < 100; ++n)
+    struct stat taken {};
+    for (int n = 2; lstat(path.c_str(), &taken) == 0 && n < 100; ++n)
         path = folder + "/" + RunFileStem(claim) + "-" + std::to_string(n) + ".run";
-    const PlatFile file = PlatOpenForWrite(path);
+    const bool nameFree = lstat(path.c_str(), &taken) != 0;
+    if (!nameFree) PlatReport("cannot keep the game's run in " + folder + ": every name for it is taken");
+    const PlatFile file = nameFree ? PlatOpenForWrite(path) : kInvalidFile;
     bool kept = file != kInvalidFile;
     if (kept) {
         const size_t written = PlatWriteFile(file, text.data(), text.size());
@@ -129,7 +138,7 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
     }
     if (!kept) {
         PlatRemoveEmptyFolders(made);
-        PlatReport("cannot keep the game's run in " + folder);
+        if (nameFree) PlatReport("cannot keep the game's run in " + folder);
     }
     const uint8_t* table = RunRecordTable();
     if (table != nullptr) PruneRuns(folder, table);
@@ -232,7 +241,7 @@ std::string DeflateRaw(const std::string& text)
     return result == Z_STREAM_END ? out : std::string();
 }
 
-std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder)
+std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder, std::vector<std::string>* unreadable)
 {
     std::vector<std::string> folders;
     const std::string user = PlatUserDataFolder();
@@ -241,7 +250,7 @@ std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder)
     folders.push_back(game + "/Graph/runs");
     std::vector<KeptRun> runs;
     for (const std::string& folder : folders) {
-        std::vector<KeptRun> some = ReadKeptRuns(folder);
+        std::vector<KeptRun> some = ReadKeptRuns(folder, unreadable);
         // The table beside them says which entry each belongs to now.
         std::string table;
         std::string reason;
@@ -265,12 +274,13 @@ int SdlVerifyRun(const std::string& path, const std::string& dataFolder)
 
 int SdlListRuns(const std::string& dataFolder)
 {
-    const std::vector<KeptRun> runs = AllKeptRuns(dataFolder);
-    if (runs.empty()) {
+    std::vector<std::string> unreadable;
+    const std::vector<KeptRun> runs = AllKeptRuns(dataFolder, &unreadable);
+    if (runs.empty() && unreadable.empty()) {
         std::printf("no kept runs (a game that enters the high-score table keeps one)\n");
         return 0;
     }
-    std::printf("%-4s %7s  %-12s %-20s %s\n", "rank", "score", "name", "date", "verdict");
+    if (!runs.empty()) std::printf("%-4s %7s  %-12s %-20s %s\n", "rank", "score", "name", "date", "verdict");
     int failed = 0;
     for (const KeptRun& run : runs) {
         std::string verdict;
@@ -279,9 +289,11 @@ int SdlListRuns(const std::string& dataFolder)
         const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
         std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
                     EncodeRunName(run.claim.name).c_str(), run.claim.date.c_str(),
-                    code == 0 ? "verifies" : verdict.c_str(), run.path.c_str());
+                    code == 0 ? "verifies" : verdict.c_str(), EscapedExcerpt(run.path, 4096).c_str());
     }
-    return failed == 0 ? 0 : 3;
+    // A kept run that cannot be read is no run that verifies: it is listed too.
+    for (const std::string& line : unreadable) std::printf("%s\n", EscapedExcerpt(line, 4096).c_str());
+    return failed == 0 && unreadable.empty() ? 0 : 3;
 }
 
 std::string ShareLinkFor(const std::string& runText, const std::string& pageAddress)
@@ -304,6 +316,15 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
         std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
         return code;
     }
-    std::printf("%s\n", ShareLinkFor(text, pageAddress).c_str());
+    // The page takes no link whose run is longer than this: a longer link
+    // would be printed as if it worked and then be refused there.
+    const std::string link = ShareLinkFor(text, pageAddress);
+    const size_t data = link.size() - pageAddress.size() - 5;
+    if (data > kShareLinkLimit) {
+        std::fprintf(stderr, "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
+                     path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
+        return 2;
+    }
+    std::printf("%s\n", link.c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 // --verify, --runs and --share.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/common/run_file.h"
@@ -22,9 +23,12 @@ int SdlVerifyRun(const std::string& path, const std::string& dataFolder);
 // --runs: every kept run, best first: rank, score, name, date and verdict.
 int SdlListRuns(const std::string& dataFolder);
 
+// The longest DATA of a share link the web page takes, in characters.
+constexpr size_t kShareLinkLimit = 64 * 1024;
+
 // --share FILE: prints pageAddress#run=DATA, DATA the run compacted,
 // compressed as raw DEFLATE and written in base64url. 2 when the file is
-// no run.
+// no run, or its DATA would be longer than kShareLinkLimit.
 int SdlShareRun(const std::string& path, const std::string& pageAddress);
 
 // The text of a share link for a run's text.

@@ -105,9 +105,6 @@ void PostKey(bool down, int16_t code, bool repeat)
         SdlPauseMenuKey(code, repeat);
         return;
     }
-    // A replay plays its own keys: every handset key stops here. The keys the
-    // backend handles itself (full screen, ...) never come this far.
-    if (SdlReplayTakesKey(down, code)) return;
     if (!KeyReachesGame(down, code, repeat, SdlPaused())) return;
     TapPassKeyMessage(KeyMessage(down, code, repeat), PostMessage);
 }
@@ -252,11 +249,6 @@ SDL_Window* SdlWindow()
     return sdlWindow.get();
 }
 
-bool SdlWindowMatches(const char* className, const char* title)
-{
-    return OwnWindowMatches(className, title);
-}
-
 void SdlReleaseWindow()
 {
     SdlReleaseDisplay();
@@ -321,9 +313,6 @@ bool BackendMakeWindow(const PlatWindowClass& windowClass, const char* title, ui
                                           kFrameHeight * scale, flags);
     if (window == nullptr) return false;
     if (windowClass.iconResource == 101) SetIcon(window);
-    // Sound only for the copy that plays: probing the sound devices takes a
-    // while, and a second copy must be quick to hand over and end.
-    SdlOpenAudio();
 
     static const bool exitGuarded = std::atexit(ExitWithoutDisplay) == 0;
     (void)exitGuarded;
@@ -395,12 +384,11 @@ void BackendDispatching(const PlatMessage& message)
     SdlRecordDispatched(message);
 }
 
-// A message that does not fit is never dropped unnoticed: a replay stops
-// there, a game says so once.
+// A message that does not fit is never dropped unnoticed: the game says so
+// once (a replay's game is the runner's, which stops there itself).
 void BackendMessageLost(uint32_t)
 {
-    if (!SdlReplayLostMessage())
-        PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
+    PlatReportOnce("more key messages came at once than the window's queue takes; the game missed some");
 }
 
 int PlatOpenInput()

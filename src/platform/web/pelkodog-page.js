@@ -17,6 +17,8 @@
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
+  // The name as a message quotes it: an address can carry megabytes of it.
+  var shownReplayName = replayName !== null && replayName.length > 60 ? replayName.slice(0, 60) + '...' : replayName;
   var runs = window.pelkoRuns;  // kept and shared runs (pelkodog-runs.js)
   var runLink = !!runs.opened;  // the page opened a link's run
   var canvas = document.getElementById('screen');
@@ -59,6 +61,13 @@
 
   var image = context.createImageData(176, 220);
   var pixels = new Uint32Array(image.data.buffer);
+  // Each RGB565 value's canvas pixel (RGBA in memory), worked out once: a
+  // frame is then one look-up a pixel.
+  var canvasColour = new Uint32Array(65536);
+  for (var p = 0; p < 65536; ++p) {
+    var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    canvasColour[p] = (0xFF000000 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2)) >>> 0;
+  }
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 
   var largestScale = 1;
@@ -308,11 +317,7 @@
   var page = {
     lockHeld: false,
     present: function (frame) {
-      for (var i = 0; i < frame.length; ++i) {
-        var p = frame[i];
-        var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        pixels[i] = 0xFF000000 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
-      }
+      for (var i = 0; i < frame.length; ++i) pixels[i] = canvasColour[frame[i]];
       context.putImageData(image, 0, 0);
     },
     frameShown: function (frame, tick) {
@@ -413,7 +418,7 @@
     },
     replayRefused: function (problem) {
       status.replayError = problem;
-      ShowMessage(replayName ? 'Cannot play the replay ' + replayName + ': ' + problem : 'Cannot play the run: ' + problem);
+      ShowMessage(replayName ? 'Cannot play the replay ' + shownReplayName + ': ' + problem : 'Cannot play the run: ' + problem);
     },
     keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
     runOpened: function (text, frames) { runs.reshare(text, frames); },
@@ -501,7 +506,7 @@
       var refused = 'only a file beside the page is played (a relative path such as replays/game.rec)';
       status.replayError = refused;
       status.ended = true;
-      ShowMessage('Cannot play the replay ' + replayName + ': ' + refused);
+      ShowMessage('Cannot play the replay ' + shownReplayName + ': ' + refused);
       return Promise.reject(new Error(refused));
     }
     return fetch(url).then(function (response) {
@@ -512,7 +517,7 @@
     }, function (error) {
       status.replayError = error.message;
       status.ended = true;
-      ShowMessage('Cannot read the replay ' + replayName + ': ' + error.message);
+      ShowMessage('Cannot read the replay ' + shownReplayName + ': ' + error.message);
       throw error;
     });
   }

@@ -53,10 +53,6 @@ void WebNotePresentation();
 // Queues a message for the game's window, as the runner's script does.
 void WebPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// The game's window handle, and whether it exists with this class and title.
-PlatWindow WebOwnWindow();
-bool WebWindowMatches(const char* className, const char* title);
-
 // Forgets the window, its class and its queues, so the game can start again
 // in this page (after a take-over).
 void WebResetWindow();

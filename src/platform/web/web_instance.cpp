@@ -3,6 +3,7 @@
 // tab finds the first one's "window" through the lock and, since a page
 // cannot bring another tab forward, says so with a button that takes the game
 // over. Facts about the running program live here too.
+#include "platform/common/window_core.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -30,7 +31,7 @@ void PlatCloseMutex(PlatMutex) {}
 
 PlatWindow PlatFindWindow(const char* className, const char* title)
 {
-    if (WebWindowMatches(className, title)) return WebOwnWindow();
+    if (OwnWindowMatches(className, title)) return kOwnWindow;
     if (!WebReplaying() && !WebHoldsLock()) return kWebOtherTabWindow;
     return 0;
 }
@@ -38,7 +39,7 @@ PlatWindow PlatFindWindow(const char* className, const char* title)
 bool PlatSetForegroundWindow(PlatWindow window)
 {
     window &= ~static_cast<PlatWindow>(1);
-    if (window == WebOwnWindow()) return true;
+    if (window == kOwnWindow) return true;
     if (window != kWebOtherTabWindow) return false;
     web_show_other_tab();
     return true;

@@ -232,16 +232,6 @@ void Drain()
 
 }  // namespace
 
-PlatWindow WebOwnWindow()
-{
-    return kOwnWindow;
-}
-
-bool WebWindowMatches(const char* className, const char* title)
-{
-    return OwnWindowMatches(className, title);
-}
-
 void WebStartInput()
 {
     const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
