@@ -246,9 +246,12 @@ PlayAs() {
     done
     wait "$game" || Fail "$who: the game did not end cleanly: $(cat "$home/game.out")"
     [ "$(stat -c %s "$table")" = 200 ] || Fail "$who: the table is $(stat -c %s "$table") bytes"
-    [ -z "$(find "$home/.local" -newer "$home/started" ! -path "$table" ! -type d)" ] ||
-        Fail "$who: more than the table was written"
-    echo "$who: one game through '$exec' in $((SECONDS - started)) s, the new entry in $table"
+    # The table, and the run of the game that entered it beside it.
+    local runs=$home/.local/share/pelkodog/runs
+    [ -z "$(find "$home/.local" -newer "$home/started" ! -path "$table" ! -path "$runs/*.run" ! -type d)" ] ||
+        Fail "$who: more than the table and its run was written"
+    [ "$(find "$runs" -name '*.run' -type f 2>/dev/null | wc -l)" = 1 ] || Fail "$who: no run kept in $runs"
+    echo "$who: one game through '$exec' in $((SECONDS - started)) s, the new entry in $table, its run in $runs"
 }
 
 # The installed package played, as root and as a plain user, with nothing

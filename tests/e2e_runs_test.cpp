@@ -208,6 +208,10 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
     };
     std::vector<std::string> withoutTurn = lines;
     withoutTurn.erase(withoutTurn.begin() + static_cast<long>(turn));
+    // More key messages in one frame than the window's queue takes.
+    std::vector<std::string> crowded = lines;
+    const std::string crowdedFrame = std::to_string(std::atol(lines[turn].c_str()));
+    crowded.insert(crowded.begin() + static_cast<long>(turn), 300, crowdedFrame + " up left");
     const std::vector<std::string> cutShort(lines.begin(), lines.begin() + static_cast<long>(lines.size() / 2));
     const struct {
         const char* what;
@@ -222,6 +226,8 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
         {"the rank claim edited", edited("rank 1 ", "rank 2 "), 3, "entry is rank 1, the run claims 2"},
         {"the webs claim edited", edited("webs 7 ", "webs 8 "), 3, "the replay climbed 7 webs, the run claims 8"},
         {"a key line taken out", Joined(withoutTurn), 3, "not verified: frame "},
+        {"a frame with more keys than the window takes", Joined(crowded), 3,
+         "not verified: frame " + crowdedFrame + " holds more key messages than the window's queue takes"},
         {"cut short", Joined(cutShort), 2, "cannot read the run: cut short (it does not end with its result line)"},
         {"shortened to an earlier frame",
          edited("# frames-run 8811\n" + result, "# frames-run 8700\n" + edited("frames 8811", "frames 8700")

@@ -308,4 +308,29 @@ TEST(RunRecordTest, TheRecordingStaysWithinItsBound)
     RunRecordReset();
 }
 
+TEST(RunRecordTest, ARunMadeAtTheBoundIsStillOneTheReaderTakes)
+{
+    RunRecordReset();
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    RunRecordSetup("test", table.data());
+    std::vector<uint16_t> pixels(176 * 220, 0);
+    for (int p = 0; p < 3; ++p) RunRecordPresented(pixels.data());  // frame 0: the header
+    // Key lines up to just under the bound, then an entry saved.
+    const size_t line = RecordingEventLine(ScriptEvent{0, ScriptKeyUp, kKeyCodeRight}).size();
+    while (!RunRecordStopped() && RunRecordHeader().size() + RunRecordBody().size() + line <= kRunRecordLimit)
+        RunRecordKey(false, kKeyCodeRight);
+    PlatTableEntrySaved(1, "ABCDEFGHIJKL", 32767, 1000, "/tmp/x/highscore.dat");
+    RunRecordPresented(pixels.data());
+    std::string text;
+    RunClaim claim;
+    if (RunRecordTakeRun(text, claim)) {
+        EXPECT_LE(text.size(), kRunFileLimit);
+        Recording recording;
+        RunClaim read;
+        std::string problem;
+        EXPECT_EQ(ParseRunText(text, recording, read, problem), 0) << problem;
+    }
+    RunRecordReset();
+}
+
 }  // namespace

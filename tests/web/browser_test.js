@@ -383,6 +383,9 @@ const cases = {
       ['../replays/huge.keys', beside],
       ['replays/%2e%2e/huge.keys', beside],
       ['javascript:alert(1)', beside],
+      // A name of megabytes is quoted short.
+      ['replays/' + 'a'.repeat(10000) + '.keys', /^Cannot read the replay replays\/a{52}\.\.\.: 4\d\d/],
+      ['<b>' + 'a'.repeat(10000), /^Cannot play the replay <b>a{57}\.\.\.: only a file beside/],
     ];
     for (const [name, said] of refusals) {
       const page = await OpenPage(context, { url: '?replay=' + encodeURIComponent(name) });

@@ -361,17 +361,18 @@ const cases = {
       ['markup in the name', LinkData(short.replace(/ name \S+ /, ' name <i>R%20</i> ')),
         /^not verified: the replay's entry is named 1, the run claims <i>R <\/i>$/],
       ['no run at all', LinkData(markup), /^cannot read the run: /],
-      // A few kilobytes that claim years of play, a step at a time.
+      // A few kilobytes that claim days of play, a step at a time, and prove none of it.
       ['a claim of too many frames', LinkData(EditRun(short, (lines) => {
         const end = lines.findIndex((line) => line.startsWith('# frames-run'));
         const steps = Array.from({ length: 160 }, () => '+32768 up c');
         lines.splice(end, 2, ...steps, '# frames-run 5243462',
           lines[end + 1].replace(/ frames \d+ /, ' frames 5243462 '));
-      })), /^cannot check the run: it claims 5,243,462 frames, more than the 4,000,000 the page checks$/],
+      })), /^cannot read the run: no hash line after frame 560 for more than 256 frames: not a whole run$/],
     ];
     for (const [what, data, words] of links) {
       const opened = await OpenRun(context, data);
       if (!words.test(opened.verdict)) throw new Error(`${what}: "${opened.verdict}"`);
+      if (opened.code === 2 && opened.frame !== -1) throw new Error(what + ': a link that cannot be read was played');
       if (opened.barElements !== 5) throw new Error(`${what}: the verdict's bar holds ${opened.barElements} elements`);
       if (await opened.page.evaluate('window.pwned !== undefined || document.querySelectorAll("img, b, i").length > 0'))
         throw new Error(what + ': the link\'s markup became part of the page');
@@ -475,6 +476,16 @@ const cases = {
     await WaitFor(page, 'window.pelko.runs.kept === 10 && JSON.parse(localStorage.getItem("pelkodog.runs")).some((run) => run.score === 200)', 'K\'s run kept');
     const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('pelkodog.runs')).map((run) => run.score));
     if (kept.length !== 10 || kept.includes(10)) throw new Error('the runs kept after J fell off: ' + kept);
+    // A new entry equal to one above it that has no run: the run is the new
+    // entry's, the one below.
+    const twins = [['K', 200], ['B', 90], ['B', 90]].concat(entries.slice(2, 9));
+    await page.evaluate((hex) => localStorage.setItem('pelkodog.highscore', hex), TableOf(twins));
+    await page.evaluate(() => localStorage.setItem('pelkodog.runs', JSON.stringify(
+      JSON.parse(localStorage.getItem('pelkodog.runs')).filter((run) => run.score !== 90))));
+    await page.evaluate(() => window.pelkoRuns.keep('# the run of the second B\n', 3, 90));
+    await WaitFor(page, 'JSON.parse(localStorage.getItem("pelkodog.runs")).some((run) => run.score === 90)', 'the second B\'s run');
+    rows = await TableRows(page);
+    if (rows[1].buttons.length || rows[2].buttons.length !== 2) throw new Error('the equal entries\' runs: ' + JSON.stringify(rows.slice(0, 3)));
     // Within the budget: a run that packs to more than 64 KiB is not kept.
     const noise = await page.evaluate(() => {
       let text = '';
@@ -486,7 +497,7 @@ const cases = {
     const stored = await page.evaluate(() => localStorage.getItem('pelkodog.runs'));
     if (stored.length > 640 * 1024 || !stored.includes('"score":200')) throw new Error('the long run went into storage');
     rows = await TableRows(page);
-    if (rows.filter((row) => row.buttons.length).length !== 10) throw new Error('the table after the long run: ' + JSON.stringify(rows));
+    if (rows.filter((row) => row.buttons.length).length !== 9) throw new Error('the table after the long run: ' + JSON.stringify(rows));
     NoProblems(page);
   },
 };

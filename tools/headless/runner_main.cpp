@@ -139,10 +139,14 @@ void QueueEventsForFrame(long frame)
         HeadlessPostMessage(message.message, message.wParam, message.lParam);
     }
     if (HeadlessLostMessages() == 0 || recordingDiffers) return;
-    std::fprintf(stderr,
-                 "pelkodog-headless: %s: frame %ld holds more key messages than the window's queue takes; the game "
-                 "would not see the keys the script holds, so the run stops here\n",
-                 settings.keysPath.c_str(), frame);
+    const std::string problem = "frame " + std::to_string(frame) +
+                                " holds more key messages than the window's queue takes; the game would not see the "
+                                "keys the script holds";
+    // A verdict is one line: --verify says it there.
+    if (!settings.verify)
+        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n", settings.keysPath.c_str(),
+                     problem.c_str());
+    difference = problem;
     recordingDiffers = true;
     HeadlessSetQuitPending(true);
 }

@@ -43,7 +43,10 @@ std::string runTablePath;
 void Append(const std::string& line)
 {
     if (stopped) return;
-    if (header.size() + body.size() + line.size() > kRunRecordLimit) {
+    // Room is left for a run's ending (its last hash, frames-run and result
+    // lines), so that every run made stays within what the reader takes.
+    constexpr size_t kEndingRoom = 512;
+    if (header.size() + body.size() + line.size() + kEndingRoom > kRunRecordLimit) {
         stopped = true;
         return;
     }

@@ -17,6 +17,8 @@
 
   var params = new URLSearchParams(location.search);
   var replayName = params.get('replay');
+  // The name as a message quotes it: an address can carry megabytes of it.
+  var shownReplayName = replayName !== null && replayName.length > 60 ? replayName.slice(0, 60) + '...' : replayName;
   var runs = window.pelkoRuns;  // kept and shared runs (pelkodog-runs.js)
   var runLink = !!runs.opened;  // the page opened a link's run
   var canvas = document.getElementById('screen');
@@ -416,7 +418,7 @@
     },
     replayRefused: function (problem) {
       status.replayError = problem;
-      ShowMessage(replayName ? 'Cannot play the replay ' + replayName + ': ' + problem : 'Cannot play the run: ' + problem);
+      ShowMessage(replayName ? 'Cannot play the replay ' + shownReplayName + ': ' + problem : 'Cannot play the run: ' + problem);
     },
     keepRun: function (text, rank, score) { runs.keep(text, rank, score); },
     runOpened: function (text, frames) { runs.reshare(text, frames); },
@@ -504,7 +506,7 @@
       var refused = 'only a file beside the page is played (a relative path such as replays/game.rec)';
       status.replayError = refused;
       status.ended = true;
-      ShowMessage('Cannot play the replay ' + replayName + ': ' + refused);
+      ShowMessage('Cannot play the replay ' + shownReplayName + ': ' + refused);
       return Promise.reject(new Error(refused));
     }
     return fetch(url).then(function (response) {
@@ -515,7 +517,7 @@
     }, function (error) {
       status.replayError = error.message;
       status.ended = true;
-      ShowMessage('Cannot read the replay ' + replayName + ': ' + error.message);
+      ShowMessage('Cannot read the replay ' + shownReplayName + ': ' + error.message);
       throw error;
     });
   }

@@ -150,21 +150,32 @@
       if (!Array.isArray(runs)) return [];
       return runs.filter(function (run) {
         return run && typeof run.nameHex === 'string' && typeof run.score === 'number' &&
-          typeof run.data === 'string' && run.data.length <= LINK_LIMIT;
+          Number.isInteger(run.above) && typeof run.data === 'string' && run.data.length <= LINK_LIMIT;
       });
     } catch (error) {
       return [];
     }
   }
 
-  // Each entry of the table, top first, takes the first run kept for its
-  // name and score that no entry above took (the older run goes to the
-  // upper entry, as equal scores do): the run of each entry, or null.
+  // How many entries above entry i have its name and score. Entries only
+  // move down, a new one goes below its equals and the lowest falls off
+  // first, so this count stays the same for an entry while it is there.
+  function EqualsAbove(table, i) {
+    var count = 0;
+    for (var j = 0; j < i; ++j)
+      if (table[j].nameHex === table[i].nameHex && table[j].score === table[i].score) ++count;
+    return count;
+  }
+
+  // The run of each entry of the table, or null: the one kept for its name
+  // and score with as many equal entries above it.
   function RunsOfTable(table, runs) {
     var used = runs.map(function () { return false; });
-    return table.map(function (entry) {
+    return table.map(function (entry, e) {
+      var above = EqualsAbove(table, e);
       for (var i = 0; i < runs.length; ++i) {
-        if (used[i] || runs[i].nameHex !== entry.nameHex || runs[i].score !== entry.score) continue;
+        if (used[i] || runs[i].nameHex !== entry.nameHex || runs[i].score !== entry.score || runs[i].above !== above)
+          continue;
         used[i] = true;
         return runs[i];
       }
@@ -207,7 +218,8 @@
         return;
       }
       var runs = LoadRuns();
-      runs.push({ nameHex: entry.nameHex, score: score, data: data, kept: new Date().toISOString() });
+      runs.push({ nameHex: entry.nameHex, score: score, above: EqualsAbove(table, rank - 1), data: data,
+        kept: new Date().toISOString() });
       if (!SaveRuns(runs)) Note('This browser would not keep the game\'s run.');
       else Note('');
       Show();

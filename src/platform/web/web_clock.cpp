@@ -18,7 +18,9 @@ namespace {
 constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
 constexpr double kFastTurnMs = 25;  // a fast replay lets the browser draw this often
 constexpr int32_t kLongestReplayWaitMs = 1000;
-constexpr int32_t kTimerSlackMs = 3;  // how late a timer may wake: polled instead
+// How long before the tick the frame wait's nap ends: the browser's timers
+// mostly wake a few tenths of a millisecond late; the rest is polled.
+constexpr double kWakeMarginMs = 0.5;
 
 bool virtualClock = false;
 bool fastReplay = false;
@@ -173,12 +175,15 @@ void PlatIdleUntil(uint32_t target)
         virtualTick = target;
         return;
     }
-    // The browser's timers wake a millisecond or more late: nap to just
-    // before the tick and poll the clock for the rest, as the handset's loop
-    // did, so that the frame starts on its very tick (and its recording
-    // needs no tick line for it).
-    const int32_t remaining = static_cast<int32_t>(target - LiveTick());
-    if (remaining > kTimerSlackMs) Nap(remaining - kTimerSlackMs);
+    // The browser's timers wake late: nap to just before the tick and poll
+    // the clock for the rest, as the handset's loop did, so that the frame
+    // starts on its very tick (and its recording needs no tick line for it).
+    // The nap ends kWakeMarginMs before the tick, counted from the fraction
+    // of the millisecond already gone: polling costs the page's main thread
+    // while it lasts.
+    const double sinceTickMs = tickOffsetMs + LiveNowMs() - std::floor(tickOffsetMs + LiveNowMs());
+    const double untilMs = static_cast<int32_t>(target - LiveTick()) - sinceTickMs;
+    if (untilMs >= kWakeMarginMs + 1) Nap(static_cast<int>(untilMs - kWakeMarginMs));
     while (static_cast<int32_t>(target - LiveTick()) > 0 && !paused && !stopRequested) {
     }
     WaitWhilePaused();

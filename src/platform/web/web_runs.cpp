@@ -25,10 +25,6 @@ namespace {
 // as a link can carry: past this much text (hours of play: a game of key
 // presses takes some 2 bytes a frame) the page records no more and says so.
 constexpr size_t kPageRecordLimit = 1024 * 1024;
-// A run claims its length, and a link is small: a few kilobytes can claim
-// years of frames. The page checks no run longer than this (some 34 hours
-// of play, a few minutes to check).
-constexpr long kPageFrameLimit = 4000000;
 
 enum RunsMode { kRunsOff, kRunsRecording, kRunsJudging };
 
@@ -78,11 +74,6 @@ int WebRunsOpen(const std::string& path, std::string& problem)
 {
     const int code = ReadRunFile(path, run, claim, problem);
     if (code != 0) return code;
-    if (claim.frames > kPageFrameLimit) {
-        problem = "cannot check the run: it claims " + GroupedNumber(claim.frames) + " frames, more than the " +
-                  GroupedNumber(kPageFrameLimit) + " the page checks";
-        return 2;
-    }
     // The page offers the run again as a link of its own, in the short form.
     std::string text;
     std::string reason;
