@@ -207,8 +207,10 @@ open(sys.argv[1], "wb").write(b"".join(rows))' "$1"
 # $2... runs as (none: this one), with home folder $1: started through the
 # desktop entry's Exec line in the root's games folder, under a private
 # Xvfb, the keys sent by the x_window tool: Enter, then Right and Left in
-# turn (a row each way) with B now and then, until the game is over and B
-# has confirmed the new entry, which the player's own table then holds.
+# turn (a row each way) with Z and Enter after each, until the game is
+# over and the new entry is kept, which the player's own table then holds.
+# (In play Z, the B key, and Enter, Start, do nothing; on the name screen Z
+# types a z and Enter then keeps the name.)
 PlayAs() {
     local home=$1 who
     shift
@@ -234,9 +236,9 @@ PlayAs() {
     local started=$SECONDS way=Right
     while [ "$(sha256sum <"$table" 2>/dev/null)" = "$seeded" ]; do
         kill -0 "$game" 2>/dev/null || { Fail "$who: the game ended: $(cat "$home/game.out")"; return; }
-        [ $((SECONDS - started)) -lt 240 ] || { Fail "$who: no table entry within 240 s"; return; }
+        [ $((SECONDS - started)) -lt 150 ] || { Fail "$who: no table entry within 150 s"; return; }
         [ $(((SECONDS - started) / 3 % 2)) = 0 ] && way=Right || way=Left
-        "$X_WINDOW" key Pelko-Dog "$way" && "$X_WINDOW" key Pelko-Dog z || true
+        "$X_WINDOW" key Pelko-Dog "$way" && "$X_WINDOW" key Pelko-Dog z && "$X_WINDOW" key Pelko-Dog Return || true
     done
     "$X_WINDOW" close Pelko-Dog
     local waited=0
@@ -246,11 +248,18 @@ PlayAs() {
     done
     wait "$game" || Fail "$who: the game did not end cleanly: $(cat "$home/game.out")"
     [ "$(stat -c %s "$table")" = 200 ] || Fail "$who: the table is $(stat -c %s "$table") bytes"
-    # The table, and the run of the game that entered it beside it.
-    local runs=$home/.local/share/pelkodog/runs
-    [ -z "$(find "$home/.local" -newer "$home/started" ! -path "$table" ! -path "$runs/*.run" ! -type d)" ] ||
-        Fail "$who: more than the table and its run was written"
+    # Beside the table the game keeps the run of the game that entered it,
+    # and in its state folder what it remembers; nothing goes anywhere but
+    # the player's own folders.
+    local runs=$home/.local/share/pelkodog/runs elsewhere
+    elsewhere=$(find "$home" -newer "$home/started" ! -type d ! -path "$home/.local/share/pelkodog/*" \
+        ! -path "$home/.local/state/pelkodog/*" ! -path "$home/run/*" ! -path "$home/game.out")
+    [ -z "$elsewhere" ] || Fail "$who: the game wrote outside its folders: $elsewhere"
+    [ -z "$(find "$home/.local/share/pelkodog" -newer "$home/started" ! -path "$table" ! -path "$runs/*.run" ! -type d)" ] ||
+        Fail "$who: more than the table and its run was written in the data folder"
     [ "$(find "$runs" -name '*.run' -type f 2>/dev/null | wc -l)" = 1 ] || Fail "$who: no run kept in $runs"
+    echo "$who: the game wrote $(cd "$home/.local" && find . -newer "$home/started" ! -type d | sed 's|^\./|~/.local/|' |
+        tr '\n' ' ')"
     echo "$who: one game through '$exec' in $((SECONDS - started)) s, the new entry in $table, its run in $runs"
 }
 

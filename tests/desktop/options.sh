@@ -71,13 +71,15 @@ StopGame() {
     DesktopWaitExit "$GAME_PID" 10
     [ "$EXIT_CODE" = 0 ] || DesktopFail "exit code $EXIT_CODE"
 }
-# The share of the window that is not black.
 # How much of the window is lit (not black); with $1 "below", the top fifth
-# (where notices go over the picture) counted as black.
+# (where notices go over the picture) counted as black. With $2 "again",
+# of the picture the call before took (a notice shows for 2 s only: both
+# shares come from one moment).
 Lit() {
     local geometry
     geometry=$("$X_WINDOW" geometry "$TITLE")
-    import -window root -crop "$geometry" +repage "$WORK/lit.png"
+    [ "${2:-}" = again ] || import -window root -crop "$geometry" +repage "$WORK/shot.png"
+    cp "$WORK/shot.png" "$WORK/lit.png"
     [ "${1:-}" != below ] || convert "$WORK/lit.png" -fill black \
         -draw "rectangle 0,0 10000,$(($(echo "$geometry" | sed 's/^[0-9]*x\([0-9]*\)+.*/\1/') / 5))" "$WORK/lit.png"
     convert "$WORK/lit.png" -fill white +opaque black -format "%[fx:mean]" info:
@@ -111,8 +113,8 @@ StartGame --data "$WORK/data"
 lit=$(Lit)
 StopGame
 StartGame --data "$WORK/empty"
-dark=$(Lit below)
 whole=$(Lit)
+dark=$(Lit below again)
 StopGame
 echo "--data: $lit of the window lit with the data, $dark with empty folders ($whole with the notices)"
 awk -v l="$lit" -v d="$dark" 'BEGIN { exit !(l >= 0.5 && d < 0.05) }' || DesktopFail "--data is not where the pictures come from"
