@@ -13,8 +13,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const childProcess = require('child_process');
-const { Serve } = require('./static_server');
-const { LaunchChromium, kPhone } = require('./chromium');
+const { kPhone } = require('./chromium');
+const { Main } = require('./cases');
 
 const [site, runnerPath, dataFolder, ...replayFolders] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -763,37 +763,16 @@ function SiteBytes() {
   return { total, sizes };
 }
 
-(async () => {
-  const server = await Serve({ '/': site, '/replays/': replayRoot }, 0);
-  baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  browser = await LaunchChromium(path.join(scratch, 'profile'));
-  let failed = 0;
-  let passed = 0;
-  const only = process.env.PELKO_WEB_CASE || '';
-  for (const [name, run] of Object.entries(cases)) {
-    if (only && !name.includes(only)) continue;
-    const context = await browser.createBrowserContext();
-    try {
-      await run(context);
-      ++passed;
-      console.log('ok   ' + name);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + name + ': ' + error.message);
-    } finally {
-      await context.close();
-    }
-  }
-  await browser.close();
-  server.close();
-  const bytes = SiteBytes();
-  console.log(`site: ${bytes.total} bytes in ${Object.keys(bytes.sizes).length} files ${JSON.stringify(bytes.sizes)}`);
-  if (figures.longReplayHeapMb !== undefined) console.log(`the game's memory with a 4 MB replay: ${figures.longReplayHeapMb} MB`);
-  if (figures.firstFrameMs !== undefined) console.log(`first menu frame: ${Math.round(figures.firstFrameMs)} ms after the page's navigation start`);
-  if (!failed) fs.rmSync(scratch, { recursive: true, force: true });
-  console.log(`browser: ${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-})().catch((error) => {
-  console.error('browser test: ' + (error.stack || error));
-  process.exit(1);
+Main({
+  label: 'browser',
+  cases,
+  routes: { '/': site, '/replays/': replayRoot },
+  scratch,
+  started: (run) => ({ baseUrl, browser } = run),
+  finished: () => {
+    const bytes = SiteBytes();
+    console.log(`site: ${bytes.total} bytes in ${Object.keys(bytes.sizes).length} files ${JSON.stringify(bytes.sizes)}`);
+    if (figures.longReplayHeapMb !== undefined) console.log(`the game's memory with a 4 MB replay: ${figures.longReplayHeapMb} MB`);
+    if (figures.firstFrameMs !== undefined) console.log(`first menu frame: ${Math.round(figures.firstFrameMs)} ms after the page's navigation start`);
+  },
 });

@@ -17,7 +17,8 @@ const os = require('os');
 const path = require('path');
 const childProcess = require('child_process');
 const { Serve } = require('./static_server');
-const { LaunchChromium, kPhone } = require('./chromium');
+const { kPhone } = require('./chromium');
+const { Main } = require('./cases');
 
 const [site, runnerPath, dataFolder] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -564,33 +565,10 @@ const cases = {
   },
 };
 
-(async () => {
-  const server = await Serve({ '/': site }, 0);
-  baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  browser = await LaunchChromium(path.join(scratch, 'profile'));
-  let failed = 0;
-  let passed = 0;
-  const only = process.env.PELKO_WEB_CASE || '';
-  for (const [name, run] of Object.entries(cases)) {
-    if (only && !name.includes(only)) continue;
-    const context = await browser.createBrowserContext();
-    try {
-      await run(context);
-      ++passed;
-      console.log('ok   ' + name);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + name + ': ' + error.message);
-    } finally {
-      await context.close();
-    }
-  }
-  await browser.close();
-  server.close();
-  if (!failed) fs.rmSync(scratch, { recursive: true, force: true });
-  console.log(`page: ${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-})().catch((error) => {
-  console.error('page test: ' + (error.stack || error));
-  process.exit(1);
+Main({
+  label: 'page',
+  cases,
+  routes: { '/': site },
+  scratch,
+  started: (run) => ({ baseUrl, browser } = run),
 });

@@ -18,8 +18,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const childProcess = require('child_process');
-const { Serve } = require('./static_server');
-const { LaunchChromium } = require('./chromium');
+const { Main } = require('./cases');
 
 const [site, runnerPath, dataFolder] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -504,34 +503,13 @@ const cases = {
 
 // --- running -----------------------------------------------------------------
 
-(async () => {
-  const server = await Serve({ '/': site }, 0);
-  baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  browser = await LaunchChromium(path.join(scratch, 'profile'));
-  let failed = 0;
-  let passed = 0;
-  const only = process.env.PELKO_WEB_CASE || '';
-  for (const [name, run] of Object.entries(cases)) {
-    if (only && !name.includes(only)) continue;
-    const context = await browser.createBrowserContext();
-    try {
-      await run(context);
-      ++passed;
-      console.log('ok   ' + name);
-    } catch (error) {
-      ++failed;
-      console.log('FAIL ' + name + ': ' + error.message);
-    } finally {
-      await context.close();
-    }
-  }
-  await browser.close();
-  server.close();
-  for (const figure of figures) console.log('   ' + figure);
-  if (!failed) fs.rmSync(scratch, { recursive: true, force: true });
-  console.log(`runs: ${passed} passed, ${failed} failed`);
-  process.exit(failed ? 1 : 0);
-})().catch((error) => {
-  console.error('runs test: ' + (error.stack || error));
-  process.exit(1);
+Main({
+  label: 'runs',
+  cases,
+  routes: { '/': site },
+  scratch,
+  started: (run) => ({ baseUrl, browser } = run),
+  finished: () => {
+    for (const figure of figures) console.log('   ' + figure);
+  },
 });
