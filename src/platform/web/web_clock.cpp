@@ -5,6 +5,13 @@
 // a fast one gives the browser a turn only every 25 ms of real time. While
 // the game played here is recorded, every reading within one frame gives
 // the same tick (run_record.h), the one its recording keeps.
+// The browser's timers wake a little late, which would make most frames
+// late by a millisecond or two (and give each a tick line in the recording).
+// The handset's loop polled the clock to start each frame on its very tick;
+// polling costs the page's main thread, so instead the game's clock runs
+// behind performance.now() by a lag of at most kMostLagMs, which the frame
+// wait moves so that a frame woken a little late or early still starts on
+// its tick. Only a frame later than the lag can take is late for the game.
 #include <emscripten.h>
 
 #include <cmath>
@@ -18,9 +25,7 @@ namespace {
 constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
 constexpr double kFastTurnMs = 25;  // a fast replay lets the browser draw this often
 constexpr int32_t kLongestReplayWaitMs = 1000;
-// How long before the tick the frame wait's nap ends: the browser's timers
-// mostly wake a few tenths of a millisecond late; the rest is polled.
-constexpr double kWakeMarginMs = 0.5;
+constexpr double kMostLagMs = 6;  // how far the game's clock may run behind the real one
 
 bool virtualClock = false;
 bool fastReplay = false;
@@ -28,6 +33,7 @@ uint32_t virtualTick = 100000;
 double tickOffsetMs = 0;
 double pausedSinceMs = 0;  // performance.now() when the pause began
 double pausedTotalMs = 0;  // time spent paused, kept out of the tick count
+double lagMs = kMostLagMs / 2;  // how far the game's clock runs behind the real one now
 bool paused = false;
 bool firstTickTaken = false;
 uint32_t firstTick = 0;
@@ -37,7 +43,7 @@ bool stopRequested = false;
 
 double LiveNowMs()
 {
-    return (paused ? pausedSinceMs : emscripten_get_now()) - pausedTotalMs;
+    return (paused ? pausedSinceMs : emscripten_get_now()) - pausedTotalMs - lagMs;
 }
 
 uint32_t LiveTick()
@@ -175,16 +181,20 @@ void PlatIdleUntil(uint32_t target)
         virtualTick = target;
         return;
     }
-    // The browser's timers wake late: nap to just before the tick and poll
-    // the clock for the rest, as the handset's loop did, so that the frame
-    // starts on its very tick (and its recording needs no tick line for it).
-    // The nap ends kWakeMarginMs before the tick, counted from the fraction
-    // of the millisecond already gone: polling costs the page's main thread
-    // while it lasts.
-    const double sinceTickMs = tickOffsetMs + LiveNowMs() - std::floor(tickOffsetMs + LiveNowMs());
-    const double untilMs = static_cast<int32_t>(target - LiveTick()) - sinceTickMs;
-    if (untilMs >= kWakeMarginMs + 1) Nap(static_cast<int>(untilMs - kWakeMarginMs));
-    while (static_cast<int32_t>(target - LiveTick()) > 0 && !paused && !stopRequested) {
+    // Nap until the tick, aiming to bring the lag back to its middle; then
+    // move the lag so that the clock reads the tick itself, as far as the
+    // lag allows (a frame woken later than that is late for the game too).
+    for (;;) {
+        const int32_t untilMs = static_cast<int32_t>(target - LiveTick());
+        const double aimMs = untilMs + (kMostLagMs / 2 - lagMs);
+        if (aimMs >= 1) Nap(static_cast<int>(aimMs));
+        if (paused || stopRequested) break;
+        const double overMs = tickOffsetMs + LiveNowMs() - target;  // 0 to 1: on the tick
+        const double wanted = lagMs + overMs - 0.5;
+        lagMs = wanted < 0 ? 0 : wanted > kMostLagMs ? kMostLagMs : wanted;
+        if (static_cast<int32_t>(target - LiveTick()) <= 0) break;
+        Nap(1);  // woken earlier than the lag can take: rare
+        if (static_cast<int32_t>(target - LiveTick()) <= 0) break;
     }
     WaitWhilePaused();
     if (WebRunsRecording()) RunClockWaited(LiveTick());
