@@ -34,6 +34,16 @@ Key() {
     xdotool key --window "$WINDOW" "$1" || DesktopFail "could not send $1"
     sleep 0.4
 }
+# Waits up to 10 s for the window to show frame $1: a seek replays the game
+# from its start, which takes its time on a busy machine or a sanitized build.
+WaitShown() {
+    local waited=0
+    until [ "$(Shown)" = "$1" ]; do
+        waited=$((waited + 1))
+        [ $waited -lt 100 ] || return 1
+        sleep 0.1
+    done
+}
 
 PELKODOG_PUMP_LOG=$LOG "$GAME" --scale 2 --replay "$RECORDING" 2>"$WORK/game.err" &
 GAME_PID=$!
@@ -73,11 +83,11 @@ cp "$WORK/paused.png" "$BUILD_DIR/desktop-viewer-paused.png" 2>/dev/null
 echo "paused at frame $paused; the overlay changes $differing pixels"
 
 Key z
-[ "$(Shown)" = $((paused + 1)) ] || DesktopFail "B went from frame $paused to $(Shown), not one on"
+WaitShown $((paused + 1)) || DesktopFail "B went from frame $paused to $(Shown), not one on"
 Key Left
-[ "$(Shown)" = $((paused + 1 - 161)) ] || DesktopFail "Left went from frame $((paused + 1)) to $(Shown)"
+WaitShown $((paused + 1 - 161)) || DesktopFail "Left went from frame $((paused + 1)) to $(Shown)"
 Key Right
-[ "$(Shown)" = $((paused + 1)) ] || DesktopFail "Right went from frame $((paused + 1 - 161)) to $(Shown)"
+WaitShown $((paused + 1)) || DesktopFail "Right went from frame $((paused + 1 - 161)) to $(Shown)"
 DesktopWaitTitle "Pelko-Dog replay (paused)" 5
 echo "B, Left and Right: frames $((paused + 1)), $((paused + 1 - 161)), $((paused + 1))"
 Key Return
