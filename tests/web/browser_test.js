@@ -14,7 +14,7 @@ const os = require('os');
 const path = require('path');
 const childProcess = require('child_process');
 const { kPhone } = require('./chromium');
-const { Main } = require('./cases');
+const { Main, MakeWaitFor, NoProblems, Status } = require('./cases');
 
 const [site, runnerPath, dataFolder, ...replayFolders] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -25,6 +25,7 @@ if (!site || !runnerPath || !dataFolder) {
 // short enough that a case whose page has stopped fails within seconds.
 const kWait = 15000;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkodog-web-'));
+const WaitFor = MakeWaitFor(scratch, kWait);
 const replayRoot = path.join(scratch, 'replays');
 fs.mkdirSync(replayRoot);
 
@@ -79,21 +80,6 @@ async function OpenPage(context, { url = '', viewport = { width: 1024, height: 8
   if (emulate) await page.emulate(emulate); else await page.setViewport(viewport);
   await page.goto(baseUrl + 'index.html' + url, { waitUntil: 'load' });
   return page;
-}
-
-function Status(page, expression) {
-  return page.evaluate('window.pelko.' + expression);
-}
-
-let failures = 0;
-async function WaitFor(page, condition, what, timeout = kWait) {
-  try {
-    await page.waitForFunction(condition, { timeout, polling: 20 });
-  } catch (error) {
-    const picture = path.join(scratch, 'failed-' + ++failures + '.png');
-    await page.screenshot({ path: picture }).catch(() => {});
-    throw new Error('waited in vain for ' + what + ' (' + condition + '); the page: ' + picture);
-  }
 }
 
 // Lets the page draw n more times: a bounded look, not a condition.
@@ -180,10 +166,6 @@ async function WaitForChange(page, pngBase64, from, to, what, timeout = kWait) {
     await AnimationFrames(page, 1);
   }
   throw new Error(what + ' never showed');
-}
-
-function NoProblems(page) {
-  if (page.problems.length) throw new Error(page.problems.join('; '));
 }
 
 async function Tap(page, key) {

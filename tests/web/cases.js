@@ -41,6 +41,32 @@ async function RunCases({ label, cases, routes, scratch, started, finished = () 
   process.exit(failed ? 1 : 0);
 }
 
+// The page's own status: window.pelko's field or expression.
+function Status(page, expression) {
+  return page.evaluate('window.pelko.' + expression);
+}
+
+// Fails with every console error and page error the page gathered.
+function NoProblems(page) {
+  if (page.problems.length) throw new Error(page.problems.join('; '));
+}
+
+// A WaitFor(page, condition, what, timeout) that polls condition in the page
+// and, after timeout (defaultTimeout unless given), fails naming what it
+// waited for, with a screenshot of the page in scratch.
+function MakeWaitFor(scratch, defaultTimeout) {
+  let failures = 0;
+  return async (page, condition, what, timeout = defaultTimeout) => {
+    try {
+      await page.waitForFunction(condition, { timeout, polling: 20 });
+    } catch (error) {
+      const picture = path.join(scratch, 'failed-' + ++failures + '.png');
+      await page.screenshot({ path: picture }).catch(() => {});
+      throw new Error('waited in vain for ' + what + ' (' + condition + '); the page: ' + picture);
+    }
+  };
+}
+
 // Runs RunCases, and ends the process with status 1 on anything it throws.
 function Main(options) {
   RunCases(options).catch((error) => {
@@ -49,4 +75,4 @@ function Main(options) {
   });
 }
 
-module.exports = { Main };
+module.exports = { Main, MakeWaitFor, NoProblems, Status };

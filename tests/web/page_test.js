@@ -18,7 +18,7 @@ const path = require('path');
 const childProcess = require('child_process');
 const { Serve } = require('./static_server');
 const { kPhone } = require('./chromium');
-const { Main } = require('./cases');
+const { Main, MakeWaitFor, NoProblems, Status } = require('./cases');
 
 const [site, runnerPath, dataFolder] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -27,6 +27,7 @@ if (!site || !runnerPath || !dataFolder) {
 }
 const kWait = 60000;  // generous: a busy two-core machine
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkodog-page-'));
+const WaitFor = MakeWaitFor(scratch, kWait);
 const kWorkerSource = path.join(__dirname, '..', '..', 'src', 'platform', 'web', 'service-worker.js');
 const kWorkerScript = path.join(__dirname, '..', '..', 'src', 'platform', 'web', 'web_offline.cmake');
 
@@ -61,21 +62,6 @@ async function OpenPage(context, { base = baseUrl, viewport = { width: 1280, hei
   return page;
 }
 
-function Status(page, expression) {
-  return page.evaluate('window.pelko.' + expression);
-}
-
-let failures = 0;
-async function WaitFor(page, condition, what, timeout = kWait) {
-  try {
-    await page.waitForFunction(condition, { timeout, polling: 20 });
-  } catch (error) {
-    const picture = path.join(scratch, 'failed-' + ++failures + '.png');
-    await page.screenshot({ path: picture }).catch(() => {});
-    throw new Error('waited in vain for ' + what + ' (' + condition + '); the page: ' + picture);
-  }
-}
-
 async function Later(page, frames) {
   const frame = await Status(page, 'frame');
   await WaitFor(page, `window.pelko.frame >= ${frame + frames}`, frames + ' more frames');
@@ -86,10 +72,6 @@ function AnimationFrames(page, n) {
     const step = () => (--count <= 0 ? resolve() : requestAnimationFrame(step));
     requestAnimationFrame(step);
   }), n);
-}
-
-function NoProblems(page) {
-  if (page.problems.length) throw new Error(page.problems.join('; '));
 }
 
 function Text(page, selector) {

@@ -18,7 +18,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const childProcess = require('child_process');
-const { Main } = require('./cases');
+const { Main, MakeWaitFor, NoProblems, Status } = require('./cases');
 
 const [site, runnerPath, dataFolder] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -28,6 +28,7 @@ if (!site || !runnerPath || !dataFolder) {
 const kWait = 30000;  // a state of the page, on a busy two-core machine
 const kLinkLimit = 4096;  // the longest link the long test game may need
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkodog-runs-'));
+const WaitFor = MakeWaitFor(scratch, kWait);
 const desktopPath = path.join(path.dirname(runnerPath), 'pelkodog');
 const figures = [];
 
@@ -118,25 +119,6 @@ async function OpenPage(context, address = baseUrl + 'index.html', setUp = null)
   if (setUp) await page.evaluateOnNewDocument(setUp);
   await page.goto(address, { waitUntil: 'load' });
   return page;
-}
-
-function Status(page, expression) {
-  return page.evaluate('window.pelko.' + expression);
-}
-
-let failures = 0;
-async function WaitFor(page, condition, what, timeout = kWait) {
-  try {
-    await page.waitForFunction(condition, { timeout, polling: 20 });
-  } catch (error) {
-    const picture = path.join(scratch, 'failed-' + ++failures + '.png');
-    await page.screenshot({ path: picture }).catch(() => {});
-    throw new Error('waited in vain for ' + what + ' (' + condition + '); the page: ' + picture);
-  }
-}
-
-function NoProblems(page) {
-  if (page.problems.length) throw new Error(page.problems.join('; '));
 }
 
 // Opens a link's run (data, or a whole link) in a page of its own and waits
