@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,8 +174,10 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     const std::string run = KeepLongRun();
     ASSERT_FALSE(run.empty());
     const std::vector<std::string> lines = Lines(run);
-    const std::string claim = "# result name 1 score 1183 rank 1 webs 7 frames 8811 date 2026-";
-    EXPECT_EQ(lines.back().substr(0, claim.size()), claim);
+    // The date is the wall clock's when the run was kept: only its form is checked.
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8811 "
+                                                          "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
+        << lines.back();
     EXPECT_FALSE(std::filesystem::exists(folder + "/runs/run-2.run"));
     const Output verdict = Verify(run);
     EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
