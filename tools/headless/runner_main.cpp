@@ -49,6 +49,7 @@ RecordingFeed recordingFeed;
 RecordingCheck recordingCheck;
 bool recordingDiffers = false;
 FILE* traceFile = nullptr;
+FrameHashMemo traceHashes;  // the trace hashes every frame: rows that did not change are not hashed again
 long framesRun = 0;
 bool shotFailed = false;
 std::string difference;  // the frame that differs, as CheckRecordedFrame says
@@ -234,7 +235,8 @@ void OnPresent(int presentation, const uint16_t* presented)
         framesRun = frame + 1;
         const bool hashDue = RecordedHashDue(recordingCheck, frame);
         if (traceFile != nullptr || hashDue) {
-            const uint32_t hash = HashFrameFor(recording.format, presented);
+            const uint32_t hash = traceFile != nullptr ? HashFrameAfter(traceHashes, recording.format, presented)
+                                                       : HashFrameFor(recording.format, presented);
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
             std::string problem;
             if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int kRecordingFormatFnv = 1;
 constexpr int kRecordingFormatXxh3 = 2;
@@ -23,3 +24,15 @@ uint32_t HashFrameFor(int format, const uint16_t* frame);
 
 // The format 1 hash: FNV-1a 32 over the frame's bytes.
 uint32_t HashFrame(const uint16_t* frame);
+
+// Hashing the frames of a run one after another, as the runner's trace
+// does: the result is HashFrameFor's, but the rows a frame shares from the
+// top with the frame hashed before it are not hashed again (FNV-1a resumes
+// from its state at the first row that changed; XXH3 is taken again unless
+// the whole frame is the same). Each user keeps a memo of its own.
+struct FrameHashMemo {
+    int format = 0;                  // of the frame remembered; 0: none yet
+    std::vector<uint16_t> previous;  // its pixels
+    std::vector<uint32_t> rowState;  // FNV-1a's state before each row, and after the last
+};
+uint32_t HashFrameAfter(FrameHashMemo& memo, int format, const uint16_t* frame);
