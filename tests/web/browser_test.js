@@ -228,6 +228,14 @@ function WriteLongReplay() {
   fs.writeFileSync(path.join(replayRoot, 'long.keys'), lines.join(''));
 }
 
+// replays/dense.keys: as many of the shortest event lines as fit in 4 MB,
+// all on frame 0: its events alone need more memory than the game starts
+// with, so a game that may not grow its memory stops while reading it.
+function WriteDenseReplay() {
+  const line = '0 up a\n';
+  fs.writeFileSync(path.join(replayRoot, 'dense.keys'), line.repeat(Math.floor((4 * 1024 * 1024 - 64) / line.length)));
+}
+
 // --- the cases ---------------------------------------------------------------
 
 const figures = {};
@@ -419,13 +427,13 @@ const cases = {
       await cut.close();
     }
     // A browser that gives the game no more memory than it starts with: the
-    // longest replay runs out of it, and the abort is shown.
-    WriteLongReplay();
+    // densest replay runs out of it, and the abort is shown.
+    WriteDenseReplay();
     const starved = await context.newPage();
     await starved.evaluateOnNewDocument(() => {
       WebAssembly.Memory.prototype.grow = function () { throw new RangeError('no more memory here'); };
     });
-    await starved.goto(baseUrl + 'index.html?replay=replays/long.keys&fast', { waitUntil: 'load' });
+    await starved.goto(baseUrl + 'index.html?replay=replays/dense.keys&fast', { waitUntil: 'load' });
     await WaitFor(starved, 'window.pelko.aborted !== null', 'the abort');
     const starvedText = await starved.$eval('#message-text', (e) => e.textContent);
     if (!/^Pelko-Dog stopped(: .+| \(.+\))\. Reload the page to start again\.$/.test(starvedText))

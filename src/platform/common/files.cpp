@@ -25,12 +25,15 @@
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/common/files_written.h"
 #include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/plat_process.h"
 #include "platform/plat_report.h"
 
 namespace {
+
+uint64_t filesWritten = 0;
 
 enum SlotKind { kSlotRead, kSlotReplace, kSlotInPlace };
 
@@ -521,11 +524,17 @@ size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count)
     return done;
 }
 
+uint64_t FilesWrittenCount()
+{
+    return filesWritten;
+}
+
 bool PlatCloseFile(PlatFile file)
 {
     if (IsHeldFile(file)) return CloseHeldFile(file);
     FileSlot* slot = SlotOf(file);
     if (slot == nullptr) return false;
+    if (slot->kind != kSlotRead) ++filesWritten;
     bool ok;
     switch (slot->kind) {
     case kSlotRead: ok = close(slot->fd) == 0; break;
