@@ -22,6 +22,7 @@
 
 #include "deadline.h"
 #include "hostile_files.h"
+#include "platform/common/files_written.h"
 #include "platform/common/held_files.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
@@ -210,6 +211,30 @@ TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
     testsupport::Deadline deadline(5, "the score file's open of a FIFO");
     EXPECT_EQ(PlatOpenOrCreateForRead(folder + "/fifo"), kInvalidFile);
     EXPECT_EQ(PlatRegularFileSize(folder + "/fifo"), -1);
+}
+
+// The page looks at the table file only when this count moved: a read
+// leaves it, every file opened for writing moves it once it is closed.
+TEST_F(PlatformFiles, TheWriteCountMovesOnlyWhenAFileWasWritten)
+{
+    const std::string path = folder + "/highscore.dat";
+    const uint64_t before = FilesWrittenCount();
+    PlatFile file = PlatOpenOrCreateForRead(path);
+    ASSERT_NE(file, kInvalidFile);
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(FilesWrittenCount(), before) << "a read";
+    file = PlatOpenForWrite(path);
+    ASSERT_NE(file, kInvalidFile);
+    EXPECT_EQ(PlatWriteFile(file, "table", 5), 5u);
+    EXPECT_EQ(FilesWrittenCount(), before) << "not closed yet";
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(FilesWrittenCount(), before + 1);
+    file = PlatOpenForRead(path);
+    ASSERT_NE(file, kInvalidFile);
+    char buffer[8];
+    EXPECT_EQ(PlatReadFile(file, buffer, sizeof buffer), 5u);
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(FilesWrittenCount(), before + 1) << "a read";
 }
 
 TEST_F(PlatformFiles, AMissingFolderIsNamedOnceWithWhereItWasLookedFor)
