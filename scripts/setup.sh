@@ -66,5 +66,6 @@ PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang
 # tools need node-acorn), node and npm for the test, and the browser.
 PELKO_WEB_PACKAGES=(emscripten node-acorn nodejs chromium)
 # What ./bench.sh needs on top of building: Google Benchmark, a virtual X
-# server and xdotool to resize the window and start a game in it.
-PELKO_BENCH_PACKAGES=(libbenchmark-dev xvfb xdotool)
+# server and xdotool to resize the window and start a game in it, strace to
+# count system calls and GNU time for the reader's memory.
+PELKO_BENCH_PACKAGES=(libbenchmark-dev xvfb xdotool strace time)
