@@ -68,7 +68,7 @@ jobs=${BENCH_JOBS:-$(nproc)}
 EnsurePackages "${PELKO_BUILD_PACKAGES[@]}" "${PELKO_BENCH_PACKAGES[@]}"
 if [ "$part" = all ] || [ "$part" = web ]; then EnsurePackages "${PELKO_WEB_PACKAGES[@]}"; fi
 work=$(mktemp -d /tmp/pelko-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${BENCH_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 Wants() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 # The cores this process may run on, one a line, and the last of them: the
@@ -81,6 +81,10 @@ LastCore() { AllowedCores | tail -n 1; }
 # The last N allowed cores, as taskset takes them ("" when there are fewer).
 LastCores() { local n=$1; [ "$(AllowedCores | wc -l)" -ge "$n" ] && AllowedCores | tail -n "$n" | paste -sd, -; }
 NowNs() { date +%s%N; }
+# Every run of the runner starts from the built-in table: the game keeps
+# its table in the data folder's Graph/, where a run before would have left
+# its own (and a test's run leaves one in the build's).
+FreshTable() { rm -rf "$work/user" "$work/data/Graph/highscore.dat"; }
 
 # Builds the tree at $1 into $1/$2 (Release, benchmarks on); with the web
 # part also the page into $1/$2-web (emscripten, data files from $1/$2).
@@ -108,7 +112,7 @@ MakeRunnerGames() {
     mkdir -p "$work/games"
     for format in 1 2; do
         { [ $format = 2 ] && echo "# format 2"; cat tests/golden/long_game.keys; } >"$work/games/plain$format.keys"
-        rm -rf "$work/user"
+        FreshTable
         XDG_DATA_HOME=$work/user "$runner" --data "$work/data" --keys "$work/games/plain$format.keys" --frames 20000 \
             --trace "$work/games/trace.jsonl" >/dev/null
         { cat "$work/games/plain$format.keys"
@@ -119,7 +123,8 @@ MakeRunnerGames() {
     awk '/^#/ || NF == 0 { next } { f = $1 + 0; if (f > 8000 && $NF == "a") next; if (f >= 8800) exit; print }
         END { print "8800 down start\n8804 up start\n8810 down a\n8814 up a" }' tests/golden/long_game.keys \
         >"$work/games/table.keys"
-    rm -rf "$work/user" "$work/games/runs"
+    FreshTable
+    rm -rf "$work/games/runs"
     mkdir -p "$work/games/runs"
     XDG_DATA_HOME=$work/user "$runner" --data "$work/data" --keys "$work/games/table.keys" --frames 9000 \
         --keep-runs "$work/games/runs" >/dev/null 2>&1 || true
@@ -148,7 +153,7 @@ MakeRunnerGames() {
 RunnerFps() {
     local runner=$1 line fps
     shift
-    rm -rf "$work/user"
+    FreshTable
     line=$(XDG_DATA_HOME=$work/user taskset -c "$core" "$runner" --data "$work/data" "$@" 2>/dev/null) ||
         { echo "-"; return; }
     fps=$(sed -n 's/.*frames_per_s=\([0-9]*\).*/\1/p' <<<"$line")
@@ -159,7 +164,7 @@ RunnerFps() {
 # core, as "MS KB"; "- -" when it fails.
 TimedRun() {
     local start end kb
-    rm -rf "$work/user"
+    FreshTable
     start=$(NowNs)
     XDG_DATA_HOME=$work/user taskset -c "$core" /usr/bin/time -f '%M' -o "$work/time.out" "$@" \
         >/dev/null 2>"$work/timed.err" || { echo "- -"; return; }
