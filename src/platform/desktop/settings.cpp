@@ -25,7 +25,7 @@
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/plat_files.h"
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // overlay) over it (sdl_pause_menu.cpp). The
 // game's own frame is never touched: the picture is drawn into memory of our
 // own and presented in place of the game's.
-#include "platform/sdl/sdl_pause.h"
+#include "platform/desktop/pause.h"
 
 #include <array>
 
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_notice.h"
-#include "platform/sdl/sdl_pause_menu.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/pause_menu.h"
 
 namespace {
 

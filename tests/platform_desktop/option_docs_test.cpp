@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/sdl/sdl_keymap.h"
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 namespace {
 
