@@ -203,7 +203,7 @@ Measure() {
             while read -r name low middle xlow xmid; do
                 Put "screen.$name.min_x" "$xlow"
                 Put "screen.$name.median_x" "$xmid"
-                [ "$name" = BareCopy ] && Put screen.BareCopy.min_ns "$low"
+                if [ "$name" = BareCopy ]; then Put screen.BareCopy.min_ns "$low"; fi
             done
     fi
     if Wants runner || Wants reading || Wants verify; then
