@@ -19,6 +19,7 @@
     3: { title: 'New high score', keys: { up: 'Move', down: 'Move', left: 'Move', right: 'Move', start: 'Type', a: 'Done', b: 'Done' } },
     4: { title: 'Help', keys: { a: 'Back', b: 'Back', start: 'Back' } },
     pause: { title: 'Paused', keys: { up: 'Move', down: 'Move', left: 'Change', right: 'Change', start: 'Choose', a: 'Back', b: 'Back' } },
+    watch: { title: 'Watching a run', keys: { up: 'Faster', down: 'Slower', left: '-5 s', right: '+5 s', start: 'Pause', a: 'Close', b: 'Step' } },
   };
 
   // The legend's lines: the handset keys (their keyboard keys as bound
@@ -32,6 +33,9 @@
     4: [[['start', 'a', 'b'], 'back to the menu']],
     pause: [['\u2191 \u2193', 'move the highlight'], ['\u2190 \u2192', 'change the choice'], ['Enter, Space', 'choose'],
       ['Esc', 'back to the game']],
+    watch: [[['start'], 'pause, play on'], [['b'], 'one frame on (paused)'], [['left', 'right'], '5 s back, on'],
+      ['PgUp, PgDn', 'a minute back, on'], ['Home, End', 'the first frame, the last'], [['up', 'down'], 'faster, slower (+, -)'],
+      [['a'], 'close']],
   };
   var kPageKeys = [[['pause'], 'pause menu'], [['keys'], 'all the keys, and moving them'], [['mute'], 'sound off and on'],
     [['full'], 'full screen']];

@@ -334,8 +334,8 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
-      if (runLink) runs.progress(frame);
       if (watch.on) watch.frameShown(frame);
+      else if (runLink) runs.progress(frame);
       if (restartDue) RestartRun();
       var screen = Module._WebShownScreen();
       if (screen !== status.screen) page.screenShown(screen);
@@ -352,6 +352,7 @@
     showPaused: function (paused) {
       status.paused = paused;
       if (paused) status.pausedAt = performance.now();
+      $('pause-button').textContent = paused ? 'Resume' : 'Pause';
       if (watch.on) {  // the viewer's own words over the picture, no menu
         canvas.classList.toggle('dimmed', paused);
         watch.showPaused(paused);
@@ -370,7 +371,7 @@
     pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
     gameEnded: function () {
       status.ended = true;
-      window.pelkoControls.show(-1);  // no screen of the game is there to use
+      window.pelkoControls.show(watch.on ? 'watch' : -1);  // no screen of the game is there to use
       if (watch.on) watch.ended();
       if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
     },
@@ -428,7 +429,7 @@
     screenShown: function (screen) {
       status.screen = screen;
       if (status.paused) return;
-      window.pelkoControls.show(screen);
+      window.pelkoControls.show(watch.on ? 'watch' : screen);
       Fit();
     },
     replayRefused: function (problem) {
@@ -593,7 +594,7 @@
     status.ended = false;
     status.screen = -1;
     page.showPaused(false);
-    window.pelkoControls.show(-1);
+    window.pelkoControls.show(watch.on ? 'watch' : -1);
     window.Module = {
       canvas: canvas,
       pelkoPage: page,
@@ -631,15 +632,20 @@
       return;
     }
     restartDue = false;
-    var old = window.Module;
     var words = watch.arguments();
+    StopRun();
+    StartGame(words);
+  }
+
+  // The copy of the game running now stops, unheard.
+  function StopRun() {
+    var old = window.Module;
     if (old && old.pelkoPage === page) {
       old.pelkoPage = new Proxy({}, { get: function () { return function () { return null; }; } });
       if (old._WebQuit) old._WebQuit();
     }
-    StartGame(words);
   }
-  watch.start(RestartRun);
+  watch.start(RestartRun, StopRun);
 
   function PlayAgain() {
     $('message').hidden = true;

@@ -31,6 +31,7 @@
     target: null,     // a seek asked for and not yet started
   };
   var restart = null;  // the page's: starts the run again (pelkodog-page.js)
+  var stop = null;     // and stops it where it is
   var seekTimer = 0;
 
   function Frame() { return window.pelko ? window.pelko.frame : -1; }
@@ -47,19 +48,33 @@
     cover.hidden = state.closed || !(paused || seeking);
     $('watch-title').textContent = seeking ? 'SEEKING' : state.ended ? 'END OF RUN' : 'REPLAY PAUSED';
     var shownFrame = seeking ? (state.target !== null ? state.target : state.from) : Math.max(frame, 0);
-    $('watch-where').textContent = 'frame ' + shownFrame + ' of ' + Total() + ', ' + SpeedText(state.speed);
+    $('watch-where').textContent = 'frame ' + (shownFrame + 1) + ' of ' + Total() + ', ' + SpeedText(state.speed);
     $('watch-help').hidden = seeking;
-    $('watch-help').textContent = state.ended ?
-      'A: close   Left, Home: back' :
-      'Start: play   B: one frame\nLeft, Right: 5 s   PgUp, PgDn: 1 min\nHome, End: first, last\nUp, Down: faster, slower';
+    $('watch-help').textContent = state.ended ? 'A: close \u00b7 Left, Home: back' :
+      'Start: play \u00b7 B: one frame\nLeft, Right: 5 s \u00b7 PgUp, PgDn: 1 min\nHome, End: first, last\n' +
+      'Up, Down: faster, slower \u00b7 A: close';
     $('watch-pause').textContent = state.paused && !state.ended ? '\u25b6' : '\u275a\u275a';
     $('watch-speed').textContent = SpeedText(state.speed);
-    $('watch-bar').hidden = state.closed;
-    window.dispatchEvent(new Event('resize'));
+    if ($('watch-bar').hidden !== state.closed) {
+      $('watch-bar').hidden = state.closed;
+      window.dispatchEvent(new Event('resize'));  // the picture makes room for the buttons
+    }
+    Where();
     if (window.pelko) {
       window.pelko.watch = { paused: state.paused, speed: state.speed, ended: state.ended, closed: state.closed,
         from: state.from, seeking: seeking };
     }
+  }
+
+  // How far the run has come, under the picture until the verdict is there.
+  var whereShownAt = 0;
+  function Where() {
+    var frame = Frame();
+    var now = performance.now();
+    if (state.closed || opened.verdict !== null || (now - whereShownAt < 100 && !state.paused) || frame < state.from) return;
+    whereShownAt = now;
+    $('run-verdict').textContent = 'Watching the run: frame ' + (frame + 1).toLocaleString('en') + ' of ' +
+      Total().toLocaleString('en');
   }
 
   // Starts the run again from its start to frame (0 to the last).
@@ -111,7 +126,13 @@
     case 'home': SeekTo(0); return true;
     case 'end': SeekTo(Total() - 1); return true;
     case 'close':
-      if (!state.ended) return true;
+      if (!state.ended) {
+        stop();
+        clearTimeout(seekTimer);
+        state.target = null;
+        state.seeking = false;
+        if (opened.verdict === null) $('run-verdict').textContent = 'Watching stopped at frame ' + (Frame() + 1) + ' of ' + Total() + '.';
+      }
       state.closed = true;
       $('run-watch').hidden = false;
       Draw();
@@ -151,7 +172,10 @@
   window.pelkoWatch = {
     on: on,
     state: state,
-    start: function (restartRun) { restart = restartRun; },
+    start: function (restartRun, stopRun) {
+      restart = restartRun;
+      stop = stopRun;
+    },
     // The game's arguments for this start of the run.
     arguments: function () {
       var words = ['--speed', String(state.speed), '--from', String(state.from)];
@@ -169,6 +193,7 @@
         state.seeking = false;
         Draw();
       }
+      Where();
     },
     ended: function () {
       if (state.target !== null) return;
