@@ -292,6 +292,30 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'a controller button moved to the pause menu opens it, stays open as it is let go, and closes it again'(context) {
+    const page = await OpenPage(context, { beforeLoad: FakePad });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    await page.keyboard.press('F1');
+    await WaitFor(page, 'window.pelko.keysPage && window.pelko.keysPage.open', 'the Keys page');
+    await page.click('#pause-keys-table tr[data-key="pause"]');
+    await PressPad(page, 8);
+    await WaitFor(page, '/^button Back is C\'s: press it again/.test(window.pelko.keysPage.note)', 'Back named');
+    await PressPad(page, 8);
+    await WaitFor(page, 'window.pelko.keysPage.waiting === null', 'Back moved');
+    await ExpectKeys(page, 'pause', ['p', 'Pause'], [8], 'the pause menu with Back');
+    await ExpectKeys(page, 'c', ['c'], [2], 'C without Back');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await WaitFor(page, '!window.pelko.paused', 'the game');
+    await PressPad(page, 8);
+    await WaitFor(page, 'window.pelko.paused && window.pelko.pauseMenu.open', 'the pause menu by Back');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    if (!(await Status(page, 'pauseMenu.open'))) throw new Error('the menu closed as Back was let go');
+    await PressPad(page, 8);
+    await WaitFor(page, '!window.pelko.paused && !window.pelko.pauseMenu.open', 'Back again: the game');
+    NoProblems(page);
+  },
+
   async 'damaged keys in storage are not taken: the page starts with the defaults'(context) {
     const page = await OpenPage(context);
     const damaged = [

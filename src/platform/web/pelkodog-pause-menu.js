@@ -213,8 +213,8 @@
       for (var button = 0; button < kPadButtons; ++button) {
         var id = p + ':' + button;
         var down = button < pad.buttons.length && pad.buttons[button].pressed;
-        if (padWasDown[id] && !down) PadButtonUp(button);
-        padWasDown[id] = down;
+        if (padWasDown[id] === true && !down) PadButtonUp(button);
+        padWasDown[id] = down && padWasDown[id] === 'held' ? 'held' : down;
       }
     }
   }
@@ -232,11 +232,13 @@
   function WatchPads(on) {
     if (on && !padTimer) {
       padWasDown = {};
-      // The buttons down as the menu opens are not pressed in it.
+      // The buttons down as the menu opens (the one that opened it) are not
+      // pressed in it: their release does nothing.
       var pads = navigator.getGamepads ? navigator.getGamepads() : [];
       for (var p = 0; p < pads.length; ++p) {
         if (!pads[p]) continue;
-        for (var button = 0; button < kPadButtons; ++button) padWasDown[p + ':' + button] = button < pads[p].buttons.length && pads[p].buttons[button].pressed;
+        for (var button = 0; button < kPadButtons; ++button)
+          padWasDown[p + ':' + button] = button < pads[p].buttons.length && pads[p].buttons[button].pressed ? 'held' : false;
       }
       padTimer = setInterval(PollPads, 30);
     } else if (!on && padTimer) {
