@@ -372,6 +372,12 @@ const cases = {
     await ExpectFrame(page, hashes, paused + 1 + 161, '5 s on');
     await page.keyboard.press('ArrowLeft');
     await ExpectFrame(page, hashes, paused + 1, '5 s back');
+    // Right held: each repeat seeks on, and the seeks add up.
+    await page.keyboard.down('ArrowRight');
+    await page.keyboard.down('ArrowRight');
+    await page.keyboard.down('ArrowRight');
+    await page.keyboard.up('ArrowRight');
+    await ExpectFrame(page, hashes, Math.min(total - 1, paused + 1 + 3 * 161), 'Right held');
     await page.keyboard.press('PageDown');  // a minute on: past the end, the last frame
     await ExpectFrame(page, hashes, total - 1, 'a minute on');
     await page.keyboard.press('Home');

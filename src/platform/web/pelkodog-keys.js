@@ -1,10 +1,7 @@
-// Which keyboard keys and controller buttons stand for each handset key (Up,
-// Down, Left, Right, A, B, Start, C) and for each of the page's own (the
-// pause menu, the keys list, sound, full screen), and the pause menu's Keys
-// page that moves them. The game's code asks here (web_library.js) what a
-// key or a button is, so it only ever hears the handset's key messages: a
-// recording holds those, never the keys that made them. The player's keys
-// are kept with the page's other choices (pelkodog.choices, its "keys").
+// The keyboard keys and controller buttons of each handset key and of the
+// page's own, and the pause menu's Keys page that moves them (kept in
+// pelkodog.choices). The game's code asks here what a key stands for, so it
+// only ever hears handset keys: a recording never holds the keys that made them.
 (function () {
   'use strict';
 
@@ -113,7 +110,7 @@
     open: false,
     selected: 0,
     waiting: null,  // the id whose key is awaited
-    moving: null,   // { kind, value, from }: the key named, to move on its second press
+    moving: null,   // { kind, value }: the key named, to move on its second press
     note: '',
     onBack: null,
   };

@@ -1,12 +1,7 @@
-// Watch: a run shown at a pace the player steers, as the desktop's viewer
-// does. Start (Enter, Space) pauses and plays on, B one frame on while
-// paused, Up and Down (or + and -) faster and slower from 1/2x to 8x, Left
-// and Right 5 seconds back and on, Page Up and Page Down a minute, Home and
-// End the first frame and the last; the same by the buttons under the
-// picture and the on-screen keys. A seek starts the run again from its
-// start, run as fast and unseen as the check of a link, up to the frame
-// sought (pelkodog-page.js restarts the game for it). At the end of the run
-// the last frame stays, saying so, until A.
+// Watch steered as the desktop's viewer: pause, one frame, 1/2x to 8x, 5 s
+// and minute seeks, the first and last frame, by the keys, the buttons under
+// the picture and the on-screen keys. A seek starts the run again, unseen
+// and fast up to the frame sought; the end of the run stays until A.
 (function () {
   'use strict';
 
@@ -25,7 +20,7 @@
     speed: 2,
     paused: false,
     ended: false,     // the run has run to its end: its last frame stays
-    closed: false,    // A after the end
+    closed: false,    // A: no more of it here
     from: 0,          // the frame this start of the run shows first
     seeking: false,   // the frames before it run unseen
     target: null,     // a seek asked for and not yet started
@@ -102,10 +97,11 @@
   function Do(what) {
     if (!on) return false;
     var game = window.Module;
+    if (!game || !game._WebSetPaused) return true;  // no copy of the game is running yet
     switch (what) {
     case 'pause':
       if (state.ended || state.target !== null) return true;
-      if (game && game._WebSetPaused) game._WebSetPaused(state.paused ? 0 : 1);
+      game._WebSetPaused(state.paused ? 0 : 1);
       return true;
     case 'step':
       if (state.ended || state.target !== null) return true;
@@ -116,7 +112,7 @@
       var at = kSpeeds.indexOf(state.speed) + (what === 'faster' ? 1 : -1);
       if (at < 0 || at >= kSpeeds.length) return true;
       state.speed = kSpeeds[at];
-      if (game && game._WebSetReplaySpeed && !state.ended) game._WebSetReplaySpeed(state.speed);
+      if (!state.ended) game._WebSetReplaySpeed(state.speed);
       Draw();
       return true;
     case 'back': SeekTo(Base() - kFiveSeconds); return true;
