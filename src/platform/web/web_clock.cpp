@@ -76,7 +76,8 @@ uint32_t LiveGameTick()
 
 void WaitWhilePaused()
 {
-    while (paused && !stopRequested && !stepRequested) Nap(kPausedNapMs / 5);
+    // A watched run looks more often, so that a step follows its key at once.
+    while (paused && !stopRequested && !stepRequested) Nap(virtualClock ? kPausedNapMs / 5 : kPausedNapMs);
     stepRequested = false;
 }
 
