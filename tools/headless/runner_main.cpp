@@ -26,6 +26,7 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
@@ -248,23 +249,13 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-std::string OwnDirectory()
-{
-    std::vector<char> buffer(4096);
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) return ".";
-    std::string path(buffer.data(), static_cast<size_t>(length));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // A viewer that goes away ends the stream at the next write, not the runner.
     std::signal(SIGPIPE, SIG_IGN);
-    settings.dataDir = OwnDirectory();
+    settings.dataDir = ProgramFolder();
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 
