@@ -188,8 +188,3 @@ void SdlNameTypingReset()
     startDown = startTypes = confirmDown = typing = false;
     swallowed.fill(SDLK_UNKNOWN);
 }
-
-int SdlNameTypingPending()
-{
-    return static_cast<int>(queueCount);
-}

@@ -134,11 +134,6 @@ bool WebTakeYielded()
     return was;
 }
 
-void WebNoteYield()
-{
-    yielded = true;
-}
-
 void WebRequestStop()
 {
     stopRequested = true;

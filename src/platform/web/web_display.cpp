@@ -28,11 +28,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebShownFrameHash()
     return HashFrameFor(WebReplaying() ? WebReplayFormat() : kRecordingFormatFnv, displayPixels.data());
 }
 
-int WebPresentations()
-{
-    return presentations;
-}
-
 void WebResetPresentations()
 {
     presentations = 0;

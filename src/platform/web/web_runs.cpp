@@ -88,11 +88,6 @@ int WebRunsOpen(const std::string& path, std::string& problem)
     return 0;
 }
 
-bool WebRunsJudging()
-{
-    return mode == kRunsJudging;
-}
-
 void WebRunsKey(bool down, int16_t code)
 {
     if (mode == kRunsRecording) RunRecordKey(down, code);
