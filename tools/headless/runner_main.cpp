@@ -26,6 +26,7 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "handset/frame.h"
 #include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
@@ -40,7 +41,6 @@
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "shell/entry.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace {
@@ -165,8 +165,8 @@ void TakeShots(long frame, const uint16_t* presented)
 // zero bytes, then its 176 x 220 RGB565 pixels. False once nobody reads.
 bool StreamFrame(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
 {
-    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
-                       static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8), static_cast<uint8_t>(frame >> 16),
+                       static_cast<uint8_t>(frame >> 24)};
     for (const void* clip : sounds) {
         if (clip != nullptr && clip == barkClip) head[4] |= 1;
         if (clip != nullptr && clip == clickClip) head[4] |= 2;
@@ -211,7 +211,7 @@ void OnPresent(int presentation, const uint16_t* presented)
     // A table entry saved by this frame (facts for a run being verified).
     FollowTableSave(follow, FrameOfPresentation(presentation));
     if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
-    std::vector<const void*> sounds;  // the clips this frame started, for the trace
+    std::vector<const void*> sounds;                     // the clips this frame started, for the trace
     if (traceFile != nullptr || settings.streamFrom >= 0)
         sounds = HeadlessTakeSoundLog();
     else

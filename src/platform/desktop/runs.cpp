@@ -18,8 +18,8 @@
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/run_record.h"
-#include "platform/platform.h"
 #include "platform/desktop/process.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -59,8 +59,10 @@ std::vector<KeptRun> ReadKeptRuns(const std::string& folder, std::vector<std::st
         run.path = folder + "/" + name;
         Recording recording;
         std::string problem;
-        if (ReadRunFile(run.path, recording, run.claim, problem) == 0) runs.push_back(run);
-        else if (unreadable != nullptr) unreadable->push_back(run.path + ": " + problem);
+        if (ReadRunFile(run.path, recording, run.claim, problem) == 0)
+            runs.push_back(run);
+        else if (unreadable != nullptr)
+            unreadable->push_back(run.path + ": " + problem);
     }
     closedir(directory);
     // Oldest first: of two runs of the same name and score, the older one
@@ -154,8 +156,10 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
     const std::string verifier = ProgramFolder() + "/pelkodog-headless";
     if (access(verifier.c_str(), X_OK) != 0) {
         const std::string problem = "cannot verify: no verifier " + verifier + " beside the game";
-        if (verdict != nullptr) *verdict = problem;
-        else std::printf("%s: %s\n", path.c_str(), problem.c_str());
+        if (verdict != nullptr)
+            *verdict = problem;
+        else
+            std::printf("%s: %s\n", path.c_str(), problem.c_str());
         return 2;
     }
     std::vector<std::string> words = {verifier};
@@ -299,8 +303,10 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
     const std::string link = ShareLinkFor(text, pageAddress);
     const size_t data = link.size() - pageAddress.size() - 5;
     if (data > kShareLinkLimit) {
-        std::fprintf(stderr, "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
-                     path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
+        std::fprintf(
+            stderr,
+            "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
+            path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
         return 2;
     }
     std::printf("%s\n", link.c_str());

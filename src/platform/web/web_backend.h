@@ -134,7 +134,6 @@ bool WebHoldsLock();
 
 // --- helpers -----------------------------------------------------------------
 
-
 // The functions of web_library.js.
 extern "C" {
 void web_present(const uint16_t* frame, int width, int height);
