@@ -8,13 +8,14 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/text.h"
-#include "platform/platform.h"
-#include "screens/fixed_layers.h"
-#include "scores/high_score_table.h"
 #include "handset/frame.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
+#include "scores/high_score_table.h"
+#include "screens/panel_layer.h"
 
 // Never reset: the highlight, shift and caps carry over to the next entry.
 int32_t shiftOn = 0;
@@ -141,13 +142,13 @@ void NewHighScoreFrame()
 {
     // The panel covers the backdrop's last 23 rows. The backdrop with the
     // heading, and the panel with OK, never change: prepared once at loading.
-    ShowFixedLayer(NameEntryTopLayer);
+    if (!CopyPreparedLayer(NameEntryTopLayer)) DrawNewHighScoreFixedLayer();
     DrawBoldSmallText("Your score :", 2, 20, kYellow);
     char scoreText[16];
     std::snprintf(scoreText, sizeof(scoreText), "%d", static_cast<int>(score));
     DrawBoldSmallText(scoreText, 110, 20, kYellow);
     DrawSmallText("Name :", 2, 40, kYellow);
-    ShowFixedLayer(PanelWithOkLayer);
+    ShowPanelWithOk();
     NameKeyboardFrame();
 }
 

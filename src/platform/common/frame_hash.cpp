@@ -9,11 +9,13 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "platform/plat_display.h"
+
 namespace {
 
-constexpr size_t kFrameRows = 220;
-constexpr size_t kRowPixels = 176;
-constexpr size_t kFrameBytes = kRowPixels * kFrameRows * 2;
+constexpr size_t kFrameRows = kPictureHeight;
+constexpr size_t kRowPixels = kPictureWidth;
+constexpr size_t kFrameBytes = kPicturePixels * 2;
 
 uint32_t FnvBytes(uint32_t hash, const uint8_t* bytes, size_t count)
 {

@@ -20,13 +20,12 @@
 #endif
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/desktop/pause.h"
+#include "platform/sdl/sdl_desktop_fit.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
-
-constexpr int kFrameWidth = 176;
-constexpr int kFrameHeight = 220;
 
 // Full screen made by hand (no window manager): where the window was.
 bool coveringDesktop = false;
@@ -117,7 +116,7 @@ int SdlWindowScale(int wanted)
 {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted > 0 ? wanted : 1;
-    const int fits = std::max(1, std::min(usable.w / kFrameWidth, usable.h / kFrameHeight));
+    const int fits = std::max(1, std::min(usable.w / kPictureWidth, usable.h / kPictureHeight));
     if (wanted <= 0) return fits;
     if (wanted <= fits) return wanted;
     // A window larger than the desktop opens partly off it, its controls
@@ -147,10 +146,37 @@ void SdlSetFullScreen(bool full)
     } else {
         CoverDesktop(window, true);
     }
-    SdlRedrawPause();
+    SdlTellProgram(kProgramExposed);
 }
 
 void SdlForgetFullScreen()
 {
     coveringDesktop = false;
+}
+
+bool SdlWindowSize(int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return false;
+    SDL_GetWindowSize(window, width, height);
+    return true;
+}
+
+void SdlSetWindowSize(int width, int height)
+{
+    SDL_Window* window = SdlWindow();
+    if (window != nullptr) SDL_SetWindowSize(window, width, height);
+}
+
+bool SdlUsableArea(int* width, int* height)
+{
+    SDL_Window* window = SdlWindow();
+    const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return false;
+    *width = usable.w;
+    *height = usable.h;
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // The handset's keys, in the order of its default key list; a key's index is
 // also its bit in a controller's mask of held keys.
@@ -52,6 +53,11 @@ enum DesktopCommand {
     kCommandKeys,        // F1: the key overlay
 };
 
+// The default keys of a handset key, and the keys of a command, as --help
+// names them ("X, Escape"; "F11, Alt+Enter").
+std::string DefaultKeyWords(int handsetKey);
+std::string CommandKeyWords(DesktopCommand command);
+
 // True for a key that belongs to a desktop command (Enter only with Alt).
 bool IsCommandKey(SDL_Keycode key);
 
@@ -90,3 +96,8 @@ DesktopCommand CommandOfButton(uint8_t button);
 uint8_t StickKeys(uint8_t axis, int16_t value, int deadZone, uint8_t before);
 
 constexpr int kDefaultStickDeadZone = 12000;  // of 32767: a resting stick never turns the dog
+
+// A key's name as the desktop shows it ("" for none), and the key of a name
+// (SDLK_UNKNOWN for none).
+const char* KeyName(SDL_Keycode key);
+SDL_Keycode KeyNamed(const char* name);

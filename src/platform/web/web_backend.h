@@ -26,7 +26,6 @@ uint32_t WebFirstTick();
 
 // True once the browser has had a turn since the last call.
 bool WebTakeYielded();
-void WebNoteYield();
 
 // A fast replay gives the browser a turn (to draw, to take input) only now
 // and then: true when one is due (always, when no fast replay runs).
@@ -36,6 +35,13 @@ bool WebFastReplay();
 
 // Set when another tab took the game over, or the page wants the game to end.
 void WebRequestStop();
+
+// Watch: the run runs fast and unseen until frame, shown first (and paused
+// on, when asked), then at halves of the game's pace.
+void WebWatchFrom(long frame, bool pausedThere, int halves);
+// Before frame is presented.
+void WebWatchFrameDue(long frame);
+extern "C" void WebSetReplaySpeed(int halves);
 
 // --- window, messages and keys (web_window.cpp) -----------------------------
 
@@ -59,9 +65,7 @@ void WebResetWindow();
 
 // --- display (web_display.cpp) ----------------------------------------------
 
-// Number of presentations since the game started; the count starts again
-// when the game does.
-int WebPresentations();
+// The count of presentations starts again (the game starts again).
 void WebResetPresentations();
 
 // --- replay (web_replay.cpp) ------------------------------------------------
@@ -100,7 +104,6 @@ bool WebRunsRecording();
 // Opens the run at path (a link's, in either form) to judge it as it
 // replays: 0, or 2 (it cannot be read) with problem saying why.
 int WebRunsOpen(const std::string& path, std::string& problem);
-bool WebRunsJudging();
 
 // A handset key message or a close that reached the game's window.
 void WebRunsKey(bool down, int16_t code);
@@ -131,7 +134,6 @@ bool WebHoldsLock();
 
 // --- helpers -----------------------------------------------------------------
 
-
 // The functions of web_library.js.
 extern "C" {
 void web_present(const uint16_t* frame, int width, int height);
@@ -148,6 +150,8 @@ int web_save_scores(const uint8_t* bytes, int size);
 void web_toggle_fullscreen();
 void web_toggle_mute();
 int web_pause_on_focus_loss();
+int web_key_binding(const char* key);
+int web_pad_binding(int button);
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);

@@ -8,18 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
+#include "handset/loop_state.h"
 #include "platform/desktop/choices.h"
+#include "platform/desktop/driver_link.h"
 #include "platform/desktop/instance.h"
-#include "platform/sdl/sdl_name_typing.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/process.h"
 #include "platform/desktop/record.h"
 #include "platform/desktop/runs.h"
 #include "platform/desktop/viewer.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_name_typing.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "handset/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
@@ -31,10 +34,11 @@ namespace {
 constexpr int kShowNormal = 5;
 constexpr int kExitBadCommandLine = 2;
 
-// The game's name keyboard for the name typed on the desktop's keyboard.
+// The game's name keyboard for the name typed on the desktop's keyboard
+// (none while the window shows the replay viewer's frames).
 bool ReadNameKeyboard(NameKeyboardView* view)
 {
-    if (screen != NewHighScore) return false;
+    if (screen != NewHighScore || SdlReplayRuns()) return false;
     view->row = keyRow;
     view->column = keyColumn;
     view->slideX = cursorSlideX;
@@ -85,9 +89,10 @@ int main(int argc, char** argv)
     // The choices kept from the pause menu, then the settings file and the
     // command line over them.
     ApplyChoices(SdlLoadKeptChoices(), &desktopOptions);
-    SdlFindOverriddenChoices(settingsPath, commandLine);
     std::vector<std::string> warnings;
-    LoadSettings(settingsPath, &desktopOptions, &warnings);
+    std::vector<int> settingsGiven;
+    LoadSettings(settingsPath, &desktopOptions, &warnings, &settingsGiven);
+    SdlFindOverriddenChoices(settingsGiven, commandLine);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
@@ -101,6 +106,7 @@ int main(int argc, char** argv)
 
     InstallQuitSignals();
     SdlSetNameKeyboardReader(ReadNameKeyboard);
+    ConnectDesktopProgram();
     BackendSession session;
     if (!session.started) {
         std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
