@@ -225,7 +225,7 @@ TEST_F(PlatformFiles, TheWriteCountMovesOnlyWhenAFileWasWritten)
 {
     const std::string path = folder + "/highscore.dat";
     const uint64_t before = FilesWrittenCount();
-    PlatFile file = PlatOpenOrCreateForRead(path);
+    PlatFile file = OpenOrCreateForRead(path);
     ASSERT_NE(file, kInvalidFile);
     EXPECT_TRUE(PlatCloseFile(file));
     EXPECT_EQ(FilesWrittenCount(), before) << "a read";
