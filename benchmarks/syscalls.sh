@@ -4,6 +4,7 @@
 # SECONDS in play (Return sent to the window in between), the frames from
 # its presentation log (PELKODOG_FRAME_LOG). Prints name=value lines.
 # Usage: syscalls.sh PROGRAM [SECONDS]
+# SYSCALLS_KEEP=PREFIX keeps strace's tables as PREFIX.menu and PREFIX.play.
 set -u
 PROGRAM=$1
 SECONDS_EACH=${2:-5}
@@ -36,6 +37,7 @@ Phase() {
     before=$(wc -l <"$work/frames.log")
     timeout -s INT "$SECONDS_EACH" strace -c -f -p "$program" -o "$work/$name.strace" 2>/dev/null
     after=$(wc -l <"$work/frames.log")
+    [ -n "${SYSCALLS_KEEP:-}" ] && cp "$work/$name.strace" "$SYSCALLS_KEEP.$name"
     calls=$(awk '$NF == "total" { print $(NF - 2) }' "$work/$name.strace")
     awk -v calls="${calls:-0}" -v frames=$((after - before)) -v name="$name" \
         'BEGIN { if (frames > 0) printf "%s_syscalls_per_frame=%.2f\n", name, calls / frames }'
