@@ -46,6 +46,8 @@ uint32_t HashFrameFor(int format, const uint16_t* frame)
 
 uint32_t HashFrameAfter(FrameHashMemo& memo, int format, const uint16_t* frame)
 {
+    // XXH3 takes a few frame copies' time: comparing and keeping the rows would cost more than it saves.
+    if (format != kRecordingFormatFnv) return HashFrameFor(format, frame);
     const size_t rowBytes = kRowPixels * 2;
     size_t row = 0;  // the first row that differs from the frame remembered
     if (memo.format == format) {
@@ -59,7 +61,6 @@ uint32_t HashFrameAfter(FrameHashMemo& memo, int format, const uint16_t* frame)
         memo.rowState.assign(kFrameRows + 1, 2166136261u);
     }
     std::memcpy(&memo.previous[row * kRowPixels], frame + row * kRowPixels, kFrameBytes - row * rowBytes);
-    if (format != kRecordingFormatFnv) return memo.rowState[kFrameRows] = HashFrameFor(format, frame);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(frame);
     uint32_t hash = memo.rowState[row];
     for (size_t at = row; at < kFrameRows; ++at) {

@@ -26,12 +26,13 @@ uint32_t HashFrameFor(int format, const uint16_t* frame);
 uint32_t HashFrame(const uint16_t* frame);
 
 // Hashing the frames of a run one after another, as the runner's trace
-// does: the result is HashFrameFor's, but the rows a frame shares from the
-// top with the frame hashed before it are not hashed again (FNV-1a resumes
-// from its state at the first row that changed; XXH3 is taken again unless
-// the whole frame is the same). Each user keeps a memo of its own.
+// does: the result is HashFrameFor's, but in format 1 the rows a frame
+// shares from the top with the frame hashed before it are not hashed again
+// (FNV-1a resumes from its state at the first row that changed); format 2
+// is hashed whole, as fast as the comparison would be. Each user keeps a
+// memo of its own.
 struct FrameHashMemo {
-    int format = 0;                  // of the frame remembered; 0: none yet
+    int format = 0;                  // of the frame remembered (1); 0: none yet
     std::vector<uint16_t> previous;  // its pixels
     std::vector<uint32_t> rowState;  // FNV-1a's state before each row, and after the last
 };
