@@ -175,13 +175,16 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     ASSERT_FALSE(run.empty());
     const std::vector<std::string> lines = Lines(run);
     // The date is the wall clock's when the run was kept: only its form is checked.
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8811 "
+    // The run starts at the game's first frame (frame 151 of the program).
+    EXPECT_NE(run.find("\n# format 3\n"), std::string::npos) << run.substr(0, 800);
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8660 "
                                                           "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
         << lines.back();
     EXPECT_FALSE(std::filesystem::exists(folder + "/runs/run-2.run"));
     const Output verdict = Verify(run);
     EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
-    EXPECT_EQ(verdict.text, folder + "/check.run: verified: 1,183 points by 1, rank 1, 7 webs, 8,811 frames\n");
+    EXPECT_EQ(verdict.text, folder + "/check.run: verified: 1,183 points by 1, rank 1 in the table this run started "
+                                     "from, 7 webs, 8,660 frames\n");
     // A run of the recorded game of a new high score, too.
     const std::string recorded = PELKO_GOLDEN_DIR "/../recordings/new-high-score.rec";
     const Output kept = Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " +
@@ -189,7 +192,9 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     ASSERT_EQ(kept.exitCode, 0) << kept.text;
     const Output second = Verify(runner::ReadFile(folder + "/runs/run-1.run"));
     EXPECT_EQ(second.exitCode, 0) << second.text;
-    EXPECT_NE(second.text.find("verified: 12 points by 00o, rank 10, 0 webs"), std::string::npos) << second.text;
+    EXPECT_NE(second.text.find("verified: 12 points by 00o, rank 10 in the table this run started from, 0 webs"),
+              std::string::npos)
+        << second.text;
 }
 
 TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
@@ -233,12 +238,12 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
          "not verified: frame " + crowdedFrame + " holds more key messages than the window's queue takes"},
         {"cut short", Joined(cutShort), 2, "cannot read the run: cut short (it does not end with its result line)"},
         {"shortened to an earlier frame",
-         edited("# frames-run 8811\n" + result, "# frames-run 8700\n" + edited("frames 8811", "frames 8700")
+         edited("# frames-run 8660\n" + result, "# frames-run 8600\n" + edited("frames 8660", "frames 8600")
                                                                                   .substr(run.rfind("# result"))),
-         3, "not verified: the replay saved no new high score in its last frame (frame 8699)"},
+         3, "not verified: the replay saved no new high score in its last frame (frame 8599)"},
         {"of other rules", edited("# behaviour 1", "# behaviour 2"), 2,
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
-        {"a line after the result", run + "8811 down a\n", 2, "not the run's last line"},
+        {"a line after the result", run + "8660 down a\n", 2, "not the run's last line"},
     };
     for (const auto& c : cases) {
         const Output verdict = Verify(c.text);

@@ -9,6 +9,7 @@
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
+#include "screens/game_start.h"
 #include "shell/keys.h"
 #include "shell/loop_state.h"
 
@@ -73,6 +74,7 @@ void ChooseItem()
     PlayClip(barkClip);
     switch (menuItem) {
     case 0:
+        NoteGameStart();
         NewGame();
         screen = Play;
         break;

@@ -8,6 +8,7 @@
 #include "gfx/data_dirs.h"
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
+#include "screens/game_start.h"
 #include "screens/help_screen.h"
 #include "screens/high_score_table.h"
 #include "screens/main_menu.h"
@@ -41,6 +42,8 @@ void RunGame()
 {
     ResolveDataDirectories();
     LoadAssets();
+    // A replay of a run plays on from where its game started.
+    StartRecordedGame();
     if (frameBuffer != nullptr) ClearFrame(0);  // the window may be gone already
     for (;;) {
         // A frame starts at the first tick more than 30 ms after the previous

@@ -11,7 +11,7 @@
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
 //                     [--record FILE] [--keep-runs DIR]
-//   pelkodog-headless [--data DIR] --verify RUN
+//   pelkodog-headless [--data DIR] --verify RUN [--table FILE]
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +26,7 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "platform/common/excerpt.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
@@ -254,6 +255,26 @@ void OnPresent(int presentation, const uint16_t* presented)
     QueueEventsForFrame(frame + 1);
 }
 
+// The table of --table: its first 200 bytes over the built-in table, as the
+// game reads highscore.dat.
+bool ReadRankTable(const std::string& path, RankTable& table, std::string& problem)
+{
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, 64 * 1024, &text, &reason);
+    if (read != kWholeReadDone) {
+        problem = "cannot read the table " + EscapedExcerpt(path, 4096) + ": " +
+                  (read == kWholeReadMissing ? std::string("no such file") : reason);
+        return false;
+    }
+    FillBuiltInHighScores();
+    const uint8_t* builtIn = reinterpret_cast<const uint8_t*>(highScores.data());
+    for (size_t i = 0; i < kRecordedTableBytes; ++i)
+        table.bytes[i] = i < text.size() ? static_cast<uint8_t>(text[i]) : builtIn[i];
+    table.name = EscapedExcerpt(path, 4096);
+    return true;
+}
+
 int Usage(const std::string& problem)
 {
     std::fprintf(stderr, "pelkodog-headless: %s\n%s", problem.c_str(), kRunnerUsage);
@@ -285,12 +306,17 @@ int main(int argc, char** argv)
         return 0;
     }
     RunClaim claim;
+    RankTable otherTable;
     if (settings.verify) {
         std::string problem;
         const int code = ReadRunFile(settings.keysPath, recording, claim, problem);
         if (code != 0) {
-            std::printf("%s: %s\n", settings.keysPath.c_str(), problem.c_str());
+            std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), problem.c_str());
             return code;
+        }
+        if (!settings.tablePath.empty() && !ReadRankTable(settings.tablePath, otherTable, problem)) {
+            std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), problem.c_str());
+            return 2;
         }
     } else if (!settings.keysPath.empty()) {
         // The one reader of outside files: never blocks on a FIFO, never
@@ -319,6 +345,8 @@ int main(int argc, char** argv)
         settings.frameLimit = RecordingExtent(recording);
     recordingCheck.recording = &recording;
     recordingFeed.recording = &recording;
+    // A run that starts at a game plays on from where that game started.
+    OfferRecordedGameStart(recording);
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
         if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);
@@ -349,9 +377,12 @@ int main(int argc, char** argv)
         outcome.differs = recordingDiffers;
         outcome.difference = difference;
         outcome.framesRun = framesRun;
+        outcome.startsAtGame = recording.hasGameStart;
+        outcome.oddity = RunClockOddity(recording);
+        if (!settings.tablePath.empty()) outcome.otherTable = &otherTable;
         std::string verdict;
         const int code = JudgeRun(claim, outcome, verdict);
-        std::printf("%s: %s\n", settings.keysPath.c_str(), verdict.c_str());
+        std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), verdict.c_str());
         return code;
     }
     if (!settings.recordPath.empty()) {

@@ -1,5 +1,5 @@
-// Kept runs in the page. The game played here is recorded from the page's
-// start, in memory (run_record.h); whenever a frame saves the table with a
+// Kept runs in the page. Each game played here is recorded from its first
+// frame, in memory (run_record.h); whenever a frame saves the table with a
 // new entry, the run it makes goes to the page, in the short form a share
 // link carries, and the page keeps it in the browser's storage beside the
 // table. A run opened in the page (a shared link, or Watch) is read by the
@@ -22,8 +22,9 @@
 namespace {
 
 // The page's game has memory of a fixed size, and a run keeps only as much
-// as a link can carry: past this much text (hours of play: a game of key
-// presses takes some 2 bytes a frame) the page records no more and says so.
+// as a link can carry: past this much text in one game (hours of play: a
+// game of key presses takes some 2 bytes a frame) the page records no more
+// and says so.
 constexpr size_t kPageRecordLimit = 1024 * 1024;
 
 enum RunsMode { kRunsOff, kRunsRecording, kRunsJudging };
@@ -42,6 +43,8 @@ void Judge()
 {
     if (judged) return;
     judged = true;
+    outcome.startsAtGame = run.hasGameStart;
+    outcome.oddity = RunClockOddity(run);
     std::string verdict;
     const int code = JudgeRun(claim, outcome, verdict);
     web_run_verdict(code, verdict.c_str());
@@ -61,6 +64,7 @@ void WebRunsRecord(const uint8_t* table)
 {
     RunRecordReset();
     RunRecordSetup(PELKODOG_VERSION, table);
+    RunRecordKeepSession(false);  // the page keeps runs, never the whole visit
     presentations = 0;
     mode = kRunsRecording;
 }
@@ -117,7 +121,7 @@ void WebRunsPresented(const uint16_t* frame)
             const std::string linkText = CompactRecordingText(text);
             web_keep_run(linkText.c_str(), static_cast<int>(linkText.size()), made.rank, made.score);
         }
-        if (RunRecordStopped() || RunRecordHeader().size() + RunRecordBody().size() > kPageRecordLimit) {
+        if (RunRecordGameStopped() || RunRecordGameSize() > kPageRecordLimit) {
             RunRecordReset();  // its memory back to the game
             mode = kRunsOff;
             web_runs_stopped();
