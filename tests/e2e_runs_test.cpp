@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/recording.h"
+#include "platform/common/run_file.h"
 #include "runner_harness.h"
 
 namespace {
@@ -82,6 +84,52 @@ std::string LongGameToTheTable()
     return keys + "8800 down start\n8804 up start\n8810 down a\n8814 up a\n";
 }
 
+// A table any finished game enters: ten entries of -1 points.
+std::string TableOfLowScores()
+{
+    std::string table;
+    for (int entry = 0; entry < 10; ++entry) table += std::string("Low\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\0\0\0\0", 20);
+    return table;
+}
+
+// The dog is sent on, right and left by turns, every 60 frames from frame
+// from to frame to: it climbs and is caught until the game ends.
+std::string SendTheDogOn(long from, long to)
+{
+    std::string keys;
+    for (long frame = from; frame < to; frame += 60)
+        keys += std::to_string(frame) + " down right\n" + std::to_string(frame + 2) + " up right\n" +
+                std::to_string(frame + 30) + " down left\n" + std::to_string(frame + 32) + " up left\n";
+    return keys;
+}
+
+// The first frame of a trace after frame after whose screen is screen; -1 if none.
+long FirstFrameOnScreen(const runner::Run& run, long after, long screen)
+{
+    for (const std::string& line : run.trace)
+        if (runner::Field(line, "frame") > after && runner::Field(line, "screen") == screen)
+            return runner::Field(line, "frame");
+    return -1;
+}
+
+// A trace line without the values a run that starts at a game does not
+// carry: the frame's number (the run counts from its game), the menu's own
+// values and the name typed for the game before (cleared before it is used).
+std::string GameValues(std::string line)
+{
+    for (const char* name : {"frame", "menuItem", "chasePosition", "chaseDirection", "chaseDogFrame", "nameBuffer",
+                             "nameLength"}) {
+        const std::string key = std::string("\"") + name + "\":";
+        const size_t at = line.find(key);
+        if (at == std::string::npos) continue;
+        size_t end = at + key.size();
+        if (line[end] == '"') end = line.find('"', end + 1) + 1;
+        else end = line.find_first_of(",}", end);
+        line.erase(at, end - at);
+    }
+    return line;
+}
+
 class KeptRunsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,6 +151,39 @@ protected:
                                                  " --frames 9000 --keep-runs " + runner::Quote(folder + "/runs"));
         EXPECT_EQ(played.exitCode, 0) << played.text;
         return runner::ReadFile(folder + "/runs/run-1.run");
+    }
+
+    // Two games that enter a table of low scores, the first chosen after
+    // ten minutes (19,400 frames) on the menu, the second with the name
+    // keyboard's cursor moved by the first and Left held as it is chosen.
+    // Each name is confirmed a few frames after its screen shows, as the
+    // game's own trace finds it. The keys, and the trace of the whole.
+    std::string TwoGamesAfterTenMinutes(const std::string& arguments, runner::Run& whole)
+    {
+        WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
+        // The trace's frame hashes in the runs' own hash (XXH3).
+        std::string keys = "# format 2\n19400 down start\n19404 up start\n" + SendTheDogOn(19410, 20400);
+        runner::Run first = runner::RunGame(folder, keys, "--frames 22000 " + arguments);
+        const long firstEntry = FirstFrameOnScreen(first, 19400, 3);
+        EXPECT_GT(firstEntry, 0) << first.output;
+        const long second = firstEntry + 200;
+        keys += std::to_string(firstEntry + 10) + " down right\n" + std::to_string(firstEntry + 14) + " up right\n" +
+                std::to_string(firstEntry + 20) + " down b\n" + std::to_string(firstEntry + 24) + " up b\n" +
+                std::to_string(firstEntry + 100) + " down a\n" + std::to_string(firstEntry + 104) + " up a\n" +
+                std::to_string(second - 10) + " down left\n" + std::to_string(second) + " down start\n" +
+                std::to_string(second + 4) + " up start\n" + std::to_string(second + 20) + " up left\n" +
+                SendTheDogOn(second + 30, second + 1500);
+        WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
+        runner::Run both = runner::RunGame(folder, keys, "--frames 24000 " + arguments);
+        const long secondEntry = FirstFrameOnScreen(both, second, 3);
+        EXPECT_GT(secondEntry, 0) << both.output;
+        keys += std::to_string(secondEntry + 10) + " down a\n" + std::to_string(secondEntry + 14) + " up a\n";
+        WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
+        whole = runner::RunGame(folder, keys,
+                                "--frames " + std::to_string(secondEntry + 20) + " --keep-runs " +
+                                    runner::Quote(folder + "/runs") + " " + arguments);
+        EXPECT_EQ(whole.exitCode, 0) << whole.output;
+        return keys;
     }
 
     Output Verify(const std::string& text)
@@ -197,6 +278,111 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
         << second.text;
 }
 
+TEST_F(KeptRunsTest, AGameChosenAfterTenMinutesOnTheMenuIsARunOfItsOwnFramesThatReplaysBitForBit)
+{
+    runner::Run whole;
+    TwoGamesAfterTenMinutes("", whole);
+    const struct {
+        const char* run;
+        long firstFrame;  // of the program's frames: the one after the menu's choice
+        int rank;
+    } runs[] = {{"run-1.run", 19401, 1}, {"run-2.run", -1, 2}};
+    // The frame after the one whose menu chose the second game.
+    const long secondStart = FirstFrameOnScreen(whole, FirstFrameOnScreen(whole, 19401, 1), 0) + 1;
+    for (const auto& r : runs) {
+        const long firstFrame = r.firstFrame > 0 ? r.firstFrame : secondStart;
+        const std::string text = runner::ReadFile(folder + "/runs/" + r.run);
+        ASSERT_FALSE(text.empty()) << r.run;
+        Recording recording;
+        RunClaim claim;
+        std::string problem;
+        ASSERT_EQ(ParseRunText(text, recording, claim, problem), 0) << problem;
+        EXPECT_EQ(recording.format, 3);
+        // It counts the game's frames alone: from its first to the one that saved the entry.
+        const long saved = FirstFrameOnScreen(whole, firstFrame, 1);
+        EXPECT_EQ(claim.frames, saved - firstFrame + 1) << r.run;
+        EXPECT_LT(claim.frames, 2000) << r.run;
+        EXPECT_EQ(recording.startTick,
+                  static_cast<uint32_t>(runner::Field(whole.trace[static_cast<size_t>(firstFrame)], "tick")));
+        const Output verdict = Verify(text);
+        EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
+        EXPECT_EQ(verdict.text, folder + "/check.run: verified: 0 points by (no name), rank " + std::to_string(r.rank) +
+                                    " in the table this run started from, 0 webs, " + GroupedNumber(claim.frames) +
+                                    " frames\n");
+        // Frame for frame what the game did: every picture, every value it plays by.
+        const runner::Run replay = runner::RunGame(folder, text, "");
+        ASSERT_EQ(replay.exitCode, 0) << replay.output;
+        ASSERT_EQ(replay.trace.size(), static_cast<size_t>(claim.frames)) << r.run;
+        for (size_t k = 0; k < replay.trace.size(); ++k)
+            ASSERT_EQ(GameValues(replay.trace[k]), GameValues(whole.trace[static_cast<size_t>(firstFrame) + k]))
+                << r.run << ": frame " << k << " of the game";
+    }
+    // The second game started with what the first left: the keyboard's
+    // cursor moved, Left held, the spiders' count run on.
+    const std::string second = runner::ReadFile(folder + "/runs/run-2.run");
+    EXPECT_NE(second.find(" keyboard 0 0 1 0 0 0 keys 0 0 1 0 0 0 0 0 0\n"), std::string::npos)
+        << second.substr(0, 800);
+}
+
+TEST_F(KeptRunsTest, ARunKeptFromTheProgramsStartStillVerifies)
+{
+    // Kept by the game before runs held one game: the long game to the
+    // table, 8,811 frames from the program's start.
+    const std::string kept = PELKO_GOLDEN_DIR "/../recordings/long-game-from-program-start.run";
+    ASSERT_NE(runner::ReadFile(kept).find("\n# format 2\n"), std::string::npos);
+    const Output verdict = Runner(folder, "--verify " + runner::Quote(kept));
+    EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
+    EXPECT_NE(verdict.text.find(": verified: 1,183 points by 1, rank 1 in the table of the session this run "
+                                "recorded, 7 webs, 8,811 frames\n"),
+              std::string::npos)
+        << verdict.text;
+}
+
+TEST_F(KeptRunsTest, TheVerdictSaysWhichTableItRanksInAndWhatOfItsStartTheGameNeverGives)
+{
+    const std::string run = KeepLongRun();
+    WriteFile(folder + "/check.run", run);
+    const std::string own = folder + "/Graph/highscore.dat";  // the table the game saved, with the run's entry
+    WriteFile(folder + "/high.dat", std::string(200, '\x7f'));
+    WriteFile(folder + "/short.dat", "");
+    const struct {
+        const char* what;
+        std::string arguments;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"as played", "", 0, "verified: 1,183 points by 1, rank 1 in the table this run started from, 7 webs, 8,660 frames\n"},
+        {"against the player's own table", "--table " + runner::Quote(own), 0,
+         "verified: 1,183 points by 1, rank 1 in the table " + own +
+             ", where its entry is (rank 1 in the table this run started from), 7 webs, 8,660 frames\n"},
+        {"against a table it does not enter", "--table " + runner::Quote(folder + "/high.dat"), 0,
+         "verified: 1,183 points by 1, too low for the table " + folder +
+             "/high.dat (rank 1 in the table this run started from), 7 webs, 8,660 frames\n"},
+        {"against an empty file: the built-in table", "--table " + runner::Quote(folder + "/short.dat"), 0,
+         "rank 1 in the table " + folder + "/short.dat if it were entered there"},
+        {"against no file", "--table " + runner::Quote(folder + "/none.dat"), 2,
+         "cannot read the table " + folder + "/none.dat: no such file"},
+    };
+    for (const auto& c : cases) {
+        const Output verdict = Runner(folder, "--verify " + runner::Quote(folder + "/check.run") + " " + c.arguments);
+        EXPECT_EQ(verdict.exitCode, c.code) << c.what << ": " << verdict.text;
+        EXPECT_NE(verdict.text.find(c.said), std::string::npos) << c.what << ": " << verdict.text;
+    }
+    // A game whose clock started at tick 5, which neither the desktop's nor
+    // the page's does: verified, and said so.
+    runner::Run whole;
+    TwoGamesAfterTenMinutes("--start-tick 5", whole);
+    const Output odd = Runner(folder, "--verify " + runner::Quote(folder + "/runs/run-1.run"));
+    EXPECT_EQ(odd.exitCode, 0) << odd.text;
+    EXPECT_NE(odd.text.find(": verified: 0 points by (no name), rank 1 in the table this run started from, 0 webs, "),
+              std::string::npos)
+        << odd.text;
+    EXPECT_NE(odd.text.find(" frames; but the game never starts so: its random numbers were seeded at tick 5, where "
+                            "the game's clock starts between 100,000 and 1,160,000\n"),
+              std::string::npos)
+        << odd.text;
+}
+
 TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
 {
     const std::string run = KeepLongRun();
@@ -244,6 +430,17 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
         {"of other rules", edited("# behaviour 1", "# behaviour 2"), 2,
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
         {"a line after the result", run + "8660 down a\n", 2, "not the run's last line"},
+        // Where the game started is part of what it proves.
+        {"the spiders' count edited", edited(" spider-anim 0 ", " spider-anim 1 "), 3, "not verified: frame "},
+        {"a key held at the start", edited(" keys 0 0 0 0 ", " keys 0 0 0 1 "), 3, "not verified: frame "},
+        {"the keyboard's cursor moved", edited(" keyboard 0 0 0 0 ", " keyboard 0 0 0 1 "), 3,
+         "not verified: frame "},
+        {"one random number more", edited(" draws 93 ", " draws 94 "), 3, "not verified: frame "},
+        {"another seed", edited(" seed 100000 ", " seed 100001 "), 3, "not verified: frame "},
+        {"no game-start line", edited(run.substr(run.find("# game-start"), run.find('\n', run.find("# game-start")) -
+                                                                              run.find("# game-start") + 1),
+                                      ""),
+         2, "format 3 without its game-start line"},
     };
     for (const auto& c : cases) {
         const Output verdict = Verify(c.text);
