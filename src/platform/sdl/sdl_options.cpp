@@ -26,6 +26,7 @@ const std::vector<OptionEntry> kOptionTable = {
     {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr},
     {kOptReplay, "replay", "FILE", "watch the recorded game or kept run in FILE", nullptr, nullptr},
     {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr},
+    {kOptTable, "table", "FILE", "with --verify: the run's rank in the high-score table FILE too", nullptr, nullptr},
     {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr},
     {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr},
     {kOptPageAddress, "page-address", "URL", "the web page of --share (default http://127.0.0.1:8000/)", "share",
@@ -152,6 +153,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
             result.action = option == kOptVerify ? kVerifyRun : option == kOptShare ? kShareRun : kListRuns;
             if (option != kOptRuns) result.runPath = optarg;
             break;
+        case kOptTable: result.tablePath = optarg; break;
         case kOptPageAddress:
             if (!IsPageAddress(optarg))
                 return Bad("--page-address wants an http:// or https:// address, not " + Quoted(optarg));
@@ -166,6 +168,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
     if (optind < argc) return Bad("unexpected argument " + Quoted(argv[optind]));
     if (!result.recordPath.empty() && !result.replayPath.empty())
         return Bad("--record and --replay cannot be used together");
+    if (!result.tablePath.empty() && result.action != kVerifyRun) return Bad("--table goes with --verify");
     return result;
 }
 

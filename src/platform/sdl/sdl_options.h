@@ -50,6 +50,7 @@ enum OptionId {
     kOptRecord,
     kOptReplay,
     kOptVerify,
+    kOptTable,
     kOptRuns,
     kOptShare,
     kOptPageAddress,
@@ -87,6 +88,7 @@ struct CommandLine {
     std::string recordPath;
     std::string replayPath;
     std::string runPath;  // for kVerifyRun and kShareRun
+    std::string tablePath;  // --table, with --verify: a table to rank the run in too
     std::string pageAddress;
 };
 
