@@ -6,8 +6,8 @@
 #include "game/game_state.h"
 #include "platform/platform.h"
 #include "screens/name_entry.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 namespace {
 
