@@ -6,6 +6,7 @@
 #include "game/play.h"
 #include "gfx/assets.h"
 #include "gfx/data_dirs.h"
+#include "gfx/draw_target.h"
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
 #include "screens/game_start.h"
@@ -55,8 +56,16 @@ void RunGame()
         // A window closed by the desktop ends the game like EXIT: its frame is
         // gone, so nothing more is drawn or presented.
         if (frameBuffer == nullptr || PlatQuitPending()) break;
+        // A frame whose picture nobody looks at is played undrawn: every
+        // screen draws its whole frame afresh from the pictures, so the next
+        // frame that is drawn is the same as ever.
+        pictureSkipped = !PlatPictureWanted();
+        uint16_t* const target = drawTarget;
+        if (pictureSkipped) drawTarget = nullptr;
         DispatchScreen();
+        drawTarget = target;
         PresentAndPump();
+        pictureSkipped = false;
     }
     FreeAssets();
 }

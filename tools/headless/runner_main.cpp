@@ -55,6 +55,7 @@ bool shotFailed = false;
 std::string difference;  // the frame that differs, as CheckRecordedFrame says
 RunOutcome outcome;      // of a run being verified
 long runsKept = 0;
+bool picturesOnlyAtHashLines = false;
 bool runsFailed = false;
 
 #ifndef PELKODOG_VERSION
@@ -252,6 +253,10 @@ void OnPresent(int presentation, const uint16_t* presented)
         HeadlessSetQuitPending(true);
         return;
     }
+    // When nothing but the recording's hash lines looks at the pictures,
+    // the frames between them are played undrawn (a check of a long run
+    // takes a fifth of the time).
+    if (picturesOnlyAtHashLines) HeadlessSetPictureWanted(RecordedHashDue(recordingCheck, frame + 1));
     QueueEventsForFrame(frame + 1);
 }
 
@@ -361,6 +366,8 @@ int main(int argc, char** argv)
     }
     HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
     HeadlessSetPresentHook(OnPresent);
+    picturesOnlyAtHashLines = traceFile == nullptr && settings.shots.empty() && settings.streamFrom < 0 &&
+                              settings.recordPath.empty() && settings.runsDir.empty();
     if (recording.hasHighScores)
         HoldFileInMemory("highscore.dat",
                          std::vector<uint8_t>(recording.highScores.begin(), recording.highScores.end()));

@@ -54,6 +54,11 @@ int PlatCloseDisplay()
     return wasOpen ? 1 : 0;
 }
 
+bool PlatPictureWanted()
+{
+    return true;  // the canvas shows every frame
+}
+
 PlatDisplayProperties PlatGetDisplayProperties()
 {
     return PlatDisplayProperties{kDisplayWidth, kDisplayHeight, 2, kDisplayRowBytes, 16, 0};
