@@ -323,8 +323,8 @@ TEST(RunFileTest, ARunLongerThanAnyGameIsRefusedByItsBound)
             EXPECT_EQ(code, 0) << problem;
         } else {
             EXPECT_EQ(code, 2);
-            EXPECT_NE(problem.find("claims 3,600,001 frames, more than the 3,600,000 (some 31 hours of one game) a "
-                                   "run may hold"),
+            EXPECT_NE(problem.find("claims 5,600,001 frames, more than the 5,600,000 (two days of one game) a run "
+                                   "may hold"),
                       std::string::npos)
                 << problem;
         }

@@ -184,7 +184,7 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
     }
     if (frames > kRunFrameLimit) {
         problem = where + "claims " + GroupedNumber(frames) + " frames, more than the " + GroupedNumber(kRunFrameLimit) +
-                  " (some 31 hours of one game) a run may hold";
+                  " (two days of one game) a run may hold";
         return false;
     }
     if (frames != recording.framesRun) {

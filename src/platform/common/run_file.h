@@ -55,11 +55,11 @@ std::string CompactRecordingText(const std::string& text);
 constexpr uint32_t kClockStartLowest = 100000;
 constexpr uint32_t kClockStartHighest = 1100000 + 60000;  // a minute of start-up on top
 
-// A run longer than this many frames is refused before it replays: some 31
-// hours of one game, far past any game played, and still a few seconds'
-// check (a hash line every 256 frames keeps a file of 4 MiB to some 40
-// million frames, which would take a minute).
-constexpr long kRunFrameLimit = 3600000;
+// A run longer than this many frames is refused before it replays: two
+// days of one game, far past any game played, and a check of about a
+// second (without it a hash line every 256 frames lets a file of 4 MiB
+// claim some 40 million frames).
+constexpr long kRunFrameLimit = 5600000;
 
 // What in a run's start or clock the game itself never gives (a seed its
 // clock cannot start at, a frame less than 31 ms after the one before, a
