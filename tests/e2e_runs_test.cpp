@@ -154,15 +154,18 @@ protected:
     }
 
     // Two games that enter a table of low scores, the first chosen after
-    // ten minutes (19,400 frames) on the menu, the second with the name
-    // keyboard's cursor moved by the first and Left held as it is chosen.
+    // ten minutes (19,400 frames) on the menu and Right pressed before its
+    // first frame, the second with the name keyboard's cursor moved by the
+    // first and Left held as it is chosen.
     // Each name is confirmed a few frames after its screen shows, as the
     // game's own trace finds it. The keys, and the trace of the whole.
     std::string TwoGamesAfterTenMinutes(const std::string& arguments, runner::Run& whole)
     {
         WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
         // The trace's frame hashes in the runs' own hash (XXH3).
-        std::string keys = "# format 2\n19400 down start\n19404 up start\n" + SendTheDogOn(19410, 20400);
+        // Right goes down in the pump before the game's first frame.
+        std::string keys =
+            "# format 2\n19400 down start\n19401 down right\n19403 up right\n19404 up start\n" + SendTheDogOn(19410, 20400);
         runner::Run first = runner::RunGame(folder, keys, "--frames 22000 " + arguments);
         const long firstEntry = FirstFrameOnScreen(first, 19400, 3);
         EXPECT_GT(firstEntry, 0) << first.output;
@@ -317,10 +320,18 @@ TEST_F(KeptRunsTest, AGameChosenAfterTenMinutesOnTheMenuIsARunOfItsOwnFramesThat
             ASSERT_EQ(GameValues(replay.trace[k]), GameValues(whole.trace[static_cast<size_t>(firstFrame) + k]))
                 << r.run << ": frame " << k << " of the game";
     }
-    // The second game started with what the first left: the keyboard's
-    // cursor moved, Left held, the spiders' count run on.
+    // The second game started with what the first left: the name keyboard
+    // as the first game's entry left it, Left held, the spiders' count run on.
+    const std::string& menu = whole.trace[static_cast<size_t>(secondStart - 1)];
+    std::string keyboard;
+    for (const char* name : {"shiftOn", "capsOn", "keyColumn", "keyRow", "cursorSlideX", "cursorSlideY"})
+        keyboard += " " + std::to_string(runner::Field(menu, name));
+    EXPECT_NE(keyboard, " 0 0 0 0 0 0");
     const std::string second = runner::ReadFile(folder + "/runs/run-2.run");
-    EXPECT_NE(second.find(" keyboard 0 0 1 0 0 0 keys 0 0 1 0 0 0 0 0 0\n"), std::string::npos)
+    EXPECT_NE(second.find(" spider-anim " + std::to_string(runner::Field(menu, "spiderAnimTick")) + " keyboard" +
+                          keyboard + " keys 0 0 1 0 0 0 0 0 0\n"),
+              std::string::npos)
+        << keyboard << "\n"
         << second.substr(0, 800);
 }
 

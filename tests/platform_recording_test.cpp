@@ -304,6 +304,35 @@ TEST(RecordingTest, AGameStartLineReadsBackAndBelongsToFormatThreeAlone)
     }
 }
 
+// A run that starts at a game hands over the keys as they stood before its
+// own first events: each held key's down, each press or release not yet
+// taken made again.
+TEST(RecordingTest, ARunsFirstFrameBeginsWithTheKeysAsTheGameStarted)
+{
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    PlatGameStart start;
+    start.keys[2] = 1;  // Left held
+    start.keys[4] = 1;  // A pressed, not taken
+    start.keys[7] = 1;  // Up let go, not taken
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(RecordingHeaderLines("1.0.0", 5, table.data(), kRecordingFormatGame) +
+                                   RecordingGameStartLine(start, 100000, 0) + "0 down right\n1 up left\n",
+                               recording, error))
+        << error;
+    RecordingFeed feed;
+    feed.recording = &recording;
+    std::vector<std::string> messages;
+    PlatMessage message;
+    for (long frame = 0; frame < 2; ++frame)
+        while (TakeRecordedMessage(feed, frame, message))
+            messages.push_back(std::to_string(frame) + (message.message == kMsgKeyDown ? " down " : " up ") +
+                               KeyNameForCode(static_cast<int16_t>(message.wParam)));
+    const std::vector<std::string> expected = {"0 down up", "0 up up", "0 down left", "0 down a", "0 down right",
+                                               "1 up left"};
+    EXPECT_EQ(messages, expected);
+}
+
 // Only the frames a hash line names need their hash made, and checking just
 // those follows the recording to its end.
 TEST(RecordingTest, AHashIsDueOnlyAtTheFramesItsLinesName)

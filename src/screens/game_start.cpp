@@ -1,6 +1,7 @@
 // The start of a game, for runs that hold one game: the few values that
 // outlive a game or a frame, gathered when the menu chooses PLAY GAME and
-// put back by a replay before its first frame.
+// put back by a replay before its first frame (the keys by the replay's own
+// messages).
 #include "screens/game_start.h"
 
 #include "game/game_state.h"
@@ -37,7 +38,9 @@ bool StartRecordedGame()
     if (!PlatTakeGameStart(start)) return false;
     spiderAnimTick = static_cast<int16_t>(start.spiderAnimTick);
     for (int i = 0; i < 6; ++i) *keyboardValues[i] = start.keyboard[i];
-    for (int i = 0; i < 9; ++i) *keyValues[i] = start.keys[i];
+    // The keys are not set here: the replay's first messages make them
+    // (GameStartKeyEvents), in the pump before the first frame, with that
+    // frame's own, which loading has already dispatched by now.
     // The menu made this game in its frame, whose tick every reading gave.
     NewGame();
     rowStartTick = start.menuTick;

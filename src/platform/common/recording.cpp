@@ -399,8 +399,35 @@ std::string RecordingFramesRunLine(long framesRun)
     return "# frames-run " + std::to_string(framesRun) + "\n";
 }
 
+std::vector<ScriptEvent> GameStartKeyEvents(const PlatGameStart& start)
+{
+    // keys[]: upHeld, downHeld, leftHeld, rightHeld, aPressed, bPressed,
+    // startPressed, upReleased, downReleased.
+    static const int16_t codes[7] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
+                                     kKeyCodeA,  kKeyCodeB,    kKeyCodeStart};
+    std::vector<ScriptEvent> events;
+    auto add = [&](ScriptEventKind kind, int16_t code) { events.push_back(ScriptEvent{0, kind, code, 0}); };
+    for (int i = 0; i < 7; ++i) {
+        if (i < 2 && start.keys[7 + i] != 0) {
+            add(ScriptKeyDown, codes[i]);
+            add(ScriptKeyUp, codes[i]);
+        }
+        if (start.keys[i] != 0) add(ScriptKeyDown, codes[i]);
+    }
+    return events;
+}
+
 bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message)
 {
+    if (frame == 0 && feed.recording->hasGameStart) {
+        const std::vector<ScriptEvent> keys = GameStartKeyEvents(feed.recording->gameStart);
+        if (feed.nextStartKey < keys.size()) {
+            const ScriptEvent& event = keys[feed.nextStartKey++];
+            message = PlatMessage{0, event.kind == ScriptKeyDown ? kMsgKeyDown : kMsgKeyUp,
+                                  static_cast<uint16_t>(event.keyCode), 0};
+            return true;
+        }
+    }
     const std::vector<ScriptEvent>& events = feed.recording->events;
     while (feed.nextEvent < events.size() && events[feed.nextEvent].frame < frame) ++feed.nextEvent;
     if (feed.nextEvent >= events.size() || events[feed.nextEvent].frame != frame) return false;

@@ -157,13 +157,22 @@ void OfferRecordedGameStart(const Recording& recording);
 struct RecordingFeed {
     const Recording* recording = nullptr;
     size_t nextEvent = 0;
+    size_t nextStartKey = 0;  // of GameStartKeyEvents, handed out before frame 0's own
 };
+
+// A run that starts at a game begins with the keys as they stood: the key
+// messages that bring them there from none held and no latch set (a key
+// held: its down; a press not yet taken: its down; a release not yet taken:
+// down and up), all in frame 0 before the run's own events of that frame,
+// which reach the game in the same pump.
+std::vector<ScriptEvent> GameStartKeyEvents(const PlatGameStart& start);
 
 // A tick line as the feeder hands it over: no window message, but the tick
 // (in wParam) the replay's clock must read from this frame on.
 constexpr uint32_t kMsgRecordedTick = 0x8F01;
 
-// The next event of this frame as the window message it becomes (kMsgKeyDown
+// The next event of this frame as the window message it becomes (frame 0
+// of a run that starts at a game: GameStartKeyEvents first) (kMsgKeyDown
 // or kMsgKeyUp with the key code in wParam, or kMsgClose; window 0: the
 // game's own; or kMsgRecordedTick, for the backend's clock, never posted);
 // false when the frame has no more. Frames are asked about in

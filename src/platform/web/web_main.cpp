@@ -66,6 +66,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebQuit()
     WebRequestStop();
 }
 
+// The page's Stop while a run is checked or watched: the replay ends at the
+// next frame start, and the verdict says how far it came.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebStopRun()
+{
+    WebRunsStop();
+}
+
 // The tick count the game first read: the seed of its random numbers.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebSeedTick()
 {

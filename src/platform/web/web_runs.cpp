@@ -39,10 +39,18 @@ RecordingCheck check;
 RunOutcome outcome;
 bool judged = false;
 
+bool stopAsked = false;  // the page's Stop
+
 void Judge()
 {
     if (judged) return;
     judged = true;
+    if (stopAsked && !outcome.differs && outcome.framesRun < claim.frames) {
+        const std::string said = "stopped at frame " + GroupedNumber(outcome.framesRun) + " of " +
+                                 GroupedNumber(claim.frames) + ": the run is neither verified nor refused";
+        web_run_verdict(1, said.c_str());
+        return;
+    }
     outcome.startsAtGame = run.hasGameStart;
     outcome.oddity = RunClockOddity(run);
     std::string verdict;
@@ -92,6 +100,13 @@ int WebRunsOpen(const std::string& path, std::string& problem)
     presentations = 0;
     mode = kRunsJudging;
     return 0;
+}
+
+void WebRunsStop()
+{
+    if (mode != kRunsJudging || judged) return;
+    stopAsked = true;
+    WebRequestStop();
 }
 
 bool WebRunsJudging()
