@@ -335,6 +335,34 @@ TEST_F(KeptRunsTest, AGameChosenAfterTenMinutesOnTheMenuIsARunOfItsOwnFramesThat
         << second.substr(0, 800);
 }
 
+// A check plays the frames no hash line names undrawn. Every screen draws
+// its whole frame afresh, so a frame drawn after undrawn ones is the frame
+// drawn after drawn ones: the tour of every screen and the long game, with
+// a hash line on every seventh frame (the runner's trace gives them), replay
+// with every line matching. Hash lines everywhere but there would differ.
+TEST_F(KeptRunsTest, FramesPlayedUndrawnLeaveEveryFrameDrawnAfterThemAsItWas)
+{
+    const struct {
+        const char* game;
+        int frames;
+    } games[] = {{"screens_tour", 1400}, {"long_game", 20000}};
+    for (const auto& game : games) {
+        std::filesystem::remove(folder + "/Graph/highscore.dat");
+        const std::string keys = "# format 2\n" + runner::ReadFile(kGolden + "/" + game.game + ".keys");
+        const runner::Run drawn = runner::RunGame(folder, keys, "--frames " + std::to_string(game.frames));
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
+        std::string checked = keys;
+        for (size_t frame = 0; frame < drawn.trace.size(); frame += 7)
+            checked += "# frame " + std::to_string(frame) + " hash " +
+                       std::to_string(runner::Field(drawn.trace[frame], "frameHash")) + "\n";
+        std::filesystem::remove(folder + "/Graph/highscore.dat");
+        WriteFile(folder + "/checked.keys", checked);
+        const Output replayed = Runner(folder, "--keys " + runner::Quote(folder + "/checked.keys") + " --frames " +
+                                                   std::to_string(game.frames));
+        EXPECT_EQ(replayed.exitCode, 0) << game.game << ": " << replayed.text;
+    }
+}
+
 TEST_F(KeptRunsTest, ARunKeptFromTheProgramsStartStillVerifies)
 {
     // Kept by the game before runs held one game: the long game to the
