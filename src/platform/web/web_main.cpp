@@ -151,6 +151,9 @@ int main(int argc, char** argv)
         while (!takeOverGranted) emscripten_sleep(kTakeOverPollMs);
         takeOverGranted = false;
         WebResetWindow();
+        // The game starts now, its clock with it, as on any start: a run's
+        // seed from a clock that waited for hours would be none the game gives.
+        WebStartClock(false, 0, false);
     }
     emscripten_html5_remove_all_event_listeners();
     web_game_ended();
