@@ -30,6 +30,7 @@
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
+#include "platform/common/run_follow.h"
 #include "platform/common/run_record.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
@@ -47,13 +48,9 @@ namespace {
 RunnerSettings settings;
 Recording recording;
 RecordingFeed recordingFeed;
-RecordingCheck recordingCheck;
-bool recordingDiffers = false;
+RunFollow follow;  // the recording as it replays: frames run, the frame that differs, a table entry saved
 FILE* traceFile = nullptr;
-long framesRun = 0;
 bool shotFailed = false;
-std::string difference;  // the frame that differs, as CheckRecordedFrame says
-RunOutcome outcome;      // of a run being verified
 long runsKept = 0;
 bool picturesOnlyAtHashLines = false;
 bool runsFailed = false;
@@ -140,7 +137,7 @@ void QueueEventsForFrame(long frame)
             RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam));
         HeadlessPostMessage(message.message, message.wParam, message.lParam);
     }
-    if (HeadlessLostMessages() == 0 || recordingDiffers) return;
+    if (HeadlessLostMessages() == 0 || follow.outcome.differs) return;
     const std::string problem = "frame " + std::to_string(frame) +
                                 " holds more key messages than the window's queue takes; the game would not see the "
                                 "keys the script holds";
@@ -148,8 +145,8 @@ void QueueEventsForFrame(long frame)
     if (!settings.verify)
         std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n", settings.keysPath.c_str(),
                      problem.c_str());
-    difference = problem;
-    recordingDiffers = true;
+    follow.outcome.difference = problem;
+    follow.outcome.differs = true;
     HeadlessSetQuitPending(true);
 }
 
@@ -213,13 +210,7 @@ void OnPresent(int presentation, const uint16_t* presented)
         if (!settings.runsDir.empty()) KeepRun();
     }
     // A table entry saved by this frame (facts for a run being verified).
-    RunClaim saved;
-    long unused = 0;
-    if (TakeTableEntrySaved(saved, unused)) {
-        outcome.saved = true;
-        outcome.savedFrame = FrameOfPresentation(presentation);
-        outcome.played = saved;
-    }
+    FollowTableSave(follow, FrameOfPresentation(presentation));
     if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
     if (traceFile != nullptr || settings.streamFrom >= 0)
@@ -233,17 +224,14 @@ void OnPresent(int presentation, const uint16_t* presented)
         return;
     }
     if (frame >= 0) {
-        framesRun = frame + 1;
-        const bool hashDue = RecordedHashDue(recordingCheck, frame);
+        const bool hashDue = FollowFrameRun(follow, frame);
         if (traceFile != nullptr || hashDue) {
             const uint32_t hash = HashFrameFor(recording.format, presented);
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
-            std::string problem;
-            if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
+            if (hashDue && !FollowFrameHash(follow, frame, hash)) {
                 if (!settings.verify)
-                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
-                difference = problem;
-                recordingDiffers = true;
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(),
+                                 follow.outcome.difference.c_str());
                 HeadlessSetQuitPending(true);
                 return;
             }
@@ -256,7 +244,7 @@ void OnPresent(int presentation, const uint16_t* presented)
     // When nothing but the recording's hash lines looks at the pictures,
     // the frames between them are played undrawn (a check of a long run
     // takes a fifth of the time).
-    if (picturesOnlyAtHashLines) HeadlessSetPictureWanted(RecordedHashDue(recordingCheck, frame + 1));
+    if (picturesOnlyAtHashLines) HeadlessSetPictureWanted(RecordedHashDue(follow.check, frame + 1));
     QueueEventsForFrame(frame + 1);
 }
 
@@ -348,7 +336,7 @@ int main(int argc, char** argv)
     const bool frameLimitGiven = settings.frameLimit >= 0;
     if (!frameLimitGiven && (recording.framesRun >= 0 || !recording.hashes.empty()))
         settings.frameLimit = RecordingExtent(recording);
-    recordingCheck.recording = &recording;
+    StartRunFollow(follow, recording);
     recordingFeed.recording = &recording;
     // A run that starts at a game plays on from where that game started.
     OfferRecordedGameStart(recording);
@@ -381,9 +369,7 @@ int main(int argc, char** argv)
         exitCode = 2;
     }
     if (settings.verify) {
-        outcome.differs = recordingDiffers;
-        outcome.difference = difference;
-        outcome.framesRun = framesRun;
+        RunOutcome& outcome = follow.outcome;
         outcome.startsAtGame = recording.hasGameStart;
         outcome.oddity = RunClockOddity(recording);
         if (!settings.tablePath.empty()) outcome.otherTable = &otherTable;
@@ -404,13 +390,15 @@ int main(int argc, char** argv)
     }
     if (runsFailed) exitCode = 2;
     // A stream's stdout is the viewer's: its closing figures go nowhere.
+    const long framesRun = follow.outcome.framesRun;
+    const bool recordingDiffers = follow.outcome.differs;
     if (settings.streamFrom >= 0) return recordingDiffers ? 3 : exitCode;
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;
-    if (!recordingDiffers && !frameLimitGiven && !CheckRecordedEnd(recordingCheck, framesRun, endProblem)) {
+    if (!recordingDiffers && !frameLimitGiven && !CheckRecordedEnd(follow.check, framesRun, endProblem)) {
         std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), endProblem.c_str());
-        recordingDiffers = true;
+        return 3;
     }
     if (recordingDiffers) return 3;
     return shotFailed ? 2 : exitCode;
