@@ -45,6 +45,7 @@ void Judge()
 {
     if (judged) return;
     judged = true;
+    RunOutcome& outcome = follow.outcome;
     if (stopAsked && !outcome.differs && outcome.framesRun < claim.frames) {
         const std::string said = "stopped at frame " + GroupedNumber(outcome.framesRun) + " of " +
                                  GroupedNumber(claim.frames) + ": the run is neither verified nor refused";
@@ -54,7 +55,7 @@ void Judge()
     outcome.startsAtGame = run.hasGameStart;
     outcome.oddity = RunClockOddity(run);
     std::string verdict;
-    const int code = JudgeRun(claim, follow.outcome, verdict);
+    const int code = JudgeRun(claim, outcome, verdict);
     web_run_verdict(code, verdict.c_str());
     // The game has shown what the run holds: it stops on its last picture.
     WebRequestStop();
