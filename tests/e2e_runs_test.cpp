@@ -316,6 +316,9 @@ TEST_F(KeptRunsTest, AGameChosenAfterTenMinutesOnTheMenuIsARunOfItsOwnFramesThat
         const runner::Run replay = runner::RunGame(folder, text, "");
         ASSERT_EQ(replay.exitCode, 0) << replay.output;
         ASSERT_EQ(replay.trace.size(), static_cast<size_t>(claim.frames)) << r.run;
+        // It opens at the game: its first frame is one of play (what the
+        // viewer and the page's Watch show first).
+        EXPECT_EQ(runner::Field(replay.trace[0], "screen"), 0) << r.run;
         for (size_t k = 0; k < replay.trace.size(); ++k)
             ASSERT_EQ(GameValues(replay.trace[k]), GameValues(whole.trace[static_cast<size_t>(firstFrame) + k]))
                 << r.run << ": frame " << k << " of the game";
