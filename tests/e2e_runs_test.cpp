@@ -33,8 +33,8 @@ Output Runner(const std::string& folder, const std::string& arguments, int limit
 {
     const std::string command = "HOME=" + runner::Quote(folder + "/user-home") +
                                 " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " timeout -k 2 " +
-                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) +
-                                " --data " + runner::Quote(folder) + " " + arguments + " 2>&1";
+                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) + " --data " +
+                                runner::Quote(folder) + " " + arguments + " 2>&1";
     Output out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
@@ -117,14 +117,16 @@ long FirstFrameOnScreen(const runner::Run& run, long after, long screen)
 // values and the name typed for the game before (cleared before it is used).
 std::string GameValues(std::string line)
 {
-    for (const char* name : {"frame", "menuItem", "chasePosition", "chaseDirection", "chaseDogFrame", "nameBuffer",
-                             "nameLength"}) {
+    for (const char* name :
+         {"frame", "menuItem", "chasePosition", "chaseDirection", "chaseDogFrame", "nameBuffer", "nameLength"}) {
         const std::string key = std::string("\"") + name + "\":";
         const size_t at = line.find(key);
         if (at == std::string::npos) continue;
         size_t end = at + key.size();
-        if (line[end] == '"') end = line.find('"', end + 1) + 1;
-        else end = line.find_first_of(",}", end);
+        if (line[end] == '"')
+            end = line.find('"', end + 1) + 1;
+        else
+            end = line.find_first_of(",}", end);
         line.erase(at, end - at);
     }
     return line;
@@ -164,8 +166,8 @@ protected:
         WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
         // The trace's frame hashes in the runs' own hash (XXH3).
         // Right goes down in the pump before the game's first frame.
-        std::string keys =
-            "# format 2\n19400 down start\n19401 down right\n19403 up right\n19404 up start\n" + SendTheDogOn(19410, 20400);
+        std::string keys = "# format 2\n19400 down start\n19401 down right\n19403 up right\n19404 up start\n" +
+                           SendTheDogOn(19410, 20400);
         runner::Run first = runner::RunGame(folder, keys, "--frames 22000 " + arguments);
         const long firstEntry = FirstFrameOnScreen(first, 19400, 3);
         EXPECT_GT(firstEntry, 0) << first.output;
@@ -261,18 +263,20 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     // The date is the wall clock's when the run was kept: only its form is checked.
     // The run starts at the game's first frame (frame 151 of the program).
     EXPECT_NE(run.find("\n# format 3\n"), std::string::npos) << run.substr(0, 800);
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8660 "
-                                                          "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
+    EXPECT_TRUE(
+        std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8660 "
+                                                  "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
         << lines.back();
     EXPECT_FALSE(std::filesystem::exists(folder + "/runs/run-2.run"));
     const Output verdict = Verify(run);
     EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
-    EXPECT_EQ(verdict.text, folder + "/check.run: verified: 1,183 points by 1, rank 1 in the table this run started "
-                                     "from, 7 webs, 8,660 frames\n");
+    EXPECT_EQ(verdict.text, folder +
+                                "/check.run: verified: 1,183 points by 1, rank 1 in the table this run started "
+                                "from, 7 webs, 8,660 frames\n");
     // A run of the recorded game of a new high score, too.
     const std::string recorded = PELKO_GOLDEN_DIR "/../recordings/new-high-score.rec";
-    const Output kept = Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " +
-                                           runner::Quote(folder + "/runs"));
+    const Output kept =
+        Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " + runner::Quote(folder + "/runs"));
     ASSERT_EQ(kept.exitCode, 0) << kept.text;
     const Output second = Verify(runner::ReadFile(folder + "/runs/run-1.run"));
     EXPECT_EQ(second.exitCode, 0) << second.text;
@@ -360,8 +364,8 @@ TEST_F(KeptRunsTest, FramesPlayedUndrawnLeaveEveryFrameDrawnAfterThemAsItWas)
                        std::to_string(runner::Field(drawn.trace[frame], "frameHash")) + "\n";
         std::filesystem::remove(folder + "/Graph/highscore.dat");
         WriteFile(folder + "/checked.keys", checked);
-        const Output replayed = Runner(folder, "--keys " + runner::Quote(folder + "/checked.keys") + " --frames " +
-                                                   std::to_string(game.frames));
+        const Output replayed = Runner(
+            folder, "--keys " + runner::Quote(folder + "/checked.keys") + " --frames " + std::to_string(game.frames));
         EXPECT_EQ(replayed.exitCode, 0) << game.game << ": " << replayed.text;
     }
 }
@@ -393,7 +397,8 @@ TEST_F(KeptRunsTest, TheVerdictSaysWhichTableItRanksInAndWhatOfItsStartTheGameNe
         int code;
         std::string said;
     } cases[] = {
-        {"as played", "", 0, "verified: 1,183 points by 1, rank 1 in the table this run started from, 7 webs, 8,660 frames\n"},
+        {"as played", "", 0,
+         "verified: 1,183 points by 1, rank 1 in the table this run started from, 7 webs, 8,660 frames\n"},
         {"against the player's own table", "--table " + runner::Quote(own), 0,
          "verified: 1,183 points by 1, rank 1 in the table " + own +
              ", where its entry is (rank 1 in the table this run started from), 7 webs, 8,660 frames\n"},
@@ -466,8 +471,8 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
          "not verified: frame " + crowdedFrame + " holds more key messages than the window's queue takes"},
         {"cut short", Joined(cutShort), 2, "cannot read the run: cut short (it does not end with its result line)"},
         {"shortened to an earlier frame",
-         edited("# frames-run 8660\n" + result, "# frames-run 8600\n" + edited("frames 8660", "frames 8600")
-                                                                                  .substr(run.rfind("# result"))),
+         edited("# frames-run 8660\n" + result,
+                "# frames-run 8600\n" + edited("frames 8660", "frames 8600").substr(run.rfind("# result"))),
          3, "not verified: the replay saved no new high score in its last frame (frame 8599)"},
         {"of other rules", edited("# behaviour 1", "# behaviour 2"), 2,
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
@@ -475,13 +480,13 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
         // Where the game started is part of what it proves.
         {"the spiders' count edited", edited(" spider-anim 0 ", " spider-anim 1 "), 3, "not verified: frame "},
         {"a key held at the start", edited(" keys 0 0 0 0 ", " keys 0 0 0 1 "), 3, "not verified: frame "},
-        {"the keyboard's cursor moved", edited(" keyboard 0 0 0 0 ", " keyboard 0 0 0 1 "), 3,
-         "not verified: frame "},
+        {"the keyboard's cursor moved", edited(" keyboard 0 0 0 0 ", " keyboard 0 0 0 1 "), 3, "not verified: frame "},
         {"one random number more", edited(" draws 93 ", " draws 94 "), 3, "not verified: frame "},
         {"another seed", edited(" seed 100000 ", " seed 100001 "), 3, "not verified: frame "},
-        {"no game-start line", edited(run.substr(run.find("# game-start"), run.find('\n', run.find("# game-start")) -
-                                                                              run.find("# game-start") + 1),
-                                      ""),
+        {"no game-start line",
+         edited(run.substr(run.find("# game-start"),
+                           run.find('\n', run.find("# game-start")) - run.find("# game-start") + 1),
+                ""),
          2, "format 3 without its game-start line"},
     };
     for (const auto& c : cases) {

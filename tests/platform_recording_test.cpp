@@ -124,8 +124,7 @@ TEST(RecordingTest, FramesFarBeyondTheLineBeforeThemAreRefused)
         const bool taken = ParseRecording(c.text, recording, error);
         EXPECT_EQ(taken, c.badLine == 0) << c.text << error;
         if (c.badLine == 0) continue;
-        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "),
-                  0)
+        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "), 0)
             << error;
         EXPECT_NE(error.find("frames past the frame before it"), std::string::npos) << error;
         EXPECT_TRUE(recording.events.empty() && recording.hashes.empty());
@@ -264,8 +263,9 @@ TEST(RecordingTest, AGameStartLineReadsBackAndBelongsToFormatThreeAlone)
     start.keys[2] = 1;
     start.keys[8] = 1;
     const std::string line = RecordingGameStartLine(start, 100123, 18446744073709551615ull);
-    EXPECT_EQ(line, "# game-start menu-tick 4294967295 seed 100123 draws 18446744073709551615 spider-anim 2 keyboard 1 0 "
-                    "9 3 -16 20 keys 0 0 1 0 0 0 0 0 1\n");
+    EXPECT_EQ(line,
+              "# game-start menu-tick 4294967295 seed 100123 draws 18446744073709551615 spider-anim 2 keyboard 1 0 "
+              "9 3 -16 20 keys 0 0 1 0 0 0 0 0 1\n");
     const std::string header = RecordingHeaderLines("1.0.0", 5, table.data(), kRecordingFormatGame);
     Recording recording;
     std::string error;
@@ -294,8 +294,8 @@ TEST(RecordingTest, AGameStartLineReadsBackAndBelongsToFormatThreeAlone)
          "line 6: expected"},
         {"a tick past 32 bits", header + "# game-start menu-tick 4294967296" + body.substr(body.find(" seed")) + "\n",
          "line 6: expected"},
-        {"a number that is none", header + "# game-start menu-tick 1 seed 2 draws x" +
-                                      body.substr(body.find(" spider-anim")) + "\n",
+        {"a number that is none",
+         header + "# game-start menu-tick 1 seed 2 draws x" + body.substr(body.find(" spider-anim")) + "\n",
          "line 6: expected"},
     };
     for (const auto& c : bad) {
@@ -328,8 +328,8 @@ TEST(RecordingTest, ARunsFirstFrameBeginsWithTheKeysAsTheGameStarted)
         while (TakeRecordedMessage(feed, frame, message))
             messages.push_back(std::to_string(frame) + (message.message == kMsgKeyDown ? " down " : " up ") +
                                KeyNameForCode(static_cast<int16_t>(message.wParam)));
-    const std::vector<std::string> expected = {"0 down up", "0 up up", "0 down left", "0 down a", "0 down right",
-                                               "1 up left"};
+    const std::vector<std::string> expected = {"0 down up", "0 up up",      "0 down left",
+                                               "0 down a",  "0 down right", "1 up left"};
     EXPECT_EQ(messages, expected);
 }
 
@@ -388,7 +388,6 @@ TEST(RecordingTest, ARunThatEndsEarlyOrLateIsCaught)
     EXPECT_FALSE(CheckRecordedEnd(check, 300, problem));
     EXPECT_EQ(problem, "the game ran 300 frames, the recording 301");
 }
-
 
 // The rules a recording was played by: this game's own, or none named (every
 // recording made before the line existed), plays; any other number is
@@ -468,9 +467,9 @@ TEST(RecordingTest, TheFeederHandsOutEachFramesEventsAsWindowMessages)
     const std::string down = std::to_string(kMsgKeyDown) + ":", up = std::to_string(kMsgKeyUp) + ":";
     EXPECT_EQ(Messages(0), "0:" + down + std::to_string(kKeyCodeStart) + ":0 ");
     EXPECT_EQ(Messages(1), "");
-    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down +
-                               std::to_string(kKeyCodeLeft) + ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
-    EXPECT_EQ(Messages(2), "");                                              // each event once
+    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down + std::to_string(kKeyCodeLeft) +
+                               ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
+    EXPECT_EQ(Messages(2), "");                                             // each event once
     EXPECT_EQ(Messages(9), "0:" + up + std::to_string(kKeyCodeB) + ":0 ");  // frame 5 was passed
     EXPECT_EQ(Messages(10), "");
 }

@@ -169,7 +169,8 @@ const RankTable& OtherTable()
         const char* name = entry == 0 ? "Max" : "Pelko-Dog";
         for (int i = 0; i < 12; ++i) record[i] = 0;
         for (int i = 0; name[i] != '\0'; ++i) record[i] = static_cast<uint8_t>(name[i]);
-        for (int i = 0; i < 4; ++i) record[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(scores[entry]) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            record[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(scores[entry]) >> (8 * i));
     }
     return table;
 }
@@ -216,11 +217,13 @@ TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
              for (int entry = 0; entry < 10; ++entry) high.bytes[20 * entry + 13] = 0x7F;
              o.otherTable = &high;
          },
-         0, "verified: 1,234 points by Rex, too low for the table mine.dat (rank 1 in the table this run started "
-            "from), 3 webs"},
+         0,
+         "verified: 1,234 points by Rex, too low for the table mine.dat (rank 1 in the table this run started "
+         "from), 3 webs"},
         {"a start the game never gives", [](RunOutcome& o) { o.oddity = "its random numbers were seeded at tick 5"; },
-         0, "verified: 1,234 points by Rex, rank 1 in the table this run started from, 3 webs, 41 frames; but the game "
-            "never starts so: its random numbers were seeded at tick 5"},
+         0,
+         "verified: 1,234 points by Rex, rank 1 in the table this run started from, 3 webs, 41 frames; but the game "
+         "never starts so: its random numbers were seeded at tick 5"},
         {"a frame differs",
          [](RunOutcome& o) {
              o.differs = true;
@@ -504,8 +507,7 @@ TEST(RunRecordTest, ARunMadeAtTheBoundIsStillOneTheReaderTakes)
     RunRecordPresented(pixels.data());  // the game's first frame
     // Key lines up to just under the bound, then an entry saved.
     const size_t line = RecordingEventLine(ScriptEvent{0, ScriptKeyUp, kKeyCodeRight}).size();
-    while (!RunRecordGameStopped() && RunRecordGameSize() + line <= kRunRecordLimit)
-        RunRecordKey(false, kKeyCodeRight);
+    while (!RunRecordGameStopped() && RunRecordGameSize() + line <= kRunRecordLimit) RunRecordKey(false, kKeyCodeRight);
     PlatTableEntrySaved(1, "ABCDEFGHIJKL", 32767, 1000, "/tmp/x/highscore.dat");
     RunRecordPresented(pixels.data());
     std::string text;

@@ -5,15 +5,15 @@
 #include "screens/game_start.h"
 
 #include "game/game_state.h"
-#include "platform/platform.h"
-#include "screens/name_entry.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
+#include "screens/name_entry.h"
 
 namespace {
 
 int32_t* const keyboardValues[] = {&shiftOn, &capsOn, &keyColumn, &keyRow, &cursorSlideX, &cursorSlideY};
-int32_t* const keyValues[] = {&upHeld,   &downHeld, &leftHeld,     &rightHeld,  &aPressed,
+int32_t* const keyValues[] = {&upHeld,   &downHeld,     &leftHeld,   &rightHeld,   &aPressed,
                               &bPressed, &startPressed, &upReleased, &downReleased};
 static_assert(sizeof keyboardValues / sizeof keyboardValues[0] == sizeof PlatGameStart::keyboard / sizeof(int32_t),
               "every value of the name keyboard is kept");

@@ -59,9 +59,8 @@ bool IsFolder(const std::string& path)
 
 bool KnownOption(const std::string& option)
 {
-    static const char* const kOptions[] = {"--data",  "--keys",   "--frames", "--start-tick", "--shot",
-                                              "--trace", "--verify", "--record", "--keep-runs",
-                                              "--stream-from", "--table"};
+    static const char* const kOptions[] = {"--data",   "--keys",   "--frames",    "--start-tick",  "--shot", "--trace",
+                                           "--verify", "--record", "--keep-runs", "--stream-from", "--table"};
     for (const char* known : kOptions)
         if (option == known) return true;
     return false;

@@ -26,7 +26,9 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "handset/frame.h"
 #include "platform/common/excerpt.h"
+#include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
@@ -40,7 +42,6 @@
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "shell/entry.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace {
@@ -166,8 +167,8 @@ void TakeShots(long frame, const uint16_t* presented)
 // zero bytes, then its 176 x 220 RGB565 pixels. False once nobody reads.
 bool StreamFrame(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
 {
-    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
-                       static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8), static_cast<uint8_t>(frame >> 16),
+                       static_cast<uint8_t>(frame >> 24)};
     for (const void* clip : sounds) {
         if (clip != nullptr && clip == barkClip) head[4] |= 1;
         if (clip != nullptr && clip == clickClip) head[4] |= 2;
@@ -212,7 +213,7 @@ void OnPresent(int presentation, const uint16_t* presented)
     // A table entry saved by this frame (facts for a run being verified).
     FollowTableSave(follow, FrameOfPresentation(presentation));
     if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
-    std::vector<const void*> sounds;  // the clips this frame started, for the trace
+    std::vector<const void*> sounds;                     // the clips this frame started, for the trace
     if (traceFile != nullptr || settings.streamFrom >= 0)
         sounds = HeadlessTakeSoundLog();
     else
@@ -274,23 +275,13 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-std::string OwnDirectory()
-{
-    std::vector<char> buffer(4096);
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) return ".";
-    std::string path(buffer.data(), static_cast<size_t>(length));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // A viewer that goes away ends the stream at the next write, not the runner.
     std::signal(SIGPIPE, SIG_IGN);
-    settings.dataDir = OwnDirectory();
+    settings.dataDir = ProgramFolder();
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 

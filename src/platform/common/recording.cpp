@@ -227,7 +227,8 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
                 if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
                 if (recording.hashes.size() > hashesBefore)
                     frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
-                if (recording.framesRun != framesRunBefore) frames.push_back(FrameLine{recording.framesRun, lineNumber});
+                if (recording.framesRun != framesRunBefore)
+                    frames.push_back(FrameLine{recording.framesRun, lineNumber});
                 continue;
             }
             error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " + QuotedExcerpt(line);
@@ -280,10 +281,10 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
     recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
     // A run that starts at a game says where; no other recording may.
     if (recording.hasGameStart != (recording.format == kRecordingFormatGame)) {
-        error = recording.hasGameStart ? "a game-start line in a recording of format " + std::to_string(recording.format) +
-                                             " (only format " + std::to_string(kRecordingFormatGame) + " has one)"
-                                       : "format " + std::to_string(kRecordingFormatGame) +
-                                             " without its game-start line";
+        error = recording.hasGameStart
+                    ? "a game-start line in a recording of format " + std::to_string(recording.format) +
+                          " (only format " + std::to_string(kRecordingFormatGame) + " has one)"
+                    : "format " + std::to_string(kRecordingFormatGame) + " without its game-start line";
         recording = Recording();
         return false;
     }

@@ -98,7 +98,7 @@ struct Recording {
     PlatGameStart gameStart;
     uint32_t randomSeed = 0;
     uint64_t randomDraws = 0;
-    long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
+    long framesRun = -1;       // -1: not recorded (the game did not end cleanly)
     bool isRecording = false;  // it has a recording's header lines
     // A recording whose last line was cut short (a kill, a full disk): that
     // line's number; the line is left out. 0: none.

@@ -183,8 +183,8 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
         return false;
     }
     if (frames > kRunFrameLimit) {
-        problem = where + "claims " + GroupedNumber(frames) + " frames, more than the " + GroupedNumber(kRunFrameLimit) +
-                  " (two days of one game) a run may hold";
+        problem = where + "claims " + GroupedNumber(frames) + " frames, more than the " +
+                  GroupedNumber(kRunFrameLimit) + " (two days of one game) a run may hold";
         return false;
     }
     if (frames != recording.framesRun) {
@@ -253,8 +253,8 @@ int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verd
         return 3;
     }
     if (!outcome.saved || outcome.savedFrame != last) {
-        verdict = "not verified: the replay saved no new high score in its last frame (frame " + std::to_string(last) +
-                  ")";
+        verdict =
+            "not verified: the replay saved no new high score in its last frame (frame " + std::to_string(last) + ")";
         return 3;
     }
     const RunClaim& played = outcome.played;
@@ -279,8 +279,8 @@ int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verd
         return 3;
     }
     // Which table the rank is in: the run's own, as its header holds it.
-    const std::string ownTable = outcome.startsAtGame ? "in the table this run started from"
-                                                      : "in the table of the session this run recorded";
+    const std::string ownTable =
+        outcome.startsAtGame ? "in the table this run started from" : "in the table of the session this run recorded";
     std::string rank = "rank " + std::to_string(claim.rank) + " " + ownTable;
     if (outcome.otherTable != nullptr) {
         const std::string other = "the table " + outcome.otherTable->name;
@@ -314,8 +314,10 @@ std::string RunClockOddity(const Recording& recording)
             return "its game was chosen at tick " + GroupedNumber(start.menuTick) +
                    ", before the clock that seeded it started (" + GroupedNumber(seed) + ")";
         if (!ahead(start.menuTick, recording.startTick) || recording.startTick - start.menuTick < 31)
-            return "its first frame began at tick " + GroupedNumber(recording.startTick) + ", not 31 ms or more after "
-                   "the menu's frame that chose it (" + GroupedNumber(start.menuTick) + ")";
+            return "its first frame began at tick " + GroupedNumber(recording.startTick) +
+                   ", not 31 ms or more after "
+                   "the menu's frame that chose it (" +
+                   GroupedNumber(start.menuTick) + ")";
         // At most 7 numbers a frame (six spiders and a carried dog; the
         // menu's spider and a new game's six), 6 more at loading.
         const uint64_t frames = (start.menuTick - seed) / 31 + 1;

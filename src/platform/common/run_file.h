@@ -76,14 +76,14 @@ struct RankTable {
 
 // What a replay of a run produced.
 struct RunOutcome {
-    bool differs = false;      // a hash line did not match
-    std::string difference;    // which frame, as CheckRecordedFrame says
+    bool differs = false;    // a hash line did not match
+    std::string difference;  // which frame, as CheckRecordedFrame says
     long framesRun = 0;
-    bool saved = false;        // the table was saved with a new entry...
-    long savedFrame = -1;      // ...in this frame (the last such save)
-    RunClaim played;           // with these facts (frames and date unused)
-    bool startsAtGame = true;  // format 3; else the run holds its program from the start
-    std::string oddity;        // RunClockOddity of the run
+    bool saved = false;                     // the table was saved with a new entry...
+    long savedFrame = -1;                   // ...in this frame (the last such save)
+    RunClaim played;                        // with these facts (frames and date unused)
+    bool startsAtGame = true;               // format 3; else the run holds its program from the start
+    std::string oddity;                     // RunClockOddity of the run
     const RankTable* otherTable = nullptr;  // --table: rank the score there too
 };
 

@@ -11,9 +11,9 @@
 
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
+#include "platform/desktop/notice.h"
 #include "platform/plat_files.h"
 #include "platform/plat_folders.h"
-#include "platform/desktop/notice.h"
 
 namespace {
 

@@ -327,7 +327,7 @@ void HeadlessSetPictureWanted(bool wanted)
 
 PlatDisplayProperties PlatGetDisplayProperties()
 {
-    return PlatDisplayProperties{176, 220, state.xPitch, state.yPitch, 16, 0};
+    return PlatDisplayProperties{kPictureWidth, kPictureHeight, state.xPitch, state.yPitch, 16, 0};
 }
 
 void* PlatBeginDraw()

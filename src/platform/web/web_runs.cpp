@@ -108,11 +108,6 @@ void WebRunsStop()
     WebRequestStop();
 }
 
-bool WebRunsJudging()
-{
-    return mode == kRunsJudging;
-}
-
 void WebRunsKey(bool down, int16_t code)
 {
     if (mode == kRunsRecording) RunRecordKey(down, code);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "handset/loop_state.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/driver_link.h"
 #include "platform/desktop/instance.h"
@@ -22,7 +23,6 @@
 #include "platform/sdl/sdl_startup.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "handset/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
