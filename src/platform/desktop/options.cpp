@@ -36,6 +36,8 @@ const std::vector<OptionEntry> kOptionTable = {
      nullptr},
     {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr,
      kValueText, 0, 0, nullptr},
+    {kOptTable, "table", "FILE", "with --verify: the run's rank in the high-score table FILE too", nullptr, nullptr,
+     kValueText, 0, 0, nullptr},
     {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr, kValueNone, 0,
      0, nullptr},
     {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr, kValueText, 0,
@@ -175,6 +177,7 @@ bool TakeValue(int option, const ChoiceValue& value, CommandLine* result)
     case kOptRecord: result->recordPath = value.text; break;
     case kOptReplay: result->replayPath = value.text; break;
     case kOptPageAddress: result->pageAddress = value.text; break;
+    case kOptTable: result->tablePath = value.text; break;
     case kOptVerify:
     case kOptShare:
         if (result->action != kRunGame) return false;
@@ -244,6 +247,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptReplay:
         case kOptVerify:
         case kOptShare:
+        case kOptTable:
         case kOptPageAddress: {
             const OptionEntry& entry = OptionEntryOf(option);
             ChoiceValue value;
@@ -264,6 +268,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
     if (optind < argc) return Bad("unexpected argument " + Quoted(argv[optind]));
     if (!result.recordPath.empty() && !result.replayPath.empty())
         return Bad("--record and --replay cannot be used together");
+    if (!result.tablePath.empty() && result.action != kVerifyRun) return Bad("--table goes with --verify");
     return result;
 }
 
