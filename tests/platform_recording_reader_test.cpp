@@ -64,6 +64,42 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
+bool ParseSigned(const std::string& word, int32_t& value)
+{
+    const bool negative = !word.empty() && word[0] == '-';
+    unsigned long long magnitude = 0;
+    if (!ParseWhole(negative ? word.substr(1) : word, negative ? 2147483648ULL : 2147483647ULL, magnitude))
+        return false;
+    value = static_cast<int32_t>(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude));
+    return true;
+}
+
+// "game-start menu-tick M seed S draws N spider-anim A keyboard K1..K6 keys F1..F9"
+bool ParseGameStart(const std::vector<std::string>& words, Recording& recording)
+{
+    if (words.size() != 1 + 8 + 1 + 6 + 1 + 9) return false;
+    static const char* const keys[] = {"menu-tick", "seed", "draws", "spider-anim"};
+    for (int i = 0; i < 4; ++i)
+        if (words[1 + 2 * i] != keys[i]) return false;
+    if (words[9] != "keyboard" || words[16] != "keys") return false;
+    unsigned long long menuTick = 0, seed = 0, draws = 0;
+    int32_t anim = 0;
+    if (!ParseWhole(words[2], 0xFFFFFFFFULL, menuTick) || !ParseWhole(words[4], 0xFFFFFFFFULL, seed) ||
+        !ParseWhole(words[6], 0xFFFFFFFFFFFFFFFFULL, draws) || !ParseSigned(words[8], anim))
+        return false;
+    PlatGameStart start;
+    start.menuTick = static_cast<uint32_t>(menuTick);
+    start.spiderAnimTick = anim;
+    for (int i = 0; i < 6; ++i)
+        if (!ParseSigned(words[10 + i], start.keyboard[i])) return false;
+    for (int i = 0; i < 9; ++i)
+        if (!ParseSigned(words[17 + i], start.keys[i])) return false;
+    recording.gameStart = start;
+    recording.randomSeed = static_cast<uint32_t>(seed);
+    recording.randomDraws = draws;
+    return true;
+}
+
 // A whole-line comment: the recording's facts, or free text. Empty result
 // when the line is good, else what is wrong with it.
 std::string ParseCommentLine(const std::vector<std::string>& words, Recording& recording)
@@ -86,7 +122,7 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
         if (recording.hasFormat) return "a second format line";
         if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# format N\"";
         if (!IsKnownRecordingFormat(static_cast<long>(value)))
-            return "format " + words[1] + " is not one this program reads (1 or 2)";
+            return "format " + words[1] + " is not one this program reads (1, 2 or 3)";
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
     } else if (keyword == "behaviour") {
@@ -95,6 +131,12 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
             return "expected \"# behaviour N\" with N from 1";
         recording.hasBehaviour = true;
         recording.behaviour = static_cast<int>(value);
+    } else if (keyword == "game-start") {
+        if (recording.hasGameStart) return "a second game-start line";
+        if (!ParseGameStart(words, recording))
+            return "expected \"# game-start menu-tick M seed S draws N spider-anim A keyboard\" and 6 numbers, then "
+                   "\"keys\" and 9 numbers";
+        recording.hasGameStart = true;
     } else if (keyword == "result") {
         if (!recording.resultWords.empty()) return "a second result line";
         recording.resultWords.assign(words.begin() + 1, words.end());
@@ -230,6 +272,15 @@ bool ParseRecordingBefore(const std::string& text, Recording& recording, std::st
         return false;
     }
     recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+    // A run that starts at a game says where; no other recording may.
+    if (recording.hasGameStart != (recording.format == kRecordingFormatGame)) {
+        error = recording.hasGameStart
+                    ? "a game-start line in a recording of format " + std::to_string(recording.format) +
+                          " (only format " + std::to_string(kRecordingFormatGame) + " has one)"
+                    : "format " + std::to_string(kRecordingFormatGame) + " without its game-start line";
+        recording = Recording();
+        return false;
+    }
     error = RecordingBehaviourRefusal(recording.behaviour);
     if (!error.empty()) {
         const int behaviour = recording.behaviour;
@@ -398,6 +449,19 @@ TEST(RecordingReaderTest, EdgeCasesReadAsBefore)
         "10 down a\n5 up a\n# frame 100000 hash 1\n",
         "# frame 70000 hash 1\n# frames-run 35000\n",
         "0 down a\n40000 up a\n0 down x\n",
+        "# format 3\n# game-start menu-tick 5 seed 7 draws 18446744073709551615 spider-anim -2147483648 keyboard 1 2 3 "
+        "4 5 6 keys 0 1 0 1 0 1 0 1 0\n0 down a\n",
+        "# format 3\n# game-start menu-tick 5 seed 7 draws 18446744073709551616 spider-anim 0 keyboard 1 2 3 4 5 6 "
+        "keys 0 0 0 0 0 0 0 0 0\n",
+        "# format 3\n# game-start menu-tick 5 seed 7 draws 9 spider-anim -2147483649 keyboard 1 2 3 4 5 6 keys 0 0 0 "
+        "0 0 0 0 0 0\n",
+        "# format 3\n# game-start menu-tick 4294967296 seed 7 draws 9 spider-anim 1 keyboard 1 2 3 4 5 6 keys 0 0 0 0 "
+        "0 0 0 0 0\n",
+        "# format 3\n# game-start menu-tick 1 seed 7 draws 9 spider-anim - keyboard 1 2 3 4 5 6 keys 0 0 0 0 0 0 0 0 "
+        "0\n",
+        "# format 3\n# game-start menu-tick 1 seed 7 draws 9 spider-anim 1 keyboard 1 2 3 4 5 6 keys 0 0 0 0 0 0 0 0\n",
+        "# game-start menu-tick 1 seed 7 draws 9 spider-anim 1 keyboard 1 2 3 4 5 6 keys 0 0 0 0 0 0 0 0 0\n",
+        "# format 3\n0 down a\n",
         std::string("0 down a\0\n", 11),
         std::string("#\0 start-tick 1\n", 17),
     };

@@ -30,7 +30,7 @@ uint32_t FnvBytes(uint32_t hash, const uint8_t* bytes, size_t count)
 
 bool IsKnownRecordingFormat(long format)
 {
-    return format == kRecordingFormatFnv || format == kRecordingFormatXxh3;
+    return format == kRecordingFormatFnv || format == kRecordingFormatXxh3 || format == kRecordingFormatGame;
 }
 
 uint32_t HashFrame(const uint16_t* frame)
