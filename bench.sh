@@ -372,7 +372,7 @@ Label() {
     reading.memory_x_file) echo "L|Reading: memory beyond the one-line start (x the file)" ;;
     verify.desktop_ms) echo "L|pelkodog --verify of a kept run (ms)" ;;
     verify.runner_ms) echo "L|pelkodog-headless --verify of the same run (ms)" ;;
-    verify.bare_ms) echo "L|The runner over the run's keys alone (ms)" ;;
+    verify.bare_ms) echo "L|The runner over the run's keys alone, as many frames, unchecked (ms)" ;;
     startup.first_menu_frame_ms) echo "L|Desktop: exec to first menu frame (ms, median of 7)" ;;
     startup.first_menu_frame_no_sound_ms) echo "L|Desktop: the same, SDL_AUDIODRIVER=dummy (ms)" ;;
     desktop.*)
@@ -463,6 +463,7 @@ FloorTable() {
     [[ $copy =~ ^[0-9.]+$ ]] && copy=$(awk -v c="$copy" 'BEGIN { printf "%.2f", c / 1000 }')
     Row "Runner --trace: us a frame / a frame's copy (us)" "$trace" "$copy"
     Row "pelkodog --verify of a kept run / the runner over its keys alone (ms)" "$(V verify.desktop_ms)" "$(V verify.bare_ms)"
+    Row "pelkodog --verify of a kept run / pelkodog-headless --verify (ms)" "$(V verify.desktop_ms)" "$(V verify.runner_ms)"
 }
 
 if [ -z "$compare" ]; then
