@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_wayland.h"
 
 // Last: Xlib's macros (None, Status, Bool) must not meet the headers above.
 #if __has_include(<X11/Xlib.h>)
@@ -28,6 +29,7 @@ bool debugEnabled = false;
 int hiddenStderr = -1;
 bool lostDisplayTold = false;
 bool starting = false;  // SDL is being started: a library may end us meanwhile
+bool startToldWhy = false;  // the start failed and said why
 
 // Xlib's own answer to a lost connection during SDL_Init, before ours is
 // set, is exit(1) with its message hidden: the line still goes out.
@@ -220,6 +222,11 @@ bool SdlStartBackend()
     // Closing the window is a close request to the game, nothing more.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
+    // A Wayland display SDL could not live on is never handed to it.
+    if (!SdlPrepareWayland()) {
+        startToldWhy = true;
+        return false;
+    }
     static const bool exitWatched = std::atexit(SayWhyStartEnded) == 0;
     (void)exitWatched;
     {
@@ -241,6 +248,11 @@ bool SdlStartBackend()
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // without it: keyboard only
     SdlStartFrameLog();
     return true;
+}
+
+bool SdlStartToldWhy()
+{
+    return startToldWhy;
 }
 
 void SdlStopBackend()

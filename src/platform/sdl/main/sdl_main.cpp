@@ -101,6 +101,7 @@ int main(int argc, char** argv)
     SdlSetNameKeyboardReader(ReadNameKeyboard);
     BackendSession session;
     if (!session.started) {
+        if (SdlStartToldWhy()) return 1;
         std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
         return 1;
     }
