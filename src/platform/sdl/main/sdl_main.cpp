@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_choices.h"
+#include "platform/desktop/choices.h"
+#include "platform/desktop/instance.h"
 #include "platform/sdl/sdl_name_typing.h"
-#include "platform/sdl/sdl_options.h"
-#include "platform/sdl/sdl_record.h"
-#include "platform/sdl/sdl_runs.h"
-#include "platform/sdl/sdl_viewer.h"
-#include "screens/high_score_table.h"
+#include "platform/desktop/options.h"
+#include "platform/desktop/process.h"
+#include "platform/desktop/record.h"
+#include "platform/desktop/runs.h"
+#include "platform/desktop/viewer.h"
+#include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "shell/loop_state.h"
+#include "handset/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION

@@ -19,7 +19,7 @@
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
 #include "platform/common/run_record.h"
-#include "platform/sdl/sdl_runs.h"
+#include "platform/desktop/runs.h"
 
 namespace fs = std::filesystem;
 

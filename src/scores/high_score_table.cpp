@@ -1,7 +1,7 @@
 // The ten best scores: the built-in table, highscore.dat beside the
 // executable (or in the player's data folder), and the insertion of a newly
 // confirmed score. Also the name being typed for it.
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 
 #include <cstring>
 #include <string>
