@@ -17,16 +17,32 @@
 #include <cstring>
 #include <string>
 
+#include "handset/loop_state.h"
+#include "platform/common/name_typing.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "scores/high_score_table.h"
+#include "screens/name_entry.h"
 #include "shell/entry.h"
-#include "handset/loop_state.h"
 
 namespace {
 
 constexpr int kShowNormal = 5;
 constexpr unsigned kTakeOverPollMs = 100;
+
+// The game's name keyboard for the name typing: false when not in name entry.
+bool ReadNameKeyboard(NameKeyboardView* view)
+{
+    if (screen != NewHighScore) return false;
+    view->row = keyRow;
+    view->column = keyColumn;
+    view->slideX = cursorSlideX;
+    view->slideY = cursorSlideY;
+    view->shift = shiftOn != 0;
+    view->caps = capsOn != 0;
+    view->length = nameLength;
+    return true;
+}
 
 bool takeOverGranted = false;
 bool lockLost = false;
@@ -111,6 +127,7 @@ int main(int argc, char** argv)
     // create would under the process's mask, so give it a desktop's.
     umask(022);
     WebStartClock(WebReplaying(), WebReplayStartTick(), fast);
+    NameTypingSetReader(ReadNameKeyboard);
     WebStartInput();
     for (;;) {
         WebRestoreHighScores();
