@@ -1,20 +1,22 @@
 // Keyboards that join a Wayland seat while the window is open.
 //
-// SDL 2.26 meets such a keyboard badly, in two ways:
+// SDL 2.26 meets such a keyboard badly, in three ways:
 // - it looks a key up in the keyboard's keymap with the layout "none" until
 //   the compositor has named the layout in a modifiers event; libxkbcommon
 //   reads outside the key there, and the game died of SIGSEGV (under sway,
 //   the second virtual keyboard to join);
 // - a key already down when the keyboard reaches the window (the key whose
 //   press made the keyboard join) comes in the enter event, where SDL takes
-//   only modifiers: that first key was lost.
+//   only modifiers: that first key was lost;
+// - a modifiers event before any keymap makes it update a keymap state it
+//   does not have (a null pointer).
 // SDL registers its keyboard handlers through wl_proxy_add_listener, which
 // the game's program provides ahead of libwayland-client (SDL is linked to
 // it): a wl_keyboard's handlers are wrapped, so that a layout is named
 // before SDL looks anything up, and the keys down at the first enter of a
-// keyboard reach SDL as presses. Everything else goes to libwayland-client
-// as it is. Where SDL opens libwayland-client itself, the wrapper is never
-// called and nothing changes.
+// keyboard reach SDL as presses, and modifiers wait for a keymap. Everything
+// else goes to libwayland-client as it is. Where SDL opens libwayland-client
+// itself, the wrapper is never called and nothing changes.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -51,6 +53,7 @@ constexpr int kKeyboardSlots = 16;
 Keyboard keyboards[kKeyboardSlots];
 int nextSlot = 0;
 bool layoutNamed = false;  // a modifiers event has reached SDL
+bool keymapSeen = false;   // SDL has a keymap: before one, it has no state to update
 int keyboardsWrapped = 0;
 
 typedef int (*AddListener)(void*, void (**)(void), void*);
@@ -77,7 +80,7 @@ const KeyboardHandlers* HandlersOf(void* proxy, Keyboard** found)
 // The layout a new keyboard starts in is its first, until the compositor says.
 void NameLayout(const KeyboardHandlers* handlers, void* data, void* proxy, uint32_t serial)
 {
-    if (layoutNamed || handlers->modifiers == nullptr) return;
+    if (layoutNamed || !keymapSeen || handlers->modifiers == nullptr) return;
     layoutNamed = true;
     handlers->modifiers(data, proxy, serial, 0, 0, 0, 0);
 }
@@ -86,7 +89,9 @@ void OnKeymap(void* data, void* proxy, uint32_t format, int32_t fd, uint32_t siz
 {
     Keyboard* keyboard = nullptr;
     const KeyboardHandlers* handlers = HandlersOf(proxy, &keyboard);
-    if (handlers != nullptr && handlers->keymap != nullptr) handlers->keymap(data, proxy, format, fd, size);
+    if (handlers == nullptr || handlers->keymap == nullptr) return;
+    handlers->keymap(data, proxy, format, fd, size);
+    keymapSeen = true;
 }
 
 // evdev codes of the modifiers, which SDL takes from the enter itself.
@@ -135,7 +140,8 @@ void OnModifiers(void* data, void* proxy, uint32_t serial, uint32_t depressed, u
 {
     Keyboard* keyboard = nullptr;
     const KeyboardHandlers* handlers = HandlersOf(proxy, &keyboard);
-    if (handlers == nullptr || handlers->modifiers == nullptr) return;
+    // SDL would update a state it does not have yet.
+    if (handlers == nullptr || handlers->modifiers == nullptr || !keymapSeen) return;
     layoutNamed = true;
     handlers->modifiers(data, proxy, serial, depressed, latched, locked, group);
 }
