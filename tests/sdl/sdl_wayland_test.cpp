@@ -2,7 +2,7 @@
 // offers, and the whole scale that fits the desktop with the window's frame.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_desktop_fit.h"
 #include "platform/sdl/sdl_wayland.h"
 
 namespace {

@@ -6,9 +6,8 @@
 #include <array>
 
 #include "platform/common/name_typing.h"
-#include "platform/desktop/pause.h"
-#include "platform/desktop/record.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ std::array<SDL_Keycode, 16> swallowed{};  // keys down whose release is ours too
 
 bool TypingHeld()
 {
-    return SdlPaused() || SdlReplayRuns();
+    return SdlGameHeld();
 }
 
 bool IsTextKey(SDL_Keycode key)
