@@ -708,7 +708,7 @@ cases['a new high score is kept across a reload; a refused save says so and play
       await WaitForStillPicture(page, 'the name keyboard at rest');
       await Tap(page, 'Enter');  // types the highlighted key
       await WaitForChange(page, namePicture, 34, 74, 'the typed letter on the name line');
-      await Tap(page, 'x');  // A: confirmed
+      await Tap(page, 'Escape');  // A: confirmed (x types an x in name entry, as on the desktop)
     }
     await WaitFor(refused, '!document.getElementById("notice").hidden', 'the refused save\'s line');
     const notice = await refused.$eval('#notice', (e) => e.textContent);

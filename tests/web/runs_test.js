@@ -372,7 +372,7 @@ const cases = {
     await page.keyboard.press('Enter');  // types the highlighted key
     const typed = Date.now() + kWait;
     while ((await NameLineDiffers()) === 0 && Date.now() < typed) await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
-    await page.keyboard.press('x');  // A: confirmed
+    await page.keyboard.press('Escape');  // A: confirmed (x types an x in name entry, as on the desktop)
     await WaitFor(page, 'window.pelko.runs.kept === 1', 'the kept run');
     const rows = await TableRows(page);
     const entry = rows[9];
