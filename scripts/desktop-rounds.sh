@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests of real desktops (sway, cage, weston, Xwayland, openbox,
-# bare X) ROUNDS
-# times in a row on a busy two-core machine: every test pinned to cores 0
-# and 1 (taskset) while two busy loops keep those cores loaded. One line a
+# bare X) ROUNDS times in a row on a busy two-core machine: every test
+# pinned to cores 0 and 1 (taskset) while two busy loops keep those cores
+# loaded. One line a
 # test and round, then the counts; a failed run's output stays in
 # BUILD_DIR/desktop-rounds/. Not part of ./test.sh: a long run, once.
 # Usage: scripts/desktop-rounds.sh BUILD_DIR [ROUNDS]   (default 20)
