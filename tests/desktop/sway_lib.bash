@@ -183,7 +183,8 @@ SwayStartOtherWindow() {
 }
 
 # Starts the copied game natively on Wayland with arguments $2...: GAME_PID;
-# stderr to $SWAY_LOGS/$1.err, its frame log to GAME_FRAMES.
+# stderr to $SWAY_LOGS/$1.err, its frame log to GAME_FRAMES. GAME_VIDEO_DRIVER
+# names SDL's driver (set and empty: SDL chooses).
 SwayStartGame() {
     local name=$1
     shift
@@ -191,7 +192,7 @@ SwayStartGame() {
     : >"$GAME_FRAMES"
     : >"$SWAY_LOGS/$name.err"
     SwayOwn "$GAME_FRAMES"
-    SWAY_EXTRA_ENV="SDL_VIDEODRIVER=${GAME_VIDEO_DRIVER:-wayland} SDL_AUDIODRIVER=dummy PELKODOG_FRAME_LOG=$GAME_FRAMES ${GAME_EXTRA_ENV:-}" \
+    SWAY_EXTRA_ENV="SDL_VIDEODRIVER=${GAME_VIDEO_DRIVER-wayland} SDL_AUDIODRIVER=dummy PELKODOG_FRAME_LOG=$GAME_FRAMES ${GAME_EXTRA_ENV:-}" \
         AsUserBackground "$SWAY_LOGS/$name.err" "$GAME_COPY/pelkodog" "$@"
     GAME_PID=$USER_PID
 }

@@ -12,7 +12,9 @@
 # - weston killed: the game gone within 2 s with its line.
 # Then weston's headless backend, which has no seat: the game says so in
 # one line and ends with status 1 (SDL 2.26 died there of SIGSEGV), and,
-# asked for Wayland with an X display there too, it says so and plays on X.
+# asked for Wayland with an X display there too, it says so and plays on X;
+# left to SDL's choice with an X display named that does not answer, it
+# ends with the no-display line and status 1.
 # Usage: weston.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -152,4 +154,13 @@ kill -TERM "$GAME_PID"
 DesktopWaitExit "$GAME_PID" 10
 [ "$EXIT_CODE" = 0 ] || DesktopFail "on X after the seatless Wayland display: exit code $EXIT_CODE"
 echo "no seat, X there too: said so, played on X and ended with status 0"
+# SDL left to choose, an X display named that does not answer: SDL 2.26
+# tries X first, then Wayland, and died there; the game keeps it to X.
+GAME_VIDEO_DRIVER="" GAME_EXTRA_ENV="DISPLAY=:9999" SwayStartGame x-gone
+DesktopWaitExit "$GAME_PID" 20
+[ "$EXIT_CODE" = 1 ] || DesktopFail "no seat, X gone: exit code $EXIT_CODE, not 1: $(cat "$SWAY_LOGS/x-gone.err")"
+said=$(cat "$SWAY_LOGS/x-gone.err")
+[ "$said" = "pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)" ] ||
+    DesktopFail "no seat, X gone: the game said '$said'"
+echo "no seat, the X display named gone, SDL left to choose: '$said', status 1"
 echo "weston: ok"

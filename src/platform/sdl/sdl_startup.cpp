@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <SDL_syswm.h>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_startup.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
 #include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -32,7 +33,7 @@ bool debugEnabled = false;
 // The real stderr while a QuietStderr points it away; -1 when it is not.
 int hiddenStderr = -1;
 bool lostDisplayTold = false;
-bool starting = false;  // SDL is being started: a library may end us meanwhile
+bool starting = false;      // SDL is being started: a library may end us meanwhile
 bool startToldWhy = false;  // the start failed and said why
 
 // Xlib's own answer to a lost connection during SDL_Init, before ours is
@@ -261,6 +262,8 @@ bool SdlStartToldWhy()
 
 void SdlStopBackend()
 {
+    if (debugEnabled && SdlWaylandKeyboardsWrapped() > 0)
+        PlatReport(std::to_string(SdlWaylandKeyboardsWrapped()) + " Wayland keyboards went through the game's wrapper");
     SdlStopFrameLog();
     SdlReleaseWindow();
     SdlCloseAudio();

@@ -121,16 +121,24 @@ WaylandOffer LookAtDisplay()
     return look.offer;
 }
 
-// True when SDL, as the environment leaves it, goes to a Wayland display:
-// asked for by name, or no X display named (SDL 2.26 tries X11 first).
-bool SdlHeadsForWayland()
+// Where SDL, as the environment leaves it, goes.
+enum SdlHeading {
+    kHeadsElsewhere,   // a driver named, not Wayland's; or a socket handed over
+    kHeadsForWayland,  // Wayland's asked for by name, or no X display named
+    kWaylandIfXFails,  // X11 first (SDL 2.26's order), Wayland if X cannot be reached
+};
+
+SdlHeading WhereSdlHeads()
 {
     // A socket handed over can be connected once only: SDL's.
-    if (std::getenv("WAYLAND_SOCKET") != nullptr) return false;
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) return kHeadsElsewhere;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver != nullptr && driver[0] != '\0') return SDL_strcasecmp(driver, "wayland") == 0;
+    if (driver != nullptr && driver[0] != '\0')
+        return SDL_strcasecmp(driver, "wayland") == 0 ? kHeadsForWayland : kHeadsElsewhere;
     const char* x = std::getenv("DISPLAY");
-    return x == nullptr || x[0] == '\0';
+    if (x == nullptr || x[0] == '\0') return kHeadsForWayland;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland != nullptr && wayland[0] != '\0' ? kWaylandIfXFails : kHeadsElsewhere;
 }
 
 }  // namespace
@@ -162,10 +170,19 @@ WaylandChoice ChooseWaylandPath(const WaylandOffer& offer, const std::string& na
 
 bool SdlPrepareWayland()
 {
-    if (!SdlHeadsForWayland()) return true;
+    const SdlHeading heading = WhereSdlHeads();
+    if (heading == kHeadsElsewhere) return true;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     const char* x = std::getenv("DISPLAY");
     const WaylandChoice choice = ChooseWaylandPath(LookAtDisplay(), name != nullptr ? name : "", x != nullptr ? x : "");
+    if (heading == kWaylandIfXFails) {
+        // SDL goes to X anyway; only an X that fails must not lead it on to
+        // a Wayland display it cannot live on.
+        if (choice.path == kWaylandUseX11) SDL_setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (choice.path == kWaylandPlay && choice.compositorFrames)
+            SDL_setenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0", 0);
+        return true;
+    }
     if (!choice.line.empty()) PlatReport(choice.line);
     switch (choice.path) {
     case kWaylandAsIs: return true;
@@ -173,8 +190,6 @@ bool SdlPrepareWayland()
     case kWaylandUseX11: SDL_setenv("SDL_VIDEODRIVER", "x11", 1); return true;
     case kWaylandPlay: break;
     }
-    if (SdlWaylandKeyboardsWrapped() && SDL_getenv("PELKODOG_DEBUG") != nullptr)
-        PlatReport("Wayland keyboards go through the game's wrapper");
     // The player's own setting wins.
     if (choice.compositorFrames) SDL_setenv("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0", 0);
     return true;
