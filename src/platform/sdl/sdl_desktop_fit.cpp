@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kFrameWidth = 176;
-constexpr int kFrameHeight = 220;
 
 // Full screen made by hand (no window manager): where the window was.
 bool coveringDesktop = false;
@@ -134,7 +132,7 @@ int FrameReserve(const SDL_Rect& usable, const SDL_Rect& whole)
 
 int SdlFittingScale(int usableWidth, int usableHeight, int reserve)
 {
-    return std::max(1, std::min(usableWidth / kFrameWidth, (usableHeight - reserve) / kFrameHeight));
+    return std::max(1, std::min(usableWidth / kPictureWidth, (usableHeight - reserve) / kPictureHeight));
 }
 
 int SdlWindowScale(int wanted)
