@@ -26,8 +26,8 @@
 //                             source window that is already gone (made and
 //                             destroyed here), as a dying file manager
 //                             would: the window's answer meets no window
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
@@ -98,7 +98,10 @@ int IgnoreXError(Display*, XErrorEvent*)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|panel|drag-from-gone TITLE [SECS|KEYSYM|HEIGHT]\n");
+        std::fprintf(
+            stderr,
+            "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|panel|drag-from-gone "
+            "TITLE [SECS|KEYSYM|HEIGHT]\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -115,7 +118,8 @@ int main(int argc, char** argv)
     if (command == "panel" && argc > 3) {
         const int height = std::atoi(argv[3]);
         const int width = DisplayWidth(display, DefaultScreen(display));
-        const Window panel = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0x404040);
+        const Window panel =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0x404040);
         XStoreName(display, panel, title);
         // Where it is, not where a window manager would place it.
         XSizeHints place{};
@@ -123,7 +127,8 @@ int main(int argc, char** argv)
         XSetWMNormalHints(display, panel, &place);
         const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
         const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-        XChangeProperty(display, panel, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+        XChangeProperty(display, panel, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dock), 1);
         // left, right, top, bottom, then the start and end of each along its edge
         const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
         XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
