@@ -62,7 +62,7 @@ PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-de
 # setpriv and passwd's useradd to run the compositor and a player as an
 # unprivileged user; weston (nested on Xvfb, and headless without a seat) and
 # cage, the kiosk compositor, beside sway.
-PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang
+PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang clang-format-14
     desktop-file-utils appstream man-db dpkg-dev fakeroot lintian
     sway xwayland grim wtype openbox x11-utils python3 binutils util-linux passwd
     weston cage)

@@ -145,8 +145,3 @@ void NameTypingReset()
     heldNow = 0;
     startDown = startTypes = confirmDown = typing = false;
 }
-
-int NameTypingPending()
-{
-    return static_cast<int>(queueCount);
-}

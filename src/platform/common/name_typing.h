@@ -48,6 +48,3 @@ NameTypingState NameTypingPump();
 
 // Forgets what is waiting (the window is gone).
 void NameTypingReset();
-
-// How many typed characters wait to be typed.
-int NameTypingPending();

@@ -21,12 +21,12 @@
 #include "platform/common/folders.h"
 #include "platform/common/overlay_font.h"
 #include "platform/common/recording.h"
-#include "platform/platform.h"
-#include "platform/sdl/sdl_display.h"
-#include "platform/sdl/sdl_window.h"
 #include "platform/desktop/notice.h"
 #include "platform/desktop/process.h"
 #include "platform/desktop/record.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ struct Viewer {
     int speed = kNormalSpeed;
     bool paused = false;
     bool step = false;
-    bool quit = false;    // the player ended it
-    bool ended = false;   // the stream ended by itself
+    bool quit = false;   // the player ended it
+    bool ended = false;  // the stream ended by itself
     int exitCode = 0;
-    double dueMs = 0;     // when the next frame is shown
+    double dueMs = 0;                // when the next frame is shown
     std::vector<std::string> clips;  // bark, click, die: the WAV files' bytes
 };
 
@@ -138,7 +138,8 @@ void Show(const uint16_t* picture)
 
 void ShowPaused()
 {
-    DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total, kViewerSpeeds[viewer.speed]);
+    DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total,
+                      kViewerSpeeds[viewer.speed]);
     SdlPresentPicture(viewer.overlay.data());
 }
 
@@ -194,8 +195,10 @@ void OnKey(int16_t code)
     switch (code) {
     case kKeyCodeStart:
         viewer.paused = !viewer.paused;
-        if (viewer.paused) ShowPaused();
-        else Show(viewer.pixels.data());
+        if (viewer.paused)
+            ShowPaused();
+        else
+            Show(viewer.pixels.data());
         UpdateTitle();
         viewer.dueMs = NowMs();
         break;
@@ -243,8 +246,10 @@ intptr_t ViewerWindowProc(PlatWindow window, uint32_t message, uintptr_t wParam,
         return 1;
     case kMsgPaint:
         PlatDefWindowProc(window, message, wParam, lParam);
-        if (viewer.paused) ShowPaused();
-        else Show(viewer.pixels.data());
+        if (viewer.paused)
+            ShowPaused();
+        else
+            Show(viewer.pixels.data());
         return 1;
     default: return PlatDefWindowProc(window, message, wParam, lParam);
     }
@@ -345,8 +350,8 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     windowClass.background = kWhiteBrush;
     windowClass.className = "PelkoReplay";
     if ((PlatRegisterClass(&windowClass) & 0xFFFF) == 0) return 2;
-    const PlatWindow window =
-        PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0, kPictureWidth, kPictureHeight);
+    const PlatWindow window = PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0,
+                                               kPictureWidth, kPictureHeight);
     if (window == 0) return 2;
     PlatShowWindow(window, 5);
     PlatUpdateWindow(window);

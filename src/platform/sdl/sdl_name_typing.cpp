@@ -101,8 +101,3 @@ void SdlNameTypingReset()
     NameTypingReset();
     swallowed.fill(SDLK_UNKNOWN);
 }
-
-int SdlNameTypingPending()
-{
-    return NameTypingPending();
-}
