@@ -498,7 +498,7 @@ const cases = {
     const other = await browser.createBrowserContext();
     try {
       const opened = await OpenRun(other, link);
-      if (opened.code !== 0 || !/^verified: \d+ points? by Web 5, rank 10, /.test(opened.verdict))
+      if (opened.code !== 0 || !/^verified: \d+ points? by Web 5, rank 10 in the table this run started from, /.test(opened.verdict))
         throw new Error('the link says: ' + opened.verdict);
       const text = await RunTextOf(opened.page);
       await ExpectDesktopVerdict(opened, text);
