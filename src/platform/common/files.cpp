@@ -62,6 +62,14 @@ constexpr size_t kTempRandomChars = 6;  // mkstemp's XXXXXX
 
 std::array<int, kFileCallCount> injectedErrors{};
 
+void RemoveStaleTemporariesIn(const std::string& folder, const std::string& targetName, bool anyStem);
+
+// The folder this copy holds alone (PlatLockFolderOf): its own saves there
+// share that lock instead of asking for one, and its clean-ups need none.
+std::string heldFolder;
+int heldFolderFd = -1;
+int heldFolderDepth = 0;
+
 // True (with errno set) when a test asked this call to fail.
 bool Injected(FileCall call)
 {
@@ -104,6 +112,8 @@ void FreeSlot(FileSlot* slot)
 // lock stayed taken for kFolderLockWaitMs (the save then goes on without it).
 int LockFolderForSave(const std::string& folder)
 {
+    // A duplicate shares the lock this copy holds alone.
+    if (heldFolderFd >= 0 && folder == heldFolder) return fcntl(heldFolderFd, F_DUPFD_CLOEXEC, 0);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     for (long waited = 0;; waited += kFolderLockPollMs) {
@@ -283,11 +293,17 @@ bool CommitInPlace(FileSlot* slot)
     return ok;
 }
 
-bool IsOurTemporaryName(const std::string& name, const std::string& targetName)
+// "NAME.new-XXXXXX" for targetName NAME; with anyStem, any "STEM" + NAME
+// + ".new-XXXXXX" (a run's temporary, "20270101-120000-90.run.new-a1B2c3").
+bool IsOurTemporaryName(const std::string& name, const std::string& targetName, bool anyStem)
 {
-    const std::string stem = targetName + kTempInfix;
-    if (name.size() != stem.size() + kTempRandomChars || name.compare(0, stem.size(), stem) != 0) return false;
-    for (size_t i = stem.size(); i < name.size(); ++i) {
+    const std::string tail = targetName + kTempInfix;
+    if (name.size() < tail.size() + kTempRandomChars || (!anyStem && name.size() != tail.size() + kTempRandomChars))
+        return false;
+    const size_t stemLength = name.size() - kTempRandomChars - tail.size();
+    if (name.compare(stemLength, tail.size(), tail) != 0) return false;
+    if (anyStem && (stemLength == 0 || name[0] == '.')) return false;
+    for (size_t i = stemLength + tail.size(); i < name.size(); ++i) {
         const char c = name[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
@@ -539,14 +555,62 @@ bool PlatCloseFile(PlatFile file)
 void PlatRemoveStaleTemporaries(const std::string& path)
 {
     if (HeldFileSize(path) >= 0) return;  // a held file's folder is not ours to tidy
+    RemoveStaleTemporariesIn(FolderOf(path), NameOf(path), false);
+}
+
+void PlatRemoveStaleRunTemporaries(const std::string& folder, const std::string& ending)
+{
+    RemoveStaleTemporariesIn(folder, ending, true);
+}
+
+bool PlatLockFolderOf(const std::string& path)
+{
     const std::string folder = FolderOf(path);
-    const std::string targetName = NameOf(path);
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (heldFolderDepth > 0) {
+        ++heldFolderDepth;
+        return folder == heldFolder && heldFolderFd >= 0;
+    }
+    heldFolder = folder;
+    heldFolderDepth = 1;
+    heldFolderFd = -1;
+    if (HeldFileSize(path) >= 0) return true;  // in memory: nobody else's
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    for (long waited = 0;; waited += kFolderLockPollMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            heldFolderFd = fd;
+            return true;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kFolderLockWaitMs) break;
+        const timespec pause{0, kFolderLockPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    close(fd);
+    return false;
+}
+
+void PlatUnlockFolder()
+{
+    if (heldFolderDepth == 0 || --heldFolderDepth > 0) return;
+    if (heldFolderFd >= 0) close(heldFolderFd);
+    heldFolderFd = -1;
+    heldFolder.clear();
+}
+
+namespace {
+
+// Removes this user's regular files in folder named as a save's temporary
+// of targetName (of any name ending in targetName when anyStem is set).
+void RemoveStaleTemporariesIn(const std::string& folder, const std::string& targetName, bool anyStem)
+{
+    const bool ownLock = heldFolderFd >= 0 && folder == heldFolder;
+    const int folderFd =
+        ownLock ? fcntl(heldFolderFd, F_DUPFD_CLOEXEC, 0) : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return;
     // A save in flight (of another copy, or another file of this one) holds
     // the folder shared; its temporary is not stale. Without the lock alone
     // (or on a file system without locks) nothing is removed.
-    if (flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
+    if (!ownLock && flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
         close(folderFd);
         return;
     }
@@ -558,11 +622,14 @@ void PlatRemoveStaleTemporaries(const std::string& path)
     std::vector<std::string> stale;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!IsOurTemporaryName(name, targetName)) continue;
+        if (!IsOurTemporaryName(name, targetName, anyStem)) continue;
         struct stat info {};
         if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) stale.push_back(name);
     }
     for (const std::string& name : stale) unlinkat(folderFd, name.c_str(), 0);
-    closedir(dir);  // closes folderFd
+    if (ownLock) rewinddir(dir);  // the duplicate shares its offset with the held one
+    closedir(dir);                // closes folderFd (a lock held alone stays)
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "platform/sdl/sdl_runs.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,7 +163,7 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
     if (access(verifier.c_str(), X_OK) != 0) {
         const std::string problem = "cannot verify: no verifier " + verifier + " beside the game";
         if (verdict != nullptr) *verdict = problem;
-        else std::printf("%s: %s\n", path.c_str(), problem.c_str());
+        else std::printf("%s\n", EscapedLine(path + ": " + problem).c_str());
         return 2;
     }
     std::vector<std::string> words = {verifier};
@@ -182,6 +183,7 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
             close(out[0]);
             close(out[1]);
         }
+        signal(SIGPIPE, SIG_DFL);  // the game ignores it; the verifier need not
         execv(verifier.c_str(), argv.data());
         _exit(2);
     }
@@ -194,7 +196,8 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
         close(out[0]);
         while (!verdict->empty() && verdict->back() == '\n') verdict->pop_back();
         // The line is "PATH: verdict".
-        if (verdict->compare(0, path.size() + 2, path + ": ") == 0) verdict->erase(0, path.size() + 2);
+        const std::string shownPath = EscapedLine(path) + ": ";
+        if (verdict->compare(0, shownPath.size(), shownPath) == 0) verdict->erase(0, shownPath.size());
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -289,7 +292,7 @@ int SdlListRuns(const std::string& dataFolder)
         const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
         std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
                     EncodeRunName(run.claim.name).c_str(), run.claim.date.c_str(),
-                    code == 0 ? "verifies" : verdict.c_str(), EscapedExcerpt(run.path, 4096).c_str());
+                    code == 0 ? "verifies" : EscapedLine(verdict).c_str(), EscapedExcerpt(run.path, 4096).c_str());
     }
     // A kept run that cannot be read is no run that verifies: it is listed too.
     for (const std::string& line : unreadable) std::printf("%s\n", EscapedExcerpt(line, 4096).c_str());
@@ -313,7 +316,7 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
     std::string problem = "cannot read the run: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
     const int code = read == kWholeReadDone ? ParseRunText(text, recording, claim, problem) : 2;
     if (code != 0) {
-        std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
+        std::fprintf(stderr, "pelkodog: %s\n", EscapedLine(path + ": " + problem).c_str());
         return code;
     }
     // The page takes no link whose run is longer than this: a longer link
@@ -321,8 +324,10 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
     const std::string link = ShareLinkFor(text, pageAddress);
     const size_t data = link.size() - pageAddress.size() - 5;
     if (data > kShareLinkLimit) {
-        std::fprintf(stderr, "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
-                     path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
+        std::fprintf(stderr,
+                     "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page "
+                     "takes\n",
+                     EscapedLine(path).c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
         return 2;
     }
     std::printf("%s\n", link.c_str());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/common/overlay_font.h"
@@ -116,6 +117,7 @@ bool StartChild(long from)
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
+        signal(SIGPIPE, SIG_DFL);  // the game ignores it; a runner whose reader went ends
         execv(viewer.runner.c_str(), argv.data());
         _exit(2);
     }
@@ -400,7 +402,7 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     if (viewer.exitCode == 0) {
         long checked = 0;
         for (const RecordedHash& hash : viewer.recording.hashes) checked += hash.frame <= viewer.shown;
-        std::fprintf(stderr, "pelkodog: %s: %ld frames replayed, %ld frame hashes matched\n", path.c_str(),
+        std::fprintf(stderr, "pelkodog: %s: %ld frames replayed, %ld frame hashes matched\n", EscapedLine(path).c_str(),
                      viewer.shown + 1, checked);
     }
     PlatDestroyWindow(window);

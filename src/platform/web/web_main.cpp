@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/excerpt.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "screens/high_score_table.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     if (!replayPath.empty()) {
         std::string error;
         if (!WebLoadReplay(replayPath, error)) {
-            std::fprintf(stderr, "pelkodog: replay: %s\n", error.c_str());
+            std::fprintf(stderr, "pelkodog: replay: %s\n", EscapedLine(error).c_str());
             web_replay_refused(error.c_str());
             web_game_ended();
             return 2;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_choices.h"
 #include "platform/sdl/sdl_name_typing.h"
@@ -52,6 +53,15 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A display that dies while SDL is starting leaves Xlib writing to a
+    // closed socket: SIGPIPE would end the game there without a word, before
+    // its handler of a lost display is in place. Ignored, the write fails and
+    // the lost display is said as always. The runners it starts get the
+    // signal back before their exec.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // Keeps SDL up exactly as long as the game runs, whichever way main leaves.
@@ -73,7 +83,8 @@ int main(int argc, char** argv)
     case kShowHelp: std::fputs(UsageText(settingsPath).c_str(), stdout); return 0;
     case kShowVersion: std::printf("pelkodog %s\n", PELKODOG_VERSION); return 0;
     case kBadCommandLine:
-        std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n", commandLine.error.c_str());
+        std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n",
+                     EscapedLine(commandLine.error).c_str());
         return kExitBadCommandLine;
     case kRunGame:
     case kVerifyRun:
@@ -86,7 +97,7 @@ int main(int argc, char** argv)
     SdlFindOverriddenChoices(settingsPath, commandLine);
     std::vector<std::string> warnings;
     LoadSettings(settingsPath, &desktopOptions, &warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", EscapedLine(warning).c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
     // The kept runs need no window.
