@@ -50,6 +50,14 @@ int64_t PlatRegularFileSize(const std::string& path);
 // (reported) on failure.
 PlatFile PlatOpenForWrite(const std::string& path);
 
+// As PlatOpenForWrite for a file that must take a name nothing holds: what
+// is written appears under path at close only if nothing (a file, a link, a
+// folder) took the name meanwhile, and nothing is ever replaced. When the
+// name was taken, the open or the close fails without a line and
+// PlatNameWasTaken says so: the caller tries another name.
+PlatFile PlatOpenForNewFile(const std::string& path);
+bool PlatNameWasTaken();
+
 // Reads up to count bytes into buffer; returns how many were read.
 size_t PlatReadFile(PlatFile file, void* buffer, size_t count);
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -43,7 +44,11 @@ struct FileSlot {
     std::string tempPath;
     std::string pending;  // an in-place save's content, written in one go at close
     int folderLock = -1;  // a replacing save's shared lock on its folder (-1: none)
+    bool newName = false; // the file takes a name nothing holds, or fails
 };
+
+// The last close of a file opened by PlatOpenForNewFile found its name taken.
+bool nameWasTaken = false;
 
 // The game never has more than one file open at a time; a few spare slots.
 constexpr size_t kFileSlots = 8;
@@ -239,6 +244,20 @@ bool WritableInPlace(const std::string& path, const struct stat& info)
     return (info.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Gives the temporary the name target, which nothing may hold (a file, a
+// link, even a dangling one, another copy's file made a moment ago): false
+// with EEXIST when something does.
+bool PlaceUnderNewName(const std::string& temp, const std::string& target)
+{
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    if (link(temp.c_str(), target.c_str()) != 0) return false;
+    unlink(temp.c_str());
+    return true;
+}
+
 bool CommitReplace(FileSlot* slot)
 {
     const std::string& target = slot->targetPath;
@@ -255,12 +274,19 @@ bool CommitReplace(FileSlot* slot)
         ok = false;
         error = errno;
     }
-    if (ok) {
+    if (ok && slot->newName) {
+        ok = !Injected(kCallRename) && PlaceUnderNewName(slot->tempPath, target);
+        error = errno;
+    } else if (ok) {
         ok = !Injected(kCallRename) && rename(slot->tempPath.c_str(), target.c_str()) == 0;
         error = errno;
     }
     if (!ok) {
         unlink(slot->tempPath.c_str());
+        if (slot->newName && error == EEXIST) {
+            nameWasTaken = true;  // the caller picks another name
+            return false;
+        }
         ReportSaveFailure(target, error);
         return false;
     }
@@ -410,6 +436,33 @@ int64_t PlatRegularFileSize(const std::string& path)
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
+}
+
+PlatFile PlatOpenForNewFile(const std::string& path)
+{
+    nameWasTaken = false;
+    struct stat taken {};
+    if (HeldFileSize(path) >= 0 || (!path.empty() && lstat(path.c_str(), &taken) == 0)) {
+        nameWasTaken = true;
+        return kInvalidFile;
+    }
+    const PlatFile file = PlatOpenForWrite(path);
+    FileSlot* slot = SlotOf(file);
+    if (slot != nullptr && slot->kind == kSlotReplace) {
+        slot->newName = true;
+        return file;
+    }
+    if (slot != nullptr) {  // made meanwhile, and opened to be overwritten in place: left as it is
+        close(slot->fd);
+        FreeSlot(slot);
+        nameWasTaken = true;
+    }
+    return kInvalidFile;
+}
+
+bool PlatNameWasTaken()
+{
+    return nameWasTaken;
 }
 
 PlatFile PlatOpenForWrite(const std::string& path)
