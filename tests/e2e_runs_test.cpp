@@ -224,6 +224,10 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
     } cases[] = {
         {"the score claim edited", edited("score 1183", "score 1283"), 3,
          "not verified: the replay scored 1,183 points, the run claims 1,283"},
+        {"the score claim one point over", edited("score 1183", "score 1184"), 3,
+         "not verified: the replay scored 1,183 points, the run claims 1,184"},
+        {"the score claim one point under", edited("score 1183", "score 1182"), 3,
+         "not verified: the replay scored 1,183 points, the run claims 1,182"},
         {"the name claim edited", edited("name 1 ", "name Rex "), 3,
          "not verified: the replay's entry is named 1, the run claims Rex"},
         {"the rank claim edited", edited("rank 1 ", "rank 2 "), 3, "entry is rank 1, the run claims 2"},

@@ -406,3 +406,50 @@ TEST_F(PlatformFiles, AHeldFileMissingOnDiskIsNotCreated)
     ReleaseHeldFiles();
     EXPECT_TRUE(Entries().empty());
 }
+
+namespace {
+
+// A file that must take a new name: whatever appears under that name
+// between the open and the close (another copy's file, a link, a folder)
+// stays as it is, the new content goes nowhere, no line is printed and the
+// caller is told the name was taken; a free name gets the content.
+TEST_F(PlatformFiles, ANewFileNeverReplacesWhatTookItsNameMeanwhile)
+{
+    const std::string path = folder + "/20270104-120000-90.run";
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        bool taken;
+    } cases[] = {
+        {"nothing", MakeNothing, false},
+        {"another copy's file", MakeFull, true},
+        {"a dangling link", MakeDanglingLink, true},
+        {"a folder", MakeFolder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlatFile file = PlatOpenForNewFile(path);
+        ASSERT_NE(file, kInvalidFile);
+        c.make(path);
+        PlatWriteFile(file, "new run", 7);
+        testing::internal::CaptureStderr();
+        const bool kept = PlatCloseFile(file);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(kept, !c.taken);
+        EXPECT_EQ(PlatNameWasTaken(), c.taken);
+        EXPECT_EQ(said, "");
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        if (S_ISREG(info.st_mode)) {
+            EXPECT_EQ(Slurp(path), c.taken ? "abc" : "new run");
+        }
+        EXPECT_EQ(Entries().size(), 1u) << "a temporary was left";
+        // Taken before the open: refused there.
+        EXPECT_EQ(PlatOpenForNewFile(path), kInvalidFile);
+        EXPECT_TRUE(PlatNameWasTaken());
+        if (S_ISDIR(info.st_mode)) rmdir(path.c_str());
+        else unlink(path.c_str());
+    }
+}
+
+}  // namespace
