@@ -327,6 +327,43 @@ std::string LongRun(long frames)
     return text + RecordingFramesRunLine(frames) + RunResultLine(claim);
 }
 
+// The longest link the page takes is given, and one a few characters
+// longer is not: two runs a frame apart on either side of the page's
+// limit, found by halving.
+TEST_F(SdlRunsTest, ShareGivesTheLinkAtThePagesLimitAndNotOneJustOver)
+{
+    const std::string page = "http://127.0.0.1:8000/";
+    auto dataOf = [&](long frames) { return ShareLinkFor(LongRun(frames), page).size() - page.size() - 5; };
+    long under = 6000;    // its link well within the limit
+    long over = 400000;   // far past it
+    ASSERT_LE(dataOf(under), kShareLinkLimit);
+    ASSERT_GT(dataOf(over), kShareLinkLimit);
+    while (over - under > 1) {
+        const long middle = (under + over) / 2;
+        (dataOf(middle) <= kShareLinkLimit ? under : over) = middle;
+    }
+    ASSERT_LE(dataOf(over), kShareLinkLimit + 16) << "two runs a frame apart should give links a few bytes apart";
+    for (const long frames : {under, over}) {
+        const std::string path = folder + "/edge.run";
+        std::ofstream(path) << LongRun(frames);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = SdlShareRun(path, page);
+        const std::string link = testing::internal::GetCapturedStdout();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (frames == under) {
+            EXPECT_EQ(code, 0) << said;
+            EXPECT_EQ(link.size(), page.size() + 5 + dataOf(under) + 1) << "the link and its line end";
+        } else {
+            EXPECT_EQ(code, 2) << dataOf(over) << " characters of run";
+            EXPECT_EQ(link, "");
+            EXPECT_NE(said.find("cannot share the run: its link would carry 65 KiB, more than the 64 KiB"),
+                      std::string::npos)
+                << said;
+        }
+    }
+}
+
 TEST_F(SdlRunsTest, ShareGivesNoLinkThePageWouldRefuse)
 {
     const struct {
