@@ -14,7 +14,7 @@
 #include "fuzz_game.h"
 #include "gfx/text.h"
 #include "gfx/tga.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 namespace {
 

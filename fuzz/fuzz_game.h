@@ -16,7 +16,7 @@
 #include "gfx/data_dirs.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace fuzzgame {

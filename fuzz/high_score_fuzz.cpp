@@ -20,7 +20,7 @@
 #include "fuzz_game.h"
 #include "game/game_state.h"
 #include "gfx/data_dirs.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "screens/name_entry.h"
 #include "screens/score_table_screen.h"
 

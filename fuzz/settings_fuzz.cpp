@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 namespace {
 

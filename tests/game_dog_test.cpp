@@ -11,8 +11,8 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "platform/headless/headless.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "test_support.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "gfx/text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "screens/high_score_table.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "scores/high_score_table.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "shell/mainloop.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "gfx/text.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -16,11 +16,11 @@
 #include "gfx/text.h"
 #include "platform/common/typed_name.h"
 #include "platform/headless/headless.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 #include "test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "gfx/data_dirs.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_report.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gfx/data_dirs.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -16,8 +16,8 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screens/main_menu.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -17,10 +17,10 @@
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
 #include "platform/headless/headless.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -15,10 +15,10 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screens/help_screen.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "screens/score_table_screen.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/headless/headless.h"
 #include "shell/entry.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
-#include "shell/keys.h"
+#include "handset/keys.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "gfx/draw_target.h"
 #include "platform/headless/headless.h"
 #include "shell/entry.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -16,7 +16,7 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 
 namespace testsupport {
 

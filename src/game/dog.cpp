@@ -7,8 +7,8 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/sprites.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 // Poses come in pairs (0-1 facing left, 2-3 climbing, 4-5 facing right);
 // the animation swaps within the pair.

@@ -2,7 +2,7 @@
 #include "game/game_state.h"
 
 #include "platform/platform.h"
-#include "shell/loop_state.h"
+#include "handset/loop_state.h"
 
 std::array<int16_t, kSpiderCount> spiderY{};
 std::array<int16_t, kSpiderCount> spiderVelocity{};

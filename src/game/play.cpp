@@ -12,9 +12,9 @@
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
-#include "screens/high_score_table.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "scores/high_score_table.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 static void DrawBackground()
 {

@@ -10,8 +10,8 @@
 #include "gfx/text.h"
 #include "gfx/tga.h"
 #include "platform/platform.h"
-#include "shell/frame.h"
-#include "shell/loop_state.h"
+#include "handset/frame.h"
+#include "handset/loop_state.h"
 
 uint16_t* backgroundImage = nullptr;
 uint16_t* backdropImage = nullptr;

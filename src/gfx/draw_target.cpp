@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 uint16_t* drawTarget = nullptr;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gfx/draw_target.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 std::array<std::array<MaskedPicture, 2>, 4> preparedDogs;
 std::array<MaskedPicture, 5> preparedSpiders;

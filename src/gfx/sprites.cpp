@@ -7,7 +7,7 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/prepared_art.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gfx/masked_pixels.h"
 #include "gfx/tga.h"
 #include "platform/platform.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 namespace {
 

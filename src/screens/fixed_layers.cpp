@@ -11,7 +11,7 @@
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "screens/score_table_screen.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 void DrawPanelWithOk()
 {

@@ -5,8 +5,8 @@
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
 #include "screens/fixed_layers.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 int32_t menuItem = 0;
 int16_t chaseDirection = 0;

@@ -11,10 +11,10 @@
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
-#include "screens/high_score_table.h"
-#include "shell/frame.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "scores/high_score_table.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 // Never reset: the highlight, shift and caps carry over to the next entry.
 int32_t shiftOn = 0;

@@ -11,9 +11,9 @@
 #include "gfx/text.h"
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
-#include "screens/high_score_table.h"
-#include "shell/keys.h"
-#include "shell/loop_state.h"
+#include "scores/high_score_table.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/frame.h"
-#include "shell/keys.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "shell/mainloop.h"
 
 const char* const kClassName = "HelloApp";

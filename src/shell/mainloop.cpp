@@ -9,11 +9,11 @@
 #include "platform/platform.h"
 #include "screens/fixed_layers.h"
 #include "screens/help_screen.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "screens/score_table_screen.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 void DispatchScreen()
 {

@@ -1,9 +1,9 @@
 // The paced frame loop and the screen dispatch: the top of the program,
 // which calls every screen. The state it shares with them is in
-// shell/loop_state.h.
+// handset/loop_state.h.
 #pragma once
 
-#include "shell/loop_state.h"
+#include "handset/loop_state.h"
 
 // Loads everything, runs frames until the quit request, releases everything.
 void RunGame();

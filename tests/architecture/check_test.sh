@@ -62,8 +62,8 @@ echo '// Mend (planted): a second one' >>"$work/tree/src/game/game_state.cpp"
 Expect "a second mend of a file with one row" 'src/game/game_state.cpp has 2 Mend comments but 1 row'
 
 Fresh
-touch "$work/tree/src/shell/stray.cpp"
-Expect "a file in no room" 'src/shell/stray.cpp: in no room'
+touch "$work/tree/src/stray.cpp"
+Expect "a file in no room" 'src/stray.cpp: in no room'
 
 [ "$failures" -eq 0 ] && echo "all cases passed" || echo "$failures case(s) failed"
 [ "$failures" -eq 0 ]

@@ -35,11 +35,11 @@
 #include "platform/plat_files.h"
 #include "png_image.h"
 #include "runner_args.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "shell/entry.h"
-#include "shell/frame.h"
+#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace {

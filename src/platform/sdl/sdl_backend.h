@@ -1,5 +1,6 @@
-// What the parts of the desktop backend (SDL2) share among themselves and
-// with the program's main. The game never includes this.
+// What the parts of the SDL driver share among themselves, with the desktop
+// program (src/platform/desktop/) and with the program's main. The game never
+// includes this.
 //
 // Diagnostics, all off unless their environment variable is set:
 //   PELKODOG_DEBUG=1          one line on stderr for each raise request that
@@ -104,12 +105,6 @@ void SdlUpdateTitle();
 // Text put after the window's own title (before "(paused)"), "" for none.
 void SdlSetTitleExtra(const std::string& extra);
 
-// Where the game's data lies instead of beside the executable (--data).
-void SdlSetDataFolder(const std::string& folder);
-
-// The file that marks an installed copy's data folder (PlatIsInstalledCopy).
-constexpr char kSdlInstalledMarker[] = "pelkodog.installed";
-
 // The whole scale the window opens at: wanted (0: the largest that fits),
 // but never larger than the desktop shows, which is said on stderr.
 int SdlWindowScale(int wanted);
@@ -123,20 +118,3 @@ void SdlForgetFullScreen();
 
 // Raises the window over the others, restoring it when minimised.
 void SdlRaiseWindow();
-
-// Answers what other copies ask over the instance socket (never waits long).
-void SdlServeInstanceRequests();
-void SdlCloseInstance();  // a second copy that could not raise the first says so here
-
-// Milliseconds spent waiting for another copy's answers since the last
-// call: PlatSleep takes them out of its pause, so that a second copy's whole
-// search stays within the game's own pauses (5 x 500 ms).
-uint32_t SdlTakeAnswerWaitMs();
-
-// True when no single-instance lock could be had at all (the line saying
-// why is on stderr): the program then ends with status 1.
-bool SdlLockRefused();
-
-// The handle standing for the first copy's window in the process that found
-// it (bit 0 clear, as in the game's own kOwnWindow).
-constexpr uintptr_t kSdlOtherCopyWindow = 0x200;

@@ -11,6 +11,7 @@
 #include "platform/common/run_record.h"
 #include "platform/common/tick_wait.h"
 #include "platform/platform.h"
+#include "platform/desktop/instance.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

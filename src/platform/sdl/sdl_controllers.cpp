@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keymap.h"
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 namespace {
 

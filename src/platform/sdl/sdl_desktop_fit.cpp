@@ -21,7 +21,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_pause.h"
+#include "platform/desktop/pause.h"
 
 namespace {
 

@@ -39,8 +39,8 @@
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_notice.h"
-#include "platform/sdl/sdl_record.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/record.h"
 
 namespace {
 

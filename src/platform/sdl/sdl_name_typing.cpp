@@ -7,8 +7,8 @@
 
 #include "platform/plat_display.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_pause.h"
-#include "platform/sdl/sdl_record.h"
+#include "platform/desktop/pause.h"
+#include "platform/desktop/record.h"
 
 namespace {
 

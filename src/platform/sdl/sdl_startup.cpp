@@ -12,6 +12,7 @@
 #include <SDL_syswm.h>
 
 #include "platform/platform.h"
+#include "platform/desktop/instance.h"
 #include "platform/sdl/sdl_backend.h"
 
 // Last: Xlib's macros (None, Status, Bool) must not meet the headers above.

@@ -24,15 +24,16 @@
 #include "platform/plat_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_choices.h"
+#include "platform/desktop/choices.h"
+#include "platform/desktop/instance.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_name_typing.h"
-#include "platform/sdl/sdl_notice.h"
-#include "platform/sdl/sdl_options.h"
-#include "platform/sdl/sdl_pause.h"
-#include "platform/sdl/sdl_pause_menu.h"
-#include "platform/sdl/sdl_record.h"
-#include "platform/sdl/sdl_screenshot.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/options.h"
+#include "platform/desktop/pause.h"
+#include "platform/desktop/pause_menu.h"
+#include "platform/desktop/record.h"
+#include "platform/desktop/screenshot.h"
 
 namespace {
 

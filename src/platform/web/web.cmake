@@ -64,7 +64,7 @@ add_custom_target(pelkodog-web-data DEPENDS ${PELKO_WEB_DATA_STAMP})
 # The game: shell, pictures and text, gameplay, screens, the shared platform
 # services (the key-script reader for replays among them) and the web backend.
 file(GLOB PELKO_GAME_SOURCES CONFIGURE_DEPENDS
-  src/shell/*.cpp src/gfx/*.cpp src/game/*.cpp src/screens/*.cpp)
+  src/handset/*.cpp src/gfx/*.cpp src/scores/*.cpp src/game/*.cpp src/screens/*.cpp src/shell/*.cpp)
 file(GLOB PELKO_WEB_SOURCES CONFIGURE_DEPENDS ${PELKO_WEB_DIR}/*.cpp)
 # Every shared service but the desktop's single-instance socket (the page has
 # Web Locks instead) and the PNG writer (the page makes no PNG).

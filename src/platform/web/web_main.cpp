@@ -20,9 +20,9 @@
 #include "platform/common/excerpt.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 #include "shell/entry.h"
-#include "shell/loop_state.h"
+#include "handset/loop_state.h"
 
 namespace {
 

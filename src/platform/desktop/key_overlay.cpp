@@ -1,6 +1,6 @@
 // The key overlay: the keys as the settings file and the defaults bind them
 // now, so that a player who rebinds a key sees it here.
-#include "platform/sdl/sdl_key_overlay.h"
+#include "platform/desktop/key_overlay.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Key input: key messages become held flags and latches; the screens read
 // them through the queries, once per frame.
-#include "shell/keys.h"
+#include "handset/keys.h"
 
 PlatKeyList keyList;
 

@@ -1,7 +1,7 @@
 // The pause menu's rules, its picture, and what its choices do to the
 // window. The picture is drawn into memory of our own, over a copy of the
 // game's last frame, like the rest of the pause picture.
-#include "platform/sdl/sdl_pause_menu.h"
+#include "platform/desktop/pause_menu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include "platform/common/overlay_font.h"
 #include "platform/plat_display.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_choices.h"
-#include "platform/sdl/sdl_key_overlay.h"
-#include "platform/sdl/sdl_options.h"
-#include "platform/sdl/sdl_pause.h"
-#include "platform/sdl/sdl_record.h"
+#include "platform/desktop/choices.h"
+#include "platform/desktop/key_overlay.h"
+#include "platform/desktop/options.h"
+#include "platform/desktop/pause.h"
+#include "platform/desktop/record.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 // What the file holds; -1 (0 for scale) where it says nothing.
 struct StoredChoices {

@@ -1,8 +1,8 @@
 // Notices: the text and its end time under a lock (a screenshot may be
 // saved off the frame's thread), drawn at presentation.
-#include "platform/sdl/sdl_notice.h"
+#include "platform/desktop/notice.h"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
 #include <array>

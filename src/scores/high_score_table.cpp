@@ -3,7 +3,7 @@
 // confirmed score. Also the name being typed for it. A save puts the new
 // entry into the table as the file holds it then, under the folder's lock,
 // so that two copies ending games together both keep theirs.
-#include "screens/high_score_table.h"
+#include "scores/high_score_table.h"
 
 #include <cstring>
 #include <string>

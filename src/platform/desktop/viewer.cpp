@@ -2,7 +2,7 @@
 // pace in the game's window, with the viewer's own keys. Seeking starts a
 // new runner that replays the game from its start at full speed (some
 // hundred thousand frames a second) and streams from the frame sought.
-#include "platform/sdl/sdl_viewer.h"
+#include "platform/desktop/viewer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,8 +25,8 @@
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_notice.h"
-#include "platform/sdl/sdl_record.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/record.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // is not 31 ms after the previous frame's, and a hash of the frame every 256
 // frames. --record FILE copies that to FILE, flushed every second so that a
 // crash keeps what came before; each game that enters the table is kept as
-// a run (sdl_runs.h). --replay FILE shows such a file in the replay viewer
-// (sdl_viewer.h), whose game is the headless runner's.
+// a run (runs.h). --replay FILE shows such a file in the replay viewer
+// (viewer.h), whose game is the headless runner's.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ void SdlSetUpRecorder(const uint8_t* table);
 // file.
 bool SdlStartRecording(const char* path);
 
-// The window shows the replay viewer's frames (sdl_viewer.h): nothing is
+// The window shows the replay viewer's frames (viewer.h): nothing is
 // recorded, and the handset keys go to the viewer.
 void SdlStartViewing();
 

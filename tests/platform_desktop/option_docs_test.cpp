@@ -1,4 +1,4 @@
-// The docs name every option and setting of the table (sdl_options.h): the
+// The docs name every option and setting of the table (options.h): the
 // README's options and its sample settings file, and the manual page's
 // OPTIONS and FILES; and the manual page lists no option the table lacks.
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/sdl/sdl_keymap.h"
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/plat_files.h"
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ std::string ParseKeyList(const char* text, int handsetKey, KeyBindingTable* tabl
     return "";
 }
 
-// Applies one setting, found in the table of options (sdl_options.h); ""
+// Applies one setting, found in the table of options (options.h); ""
 // when it is good, else why it is not.
 std::string ApplySetting(const std::string& section, const std::string& name, const char* value,
                          DesktopOptions* options)

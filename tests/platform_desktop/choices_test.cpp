@@ -1,6 +1,6 @@
 // The kept choices: the file's text both ways, its path, and reading and
 // writing it where the player's folders may hold anything.
-#include "platform/sdl/sdl_choices.h"
+#include "platform/desktop/choices.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // the dimmed frame. Resume, Sound, Full screen, Scale, Pause on focus loss,
 // Keys (the key overlay) and Quit, chosen with the handset's keys (keyboard
 // or gamepad) or the mouse. What the player changes here is kept across
-// runs (sdl_choices).
+// runs (choices).
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/sdl/sdl_pause.h"
-#include "platform/sdl/sdl_screenshot.h"
+#include "platform/desktop/pause.h"
+#include "platform/desktop/screenshot.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/common/instance_link.h"
 #include "platform/common/window_core.h"
 #include "platform/platform.h"
+#include "platform/desktop/instance.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

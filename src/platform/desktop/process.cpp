@@ -3,7 +3,7 @@
 
 #include "platform/common/instance_link.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/desktop/process.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 DesktopOptions desktopOptions;
 

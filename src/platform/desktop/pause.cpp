@@ -1,16 +1,16 @@
 // Pause on the desktop: while paused no frame starts (the window's message
 // pump holds the main loop, see sdl_window.cpp), the tick count stands still,
 // and the window shows the last frame dimmed with the pause menu (or the key
-// overlay) over it (sdl_pause_menu.cpp). The
+// overlay) over it (pause_menu.cpp). The
 // game's own frame is never touched: the picture is drawn into memory of our
 // own and presented in place of the game's.
-#include "platform/sdl/sdl_pause.h"
+#include "platform/desktop/pause.h"
 
 #include <array>
 
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_notice.h"
-#include "platform/sdl/sdl_pause_menu.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/pause_menu.h"
 
 namespace {
 

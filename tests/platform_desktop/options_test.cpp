@@ -1,5 +1,5 @@
 // The desktop game's command line and settings file.
-#include "platform/sdl/sdl_options.h"
+#include "platform/desktop/options.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,9 +3,9 @@
 // headless runner's key script with a header (version, start tick,
 // starting high-score table), the clock's readings where they were not
 // paced and a frame hash every 256 frames (see platform/common/recording.h);
-// every game that enters the table leaves its run (sdl_runs.h). A replay is
-// watched in the viewer (sdl_viewer.h), whose frames are no game's.
-#include "platform/sdl/sdl_record.h"
+// every game that enters the table leaves its run (runs.h). A replay is
+// watched in the viewer (viewer.h), whose frames are no game's.
+#include "platform/desktop/record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@
 #include "platform/common/run_record.h"
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
-#include "platform/sdl/sdl_runs.h"
+#include "platform/desktop/runs.h"
 
 #ifndef PELKODOG_VERSION
 #define PELKODOG_VERSION "unknown"

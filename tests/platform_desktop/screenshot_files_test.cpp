@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/plat_report.h"
-#include "platform/sdl/sdl_screenshot.h"
+#include "platform/desktop/screenshot.h"
 
 namespace fs = std::filesystem;
 

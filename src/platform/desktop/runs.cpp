@@ -1,7 +1,7 @@
 // Kept runs on the desktop: written like the high-score table (a temporary
 // renamed over the target, never through a link), one file per table
 // entry; a run whose entry has left the table goes with it.
-#include "platform/sdl/sdl_runs.h"
+#include "platform/desktop/runs.h"
 
 #include <dirent.h>
 #include <signal.h>

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/data_dirs.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
 #include "platform/common/run_record.h"
-#include "gfx/data_dirs.h"
-#include "platform/sdl/sdl_record.h"
-#include "platform/sdl/sdl_runs.h"
-#include "screens/high_score_table.h"
+#include "platform/desktop/record.h"
+#include "platform/desktop/runs.h"
+#include "scores/high_score_table.h"
 
 namespace fs = std::filesystem;
 

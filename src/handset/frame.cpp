@@ -1,7 +1,7 @@
 // The off-screen frame: clearing it, copying it to display memory (one block
 // where the display lays its rows out as the frame does, else pixel by pixel
 // along both pitches), and pumping the window's messages afterwards.
-#include "shell/frame.h"
+#include "handset/frame.h"
 
 #include <cstring>
 

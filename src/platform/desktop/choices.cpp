@@ -1,7 +1,7 @@
 // The kept choices: read with inih, written whole through the platform's
 // file service (a temporary renamed over the old file, so that a crash
 // leaves the old file or the new one, never a torn one).
-#include "platform/sdl/sdl_choices.h"
+#include "platform/desktop/choices.h"
 
 #include <ini.h>
 #include <strings.h>
@@ -15,7 +15,7 @@
 #include "platform/common/instance_link.h"
 #include "platform/plat_files.h"
 #include "platform/plat_folders.h"
-#include "platform/sdl/sdl_notice.h"
+#include "platform/desktop/notice.h"
 
 namespace {
 

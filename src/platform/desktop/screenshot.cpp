@@ -7,7 +7,7 @@
 // the first free name without replacing anything there (a link or a file
 // planted at a name, or swapped in while the file is written, is passed
 // over); a shot that fails leaves nothing behind and says why.
-#include "platform/sdl/sdl_screenshot.h"
+#include "platform/desktop/screenshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +33,7 @@
 #include "platform/plat_folders.h"
 #include "platform/plat_report.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_notice.h"
+#include "platform/desktop/notice.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The screen id, the quit request and the frame timer.
-#include "shell/loop_state.h"
+#include "handset/loop_state.h"
 
 #include "platform/platform.h"
 

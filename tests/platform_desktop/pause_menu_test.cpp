@@ -1,6 +1,6 @@
 // The pause menu's rules and picture, the key overlay's lines, the overlay
 // font and the notices: everything of them that needs no window.
-#include "platform/sdl/sdl_pause_menu.h"
+#include "platform/desktop/pause_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "platform/common/overlay_font.h"
 #include "platform/plat_display.h"
 #include "platform/plat_report.h"
-#include "platform/sdl/sdl_key_overlay.h"
-#include "platform/sdl/sdl_notice.h"
-#include "platform/sdl/sdl_screenshot.h"
+#include "platform/desktop/key_overlay.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/screenshot.h"
 
 namespace {
 
