@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -450,6 +451,43 @@ TEST_F(PlatformFiles, ANewFileNeverReplacesWhatTookItsNameMeanwhile)
         if (S_ISDIR(info.st_mode)) rmdir(path.c_str());
         else unlink(path.c_str());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder named by whoever made it can hold bytes a terminal acts on (a
+// title change, a screen wipe): every line naming a path shows them as
+// \xNN, as the list of kept runs does, and holds no control byte.
+TEST_F(PlatformFiles, APathReachesStderrWithItsControlBytesEscaped)
+{
+    const std::string hostile = folder + "/x\x1b]0;owned\x07\x1b[2J";
+    ASSERT_EQ(mkdir(hostile.c_str(), 0755), 0);
+    const std::string shown = folder + "/x\\x1b]0;owned\\x07\\x1b[2J";
+    ASSERT_EQ(mkdir((hostile + "/folder.dat").c_str(), 0755), 0);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::string said;
+    } cases[] = {
+        {"a missing data file", [&] { PlatOpenForRead(hostile + "/font.tga"); },
+         "pelkodog: cannot read " + shown + "/font.tga: No such file or directory\n"},
+        {"a save over a folder", [&] { PlatOpenForWrite(hostile + "/folder.dat"); },
+         "pelkodog: cannot save " + shown + "/folder.dat: not a regular file\n"},
+        {"a data folder that is missing", [&] { PlatOpenForRead(hostile + "/Graph/font.tga"); },
+         "pelkodog: data folder " + shown + "/Graph/ not found (looked for beside the program, in " + shown + "/)\n"},
+    };
+    for (const auto& c : cases) {
+        PlatForgetReports();
+        testing::internal::CaptureStderr();
+        c.act();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.said) << c.what;
+        EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos) << c.what;
+    }
+    rmdir((hostile + "/folder.dat").c_str());
+    rmdir(hostile.c_str());
 }
 
 }  // namespace

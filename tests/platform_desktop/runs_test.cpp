@@ -23,6 +23,7 @@
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
 #include "platform/common/run_record.h"
+#include "platform/desktop/notice.h"
 #include "platform/desktop/record.h"
 #include "platform/desktop/runs.h"
 #include "scores/high_score_table.h"
@@ -629,4 +630,21 @@ TEST(SdlRecordLimit, ReachingTheCapSaysOnceThatLaterGamesKeepNoRun)
     EXPECT_TRUE(said.find("later games keep no run") != std::string::npos) << said;
     EXPECT_EQ(said.find("later games keep no run"), said.rfind("later games keep no run")) << said;
 }
+// --share names a file it cannot share as the terminal may show it, and
+// a notice over the picture holds no byte a terminal would act on either.
+TEST_F(SdlRunsTest, ShareAndNoticesShowAPathWithoutWhatATerminalWouldActOn)
+{
+    const std::string hostile = folder + "/x\x1b]0;owned\x07\x1b[2J.run";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SdlShareRun(hostile, "http://127.0.0.1:8000/"), 2);
+    testing::internal::GetCapturedStdout();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "pelkodog: " + folder + "/x\\x1b]0;owned\\x07\\x1b[2J.run: cannot read the run: no such file\n");
+    SdlShowNotice("cannot read " + hostile + ": no such file");
+    const std::string notice = SdlNoticeText();
+    EXPECT_EQ(notice.find_first_of("\x1b\x07"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("x\\x1b]0;owned\\x07\\x1b[2J.run"), std::string::npos) << notice;
+}
+
 }  // namespace
