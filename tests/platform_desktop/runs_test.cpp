@@ -565,7 +565,10 @@ TEST_F(SdlRunsGameTest, TwoCopiesEndingGamesTogetherKeepBothEntriesAndBothRuns)
     const std::string savedGraph = graphDir;
     graphDir = game + "/Graph/";
     unsetenv("XDG_DATA_HOME");
-    for (int round = 0; round < 5; ++round) {
+    // PELKO_SHARED_END_ROUNDS sets the rounds (5).
+    const char* setting = std::getenv("PELKO_SHARED_END_ROUNDS");
+    const int rounds = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : 5;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         fs::remove_all(runs);
         fs::remove(game + "/Graph/highscore.dat");
