@@ -56,11 +56,11 @@ void InsertIntoTable(const char* name, int16_t newScore);
 
 // Mend (lost data): another copy sharing the folder may have saved since
 // this one read the file. The new entry goes into what the file holds now
-// (read over the table as it was before the insertion, as loading reads
-// over the built-in one); a file that holds nothing leaves this copy's own.
+// as the table it was inserted into. Only a whole table is one a copy
+// saved: a missing, short or damaged file leaves this copy's own table.
 void MergeWithFile(const std::string& path)
 {
-    if (!insertPending || PlatRegularFileSize(path) <= 0) return;
+    if (!insertPending || PlatRegularFileSize(path) != kHighScoreFileBytes) return;
     const std::array<HighScoreEntry, kHighScoreCount> own = highScores;
     const int slot = insertedSlot;
     highScores = tableBeforeInsert;
@@ -157,9 +157,9 @@ void SaveHighScores()
         if (!saved) PlatReport("high scores not saved: the new entry lasts until the game ends");
         return;
     }
-    if (userCopyExists) {
-        // The copy loading reads is the one the entry goes into; the file
-        // beside the executable then gets the same table.
+    if (PlatRegularFileSize(userPath) == kHighScoreFileBytes) {
+        // The copy loading reads first is the one the entry goes into; the
+        // file beside the executable then gets the same table.
         const bool userSaved = SaveMerged(userPath, false);
         insertPending = false;
         const bool graphSaved = SaveMerged(graphPath, false);
@@ -174,9 +174,10 @@ void SaveHighScores()
     const bool graphSaved = SaveMerged(graphPath, false);
     if (graphSaved) {
         insertPending = false;
+        if (userCopyExists) SaveMerged(userPath, false);  // a damaged copy there, mended
         return;
     }
-    if (!userPath.empty() && SaveMerged(userPath, true)) {
+    if (!userPath.empty() && SaveMerged(userPath, !userCopyExists)) {
         insertPending = false;
         PlatReportOnce("high scores are kept in " + userPath + " instead");
         return;
