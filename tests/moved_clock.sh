@@ -8,6 +8,10 @@
 # 2038-01-20.
 # Usage: moved_clock.sh RUNNER GAME DESKTOP_TESTS DATA_DIR   (exit 77: skipped)
 set -u
+# The library that moves the clock goes into each program below alone
+# (AtClock), not into this script's own short processes: libfaketime loses
+# its state shared between them now and then (each then fails at start).
+if [ -n "${LD_PRELOAD:-}" ]; then exec env -u LD_PRELOAD bash "$0" "$@"; fi
 RUNNER=$1 GAME=$2 DESKTOP_TESTS=$3 DATA=$4
 TESTS=$(cd "$(dirname "$0")" && pwd)
 lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
