@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_controllers.h"
 #include "platform/sdl/sdl_keymap.h"
-#include "platform/desktop/options.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -77,7 +78,11 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
-    if (slot != nullptr && button.state == SDL_PRESSED) SdlRunCommand(CommandOfButton(button.button));
+    if (slot != nullptr && button.state == SDL_PRESSED && CommandOfButton(button.button) != kCommandNone) {
+        SdlProgramEvent event{kProgramCommand};
+        event.command = CommandOfButton(button.button);
+        SdlTellProgram(&event);
+    }
     const int bit = HandsetKeyOfButton(button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
@@ -94,7 +99,7 @@ void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
     PadSlot* slot = PadOf(axis.which);
     if (slot == nullptr) return;
     SetPadMasks(slot, slot->buttonMask,
-                StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
+                StickKeys(axis.axis, axis.value, SdlTakenChoices().stickDeadZone, slot->stickMask));
 }
 
 }  // namespace
