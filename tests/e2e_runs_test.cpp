@@ -237,8 +237,8 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
          "not verified: frame " + crowdedFrame + " holds more key messages than the window's queue takes"},
         {"cut short", Joined(cutShort), 2, "cannot read the run: cut short (it does not end with its result line)"},
         {"shortened to an earlier frame",
-         edited("# frames-run 8811\n" + result, "# frames-run 8700\n" + edited("frames 8811", "frames 8700")
-                                                                                  .substr(run.rfind("# result"))),
+         edited("# frames-run 8811\n" + result,
+                "# frames-run 8700\n" + edited("frames 8811", "frames 8700").substr(run.rfind("# result"))),
          3, "not verified: the replay saved no new high score in its last frame (frame 8699)"},
         {"of other rules", edited("# behaviour 1", "# behaviour 2"), 2,
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -448,8 +448,10 @@ TEST_F(PlatformFiles, ANewFileNeverReplacesWhatTookItsNameMeanwhile)
         // Taken before the open: refused there.
         EXPECT_EQ(PlatOpenForNewFile(path), kInvalidFile);
         EXPECT_TRUE(PlatNameWasTaken());
-        if (S_ISDIR(info.st_mode)) rmdir(path.c_str());
-        else unlink(path.c_str());
+        if (S_ISDIR(info.st_mode))
+            rmdir(path.c_str());
+        else
+            unlink(path.c_str());
     }
 }
 

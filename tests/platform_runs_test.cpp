@@ -154,9 +154,9 @@ TEST(RunFileTest, HashLinesMayLie256FramesApartAndNotOneFrameMore)
     };
     for (const auto& c : cases) {
         const std::string frames = std::to_string(c.frames);
-        const std::string text =
-            Replaced(Replaced(SampleRun(kGoodResult), "# frames-run 41", c.lines + std::string("# frames-run ") + frames),
-                     "frames 41 ", "frames " + frames + " ");
+        const std::string text = Replaced(
+            Replaced(SampleRun(kGoodResult), "# frames-run 41", c.lines + std::string("# frames-run ") + frames),
+            "frames 41 ", "frames " + frames + " ");
         Recording recording;
         RunClaim claim;
         std::string problem;
@@ -217,10 +217,8 @@ TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
          3, "not verified: frame 256 differs from the recording"},
         {"another score", [](RunOutcome& o) { o.played.score = 1134; }, 3,
          "not verified: the replay scored 1,134 points, the run claims 1,234"},
-        {"a score one point under the claim", [](RunOutcome& o) { o.played.score = 1233; }, 3,
-         "the run claims 1,234"},
-        {"a score one point over the claim", [](RunOutcome& o) { o.played.score = 1235; }, 3,
-         "the run claims 1,234"},
+        {"a score one point under the claim", [](RunOutcome& o) { o.played.score = 1233; }, 3, "the run claims 1,234"},
+        {"a score one point over the claim", [](RunOutcome& o) { o.played.score = 1235; }, 3, "the run claims 1,234"},
         {"another name", [](RunOutcome& o) { o.played.name = "Max"; }, 3,
          "the replay's entry is named Max, the run claims Rex"},
         {"a name no terminal should see", [](RunOutcome& o) { o.played.name = "M\x1b[2Jx y"; }, 3,

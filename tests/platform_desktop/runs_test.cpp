@@ -1,8 +1,8 @@
 // The runs kept beside the table on the desktop: one file per entry, a run
 // whose entry is gone removed with it, none written through a link, and the
 // share link's data the compact run in raw DEFLATE and base64url.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -335,8 +335,8 @@ TEST_F(SdlRunsTest, ShareGivesTheLinkAtThePagesLimitAndNotOneJustOver)
 {
     const std::string page = "http://127.0.0.1:8000/";
     auto dataOf = [&](long frames) { return ShareLinkFor(LongRun(frames), page).size() - page.size() - 5; };
-    long under = 6000;    // its link well within the limit
-    long over = 400000;   // far past it
+    long under = 6000;   // its link well within the limit
+    long over = 400000;  // far past it
     ASSERT_LE(dataOf(under), kShareLinkLimit);
     ASSERT_GT(dataOf(over), kShareLinkLimit);
     while (over - under > 1) {
@@ -394,7 +394,6 @@ TEST_F(SdlRunsTest, ShareGivesNoLinkThePageWouldRefuse)
     }
 }
 
-
 // The facts of a table as --runs and the prune see it: a game folder with
 // Graph/highscore.dat holding entries and Graph/runs holding runs.
 class SdlRunsGameTest : public SdlRunsTest {
@@ -411,8 +410,10 @@ protected:
     }
     void TearDown() override
     {
-        if (hadData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (hadData)
+            setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         SdlRunsTest::TearDown();
     }
     void PutTable(const std::vector<uint8_t>& table)
@@ -434,7 +435,8 @@ protected:
         if (at == std::string::npos) return "";
         const size_t end = listed.rfind('\n', at);
         const size_t start = end == std::string::npos || end == 0 ? 0 : listed.rfind('\n', end - 1);
-        return listed.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+        return listed.substr(start == std::string::npos ? 0 : start + 1,
+                             end - (start == std::string::npos ? 0 : start + 1));
     }
 
     std::string game;
@@ -460,8 +462,8 @@ TEST_F(SdlRunsGameTest, ARunBelongsToTheEntryOfItsNameAndScore)
     RunClaim claim;
     const std::string text = RunText("Cid", 150, 4, &claim);
     SdlKeepRun(game + "/Graph/highscore.dat", text, claim);
-    EXPECT_EQ(Names(runs), (std::set<std::string>{"20261201-100002-300.run", "20261201-100003-200.run",
-                                                  "20261222-120004-150.run"}));
+    EXPECT_EQ(Names(runs),
+              (std::set<std::string>{"20261201-100002-300.run", "20261201-100003-200.run", "20261222-120004-150.run"}));
 }
 
 // An entry of the table that keeps no run (a kill took it, or it is older
@@ -490,7 +492,8 @@ TEST_F(SdlRunsGameTest, TheListNamesAnEntryThatHasNoRun)
 // shared) stays, and so does every file not named as one of ours.
 TEST_F(SdlRunsTest, ARunsTemporaryLeftByAKillGoesAtTheNextSave)
 {
-    const std::vector<std::string> stale = {"20261201-100000-300.run.new-Ab12Cd", "20261201-100000-300-2.run.new-x9Y8z7"};
+    const std::vector<std::string> stale = {"20261201-100000-300.run.new-Ab12Cd",
+                                            "20261201-100000-300-2.run.new-x9Y8z7"};
     const std::vector<std::string> kept = {"notes.run.new-Ab12C", "20261201.run.new-Ab.2Cd", ".run.new-Ab12Cd",
                                            "20261201-100000-300.run.old-Ab12Cd"};
     const std::vector<uint8_t> table = Table({{"Cid", 100}});

@@ -115,8 +115,10 @@ TEST(DesktopScreenshot, AShotIsNamedByTheTimeItIsTaken)
     const std::time_t after = std::time(nullptr);
     const std::string said = testing::internal::GetCapturedStderr();
     for (int i = 0; i < 3; ++i) {
-        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
-        else unsetenv(names[i]);
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
     }
     std::vector<std::string> shots;
     for (const auto& entry : std::filesystem::directory_iterator(home + "/Pictures"))

@@ -26,6 +26,7 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "handset/frame.h"
 #include "platform/common/excerpt.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
@@ -39,7 +40,6 @@
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "shell/entry.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace {
@@ -145,8 +145,8 @@ void QueueEventsForFrame(long frame)
                                 "keys the script holds";
     // A verdict is one line: --verify says it there.
     if (!settings.verify)
-        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n", EscapedLine(settings.keysPath).c_str(),
-                     problem.c_str());
+        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n",
+                     EscapedLine(settings.keysPath).c_str(), problem.c_str());
     difference = problem;
     recordingDiffers = true;
     HeadlessSetQuitPending(true);
@@ -240,7 +240,8 @@ void OnPresent(int presentation, const uint16_t* presented)
             std::string problem;
             if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
                 if (!settings.verify)
-                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(), problem.c_str());
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(),
+                                 problem.c_str());
                 difference = problem;
                 recordingDiffers = true;
                 HeadlessSetQuitPending(true);
@@ -301,8 +302,8 @@ int main(int argc, char** argv)
         const PlatWholeRead read = PlatReadWholeFile(settings.keysPath, kOutsideFileLimit, &text, &reason);
         if (read != kWholeReadDone) {
             if (read == kWholeReadMissing) reason = "no such file";
-            std::fprintf(stderr, "pelkodog-headless: %s: cannot read the key script: %s\n", EscapedLine(settings.keysPath).c_str(),
-                         reason.c_str());
+            std::fprintf(stderr, "pelkodog-headless: %s: cannot read the key script: %s\n",
+                         EscapedLine(settings.keysPath).c_str(), reason.c_str());
             return 2;
         }
         std::string error;
@@ -311,7 +312,8 @@ int main(int argc, char** argv)
             return 2;
         }
         const std::string cut = RecordingCutNote(recording);
-        if (!cut.empty()) std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(), cut.c_str());
+        if (!cut.empty())
+            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(), cut.c_str());
     }
     // A recorded game: its start, its table (in memory only) and its length.
     if (recording.hasStartTick && !settings.startTickGiven) settings.startTick = recording.startTick;

@@ -44,7 +44,7 @@ struct FileSlot {
     std::string tempPath;
     std::string pending;  // an in-place save's content, written in one go at close
     int folderLock = -1;  // a replacing save's shared lock on its folder (-1: none)
-    bool newName = false; // the file takes a name nothing holds, or fails
+    bool newName = false;  // the file takes a name nothing holds, or fails
 };
 
 // The last close of a file opened by PlatOpenForNewFile found its name taken.

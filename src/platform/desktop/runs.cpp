@@ -217,7 +217,8 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
     if (access(verifier.c_str(), X_OK) != 0) {
         const std::string problem = "cannot verify: no verifier " + verifier + " beside the game";
         if (verdict != nullptr) *verdict = problem;
-        else std::printf("%s\n", EscapedLine(path + ": " + problem).c_str());
+        else
+            std::printf("%s\n", EscapedLine(path + ": " + problem).c_str());
         return 2;
     }
     std::vector<std::string> words = {verifier};
@@ -304,8 +305,8 @@ bool IsBuiltInEntry(const uint8_t* record)
     static const char kBuiltInName[12] = "Pelko-Dog";
     for (int i = 0; i < 12; ++i)
         if (record[i] != static_cast<uint8_t>(kBuiltInName[i])) return false;
-    const int32_t score = static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |
-                                               static_cast<uint32_t>(record[15]) << 24);
+    const int32_t score =
+        static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 | static_cast<uint32_t>(record[15]) << 24);
     const bool reservedZero = (record[16] | record[17] | record[18] | record[19]) == 0;
     return reservedZero && score >= 10 && score <= 100 && score % 10 == 0;
 }
