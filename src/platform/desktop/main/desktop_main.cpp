@@ -59,11 +59,12 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
-    // A display that dies while SDL is starting leaves Xlib writing to a
-    // closed socket: SIGPIPE would end the game there without a word, before
-    // its handler of a lost display is in place. Ignored, the write fails and
-    // the lost display is said as always. The runners it starts get the
-    // signal back before their exec.
+    // A display that dies as the game starts (while it shows its first
+    // frames) leaves Xlib writing to a closed socket: SIGPIPE would end the
+    // game inside that write, without a word, before the X library could
+    // call the handler of a lost display. Ignored, the write fails and the
+    // lost display is said as always. The runners it starts get the signal
+    // back before their exec.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
