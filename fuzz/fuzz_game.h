@@ -14,9 +14,9 @@
 
 #include "gfx/assets.h"
 #include "gfx/data_dirs.h"
+#include "handset/frame.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace fuzzgame {

@@ -175,10 +175,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t message = kMsgClose;
         uintptr_t value = 0;
         switch (event.kind) {
-        case ScriptKeyDown: message = kMsgKeyDown; value = static_cast<uintptr_t>(event.keyCode); break;
-        case ScriptKeyUp: message = kMsgKeyUp; value = static_cast<uintptr_t>(event.keyCode); break;
+        case ScriptKeyDown:
+            message = kMsgKeyDown;
+            value = static_cast<uintptr_t>(event.keyCode);
+            break;
+        case ScriptKeyUp:
+            message = kMsgKeyUp;
+            value = static_cast<uintptr_t>(event.keyCode);
+            break;
         case ScriptClose: break;
-        case ScriptTick: message = kMsgRecordedTick; value = event.tick; break;
+        case ScriptTick:
+            message = kMsgRecordedTick;
+            value = event.tick;
+            break;
         }
         expected.push_back(Message{event.frame, message, value});
     }

@@ -31,8 +31,8 @@ Output Runner(const std::string& folder, const std::string& arguments, int limit
 {
     const std::string command = "HOME=" + runner::Quote(folder + "/user-home") +
                                 " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " timeout -k 2 " +
-                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) +
-                                " --data " + runner::Quote(folder) + " " + arguments + " 2>&1";
+                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) + " --data " +
+                                runner::Quote(folder) + " " + arguments + " 2>&1";
     Output out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
@@ -175,8 +175,9 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     ASSERT_FALSE(run.empty());
     const std::vector<std::string> lines = Lines(run);
     // The date is the wall clock's when the run was kept: only its form is checked.
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8811 "
-                                                          "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
+    EXPECT_TRUE(
+        std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8811 "
+                                                  "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
         << lines.back();
     EXPECT_FALSE(std::filesystem::exists(folder + "/runs/run-2.run"));
     const Output verdict = Verify(run);
@@ -184,8 +185,8 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     EXPECT_EQ(verdict.text, folder + "/check.run: verified: 1,183 points by 1, rank 1, 7 webs, 8,811 frames\n");
     // A run of the recorded game of a new high score, too.
     const std::string recorded = PELKO_GOLDEN_DIR "/../recordings/new-high-score.rec";
-    const Output kept = Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " +
-                                           runner::Quote(folder + "/runs"));
+    const Output kept =
+        Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " + runner::Quote(folder + "/runs"));
     ASSERT_EQ(kept.exitCode, 0) << kept.text;
     const Output second = Verify(runner::ReadFile(folder + "/runs/run-1.run"));
     EXPECT_EQ(second.exitCode, 0) << second.text;

@@ -124,8 +124,7 @@ TEST(RecordingTest, FramesFarBeyondTheLineBeforeThemAreRefused)
         const bool taken = ParseRecording(c.text, recording, error);
         EXPECT_EQ(taken, c.badLine == 0) << c.text << error;
         if (c.badLine == 0) continue;
-        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "),
-                  0)
+        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "), 0)
             << error;
         EXPECT_NE(error.find("frames past the frame before it"), std::string::npos) << error;
         EXPECT_TRUE(recording.events.empty() && recording.hashes.empty());
@@ -306,7 +305,6 @@ TEST(RecordingTest, ARunThatEndsEarlyOrLateIsCaught)
     EXPECT_EQ(problem, "the game ran 300 frames, the recording 301");
 }
 
-
 // The rules a recording was played by: this game's own, or none named (every
 // recording made before the line existed), plays; any other number is
 // refused by name, before a single frame runs, and a malformed line names
@@ -385,9 +383,9 @@ TEST(RecordingTest, TheFeederHandsOutEachFramesEventsAsWindowMessages)
     const std::string down = std::to_string(kMsgKeyDown) + ":", up = std::to_string(kMsgKeyUp) + ":";
     EXPECT_EQ(Messages(0), "0:" + down + std::to_string(kKeyCodeStart) + ":0 ");
     EXPECT_EQ(Messages(1), "");
-    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down +
-                               std::to_string(kKeyCodeLeft) + ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
-    EXPECT_EQ(Messages(2), "");                                              // each event once
+    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down + std::to_string(kKeyCodeLeft) +
+                               ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
+    EXPECT_EQ(Messages(2), "");                                             // each event once
     EXPECT_EQ(Messages(9), "0:" + up + std::to_string(kKeyCodeB) + ":0 ");  // frame 5 was passed
     EXPECT_EQ(Messages(10), "");
 }

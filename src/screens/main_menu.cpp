@@ -5,12 +5,12 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "platform/platform.h"
-#include "gfx/prepared_art.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
 
 int32_t menuItem = 0;
 int16_t chaseDirection = 0;

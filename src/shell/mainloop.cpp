@@ -6,14 +6,14 @@
 #include "game/play.h"
 #include "gfx/assets.h"
 #include "gfx/data_dirs.h"
+#include "handset/frame.h"
 #include "platform/platform.h"
+#include "scores/high_score_table.h"
 #include "screens/fixed_layers.h"
 #include "screens/help_screen.h"
-#include "scores/high_score_table.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "screens/score_table_screen.h"
-#include "handset/frame.h"
 
 void DispatchScreen()
 {

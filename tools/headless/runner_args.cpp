@@ -59,8 +59,7 @@ bool IsFolder(const std::string& path)
 bool KnownOption(const std::string& option)
 {
     static const char* const kOptions[] = {"--data",  "--keys",   "--frames", "--start-tick", "--shot",
-                                              "--trace", "--verify", "--record", "--keep-runs",
-                                              "--stream-from"};
+                                           "--trace", "--verify", "--record", "--keep-runs",  "--stream-from"};
     for (const char* known : kOptions)
         if (option == known) return true;
     return false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/common/instance_link.h"
 #include "platform/plat_folders.h"
 
 std::string XdgFolder(const char* variable, const char* homeRelative)
@@ -44,8 +45,7 @@ bool PlatMakePrivateFolders(const std::string& folder, std::vector<std::string>*
     if (folder.empty()) return false;
     if (IsFolder(folder)) return true;
     const size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !PlatMakePrivateFolders(folder.substr(0, slash), made))
-        return false;
+    if (slash != std::string::npos && slash > 0 && !PlatMakePrivateFolders(folder.substr(0, slash), made)) return false;
     // Another process may make it first: then it is a folder all the same.
     if (mkdir(folder.c_str(), 0700) != 0) return errno == EEXIST && IsFolder(folder);
     made->push_back(folder);
@@ -56,4 +56,11 @@ bool PlatMakePrivateFolders(const std::string& folder, std::vector<std::string>*
 void PlatRemoveEmptyFolders(const std::vector<std::string>& made)
 {
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) rmdir(folder->c_str());  // only if empty
+}
+
+std::string ProgramFolder()
+{
+    const std::string self = ReadWholeLink("/proc/self/exe");
+    const size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
 }

@@ -184,7 +184,8 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
                 if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
                 if (recording.hashes.size() > hashesBefore)
                     frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
-                if (recording.framesRun != framesRunBefore) frames.push_back(FrameLine{recording.framesRun, lineNumber});
+                if (recording.framesRun != framesRunBefore)
+                    frames.push_back(FrameLine{recording.framesRun, lineNumber});
                 continue;
             }
             error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " + QuotedExcerpt(line);

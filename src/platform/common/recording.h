@@ -82,7 +82,7 @@ struct Recording {
     uint32_t startTick = 0;
     bool hasHighScores = false;
     std::array<uint8_t, kRecordedTableBytes> highScores{};
-    long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
+    long framesRun = -1;       // -1: not recorded (the game did not end cleanly)
     bool isRecording = false;  // it has a recording's header lines
     // A recording whose last line was cut short (a kill, a full disk): that
     // line's number; the line is left out. 0: none.

@@ -217,8 +217,8 @@ int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verd
         return 3;
     }
     if (!outcome.saved || outcome.savedFrame != last) {
-        verdict = "not verified: the replay saved no new high score in its last frame (frame " + std::to_string(last) +
-                  ")";
+        verdict =
+            "not verified: the replay saved no new high score in its last frame (frame " + std::to_string(last) + ")";
         return 3;
     }
     const RunClaim& played = outcome.played;
@@ -243,8 +243,8 @@ int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verd
         return 3;
     }
     verdict = "verified: " + Points(claim.score) + " by " + ShownName(claim.name) + ", rank " +
-              std::to_string(claim.rank) + ", " + std::to_string(claim.webs) + (claim.webs == 1 ? " web, " : " webs, ") +
-              GroupedNumber(claim.frames) + " frames";
+              std::to_string(claim.rank) + ", " + std::to_string(claim.webs) +
+              (claim.webs == 1 ? " web, " : " webs, ") + GroupedNumber(claim.frames) + " frames";
     return 0;
 }
 

@@ -49,12 +49,12 @@ std::string CompactRecordingText(const std::string& text);
 
 // What a replay of a run produced.
 struct RunOutcome {
-    bool differs = false;      // a hash line did not match
-    std::string difference;    // which frame, as CheckRecordedFrame says
+    bool differs = false;    // a hash line did not match
+    std::string difference;  // which frame, as CheckRecordedFrame says
     long framesRun = 0;
-    bool saved = false;        // the table was saved with a new entry...
-    long savedFrame = -1;      // ...in this frame (the last such save)
-    RunClaim played;           // with these facts (frames and date unused)
+    bool saved = false;    // the table was saved with a new entry...
+    long savedFrame = -1;  // ...in this frame (the last such save)
+    RunClaim played;       // with these facts (frames and date unused)
 };
 
 // The verdict on a run: 0 and "verified: 1,234 points by Rex, rank 1, 3

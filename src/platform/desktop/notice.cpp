@@ -1,6 +1,7 @@
 // Notices: the text and its end time under a lock (a screenshot may be
 // saved off the frame's thread), drawn at presentation.
 #include "platform/desktop/notice.h"
+#include "platform/plat_display.h"
 
 #include "platform/sdl/sdl_clock.h"
 
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
 constexpr int kColumns = 28;
 constexpr int kMaxLines = 3;
 constexpr int kLineHeight = 9;
@@ -26,7 +25,7 @@ std::mutex noticeLock;
 std::string noticeText;
 uint64_t noticeEndsMs = 0;
 bool noticeShown = false;  // a notice has been put on the window and not yet taken off
-std::array<uint16_t, kWidth * kHeight> noticePixels;
+std::array<uint16_t, kPictureWidth * kPictureHeight> noticePixels;
 
 // The notice's text while it lasts; "" once its time is over.
 std::string LiveText()
@@ -61,11 +60,11 @@ void DrawNotice(uint16_t* picture, const std::string& text)
         lines.resize(kMaxLines);
         lines.back() = lines.back().substr(0, kColumns - 3) + "...";
     }
-    OverlayPicture target{picture, kWidth, kHeight};
+    OverlayPicture target{picture, kPictureWidth, kPictureHeight};
     const int bandHeight = static_cast<int>(lines.size()) * kLineHeight + 5;
     // A dark band across the top, edged below so that it reads on any picture.
-    DimOverlayRect(target, 0, 0, kWidth, bandHeight, 3);
-    for (int x = 0; x < kWidth; ++x) picture[bandHeight * kWidth + x] = 0x8410;
+    DimOverlayRect(target, 0, 0, kPictureWidth, bandHeight, 3);
+    for (int x = 0; x < kPictureWidth; ++x) picture[bandHeight * kPictureWidth + x] = 0x8410;
     int top = 3;
     for (const std::string& line : lines) {
         DrawOverlayTextCentred(target, top, line, 0xFFFF);

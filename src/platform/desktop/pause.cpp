@@ -8,17 +8,18 @@
 
 #include <array>
 
+#include "platform/desktop/notice.h"
+#include "platform/desktop/pause_menu.h"
+#include "platform/plat_display.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/desktop/notice.h"
-#include "platform/desktop/pause_menu.h"
 
 namespace {
 
 bool paused = false;
-std::array<uint16_t, kOverlayWidth * kOverlayHeight> overlayPixels;
+std::array<uint16_t, kPicturePixels> overlayPixels;
 
 void ShowOverlay()
 {

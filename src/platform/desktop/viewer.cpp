@@ -20,20 +20,18 @@
 
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
-#include "platform/common/instance_link.h"
 #include "platform/common/overlay_font.h"
 #include "platform/common/recording.h"
+#include "platform/desktop/notice.h"
+#include "platform/desktop/process.h"
+#include "platform/desktop/record.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/desktop/notice.h"
-#include "platform/desktop/record.h"
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
-constexpr size_t kFrameBytes = 2 * kWidth * kHeight;
+constexpr size_t kFrameBytes = 2 * kPictureWidth * kPictureHeight;
 constexpr size_t kHeadBytes = 8;
 constexpr long kSeekFrames = 161;  // 5 seconds of frames 31 ms apart
 constexpr int kNormalSpeed = 1;    // index of 1x in kViewerSpeeds
@@ -47,15 +45,15 @@ struct Viewer {
     pid_t child = -1;
     int stream = -1;
     long shown = -1;  // the frame on the screen
-    std::array<uint16_t, kWidth * kHeight> pixels{};
-    std::array<uint16_t, kWidth * kHeight> overlay{};
+    std::array<uint16_t, kPictureWidth * kPictureHeight> pixels{};
+    std::array<uint16_t, kPictureWidth * kPictureHeight> overlay{};
     int speed = kNormalSpeed;
     bool paused = false;
     bool step = false;
-    bool quit = false;    // the player ended it
-    bool ended = false;   // the stream ended by itself
+    bool quit = false;   // the player ended it
+    bool ended = false;  // the stream ended by itself
     int exitCode = 0;
-    double dueMs = 0;     // when the next frame is shown
+    double dueMs = 0;                // when the next frame is shown
     std::vector<std::string> clips;  // bark, click, die: the WAV files' bytes
 };
 
@@ -77,13 +75,6 @@ void SleepMs(double ms)
     nanosleep(&wait, nullptr);
 }
 
-std::string OwnFolder()
-{
-    const std::string self = ReadWholeLink("/proc/self/exe");
-    const size_t slash = self.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-}
-
 void StopChild()
 {
     if (viewer.stream >= 0) close(viewer.stream);
@@ -100,32 +91,14 @@ void StopChild()
 bool StartChild(long from)
 {
     StopChild();
-    int out[2];
-    if (pipe(out) != 0) return false;
     std::vector<std::string> words = {viewer.runner};
     if (!viewer.dataFolder.empty()) words.insert(words.end(), {"--data", viewer.dataFolder});
     words.insert(words.end(), {"--keys", viewer.path, "--stream-from", std::to_string(from)});
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(out[0]);
-        close(out[1]);
-        return false;
-    }
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        signal(SIGPIPE, SIG_DFL);  // the game ignores it; a runner whose reader went ends
-        execv(viewer.runner.c_str(), argv.data());
-        _exit(2);
-    }
-    close(out[1]);
-    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    int out = -1;
+    const pid_t child = StartChildProgram(words, &out);
+    if (child < 0) return false;
     viewer.child = child;
-    viewer.stream = out[0];
+    viewer.stream = out;
     return true;
 }
 
@@ -166,7 +139,8 @@ void Show(const uint16_t* picture)
 
 void ShowPaused()
 {
-    DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total, kViewerSpeeds[viewer.speed]);
+    DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total,
+                      kViewerSpeeds[viewer.speed]);
     SdlPresentPicture(viewer.overlay.data());
 }
 
@@ -222,8 +196,10 @@ void OnKey(int16_t code)
     switch (code) {
     case kKeyCodeStart:
         viewer.paused = !viewer.paused;
-        if (viewer.paused) ShowPaused();
-        else Show(viewer.pixels.data());
+        if (viewer.paused)
+            ShowPaused();
+        else
+            Show(viewer.pixels.data());
         UpdateTitle();
         viewer.dueMs = NowMs();
         break;
@@ -271,8 +247,10 @@ intptr_t ViewerWindowProc(PlatWindow window, uint32_t message, uintptr_t wParam,
         return 1;
     case kMsgPaint:
         PlatDefWindowProc(window, message, wParam, lParam);
-        if (viewer.paused) ShowPaused();
-        else Show(viewer.pixels.data());
+        if (viewer.paused)
+            ShowPaused();
+        else
+            Show(viewer.pixels.data());
         return 1;
     default: return PlatDefWindowProc(window, message, wParam, lParam);
     }
@@ -338,9 +316,9 @@ void DrawViewerOverlay(const uint16_t* frame, uint16_t* overlay, long shown, lon
     constexpr uint16_t kYellow = 0xFFE0;
     constexpr uint16_t kWhite = 0xFFFF;
     std::memcpy(overlay, frame, kFrameBytes);
-    OverlayPicture picture{overlay, kWidth, kHeight};
-    DimOverlayRect(picture, 0, 0, kWidth, kHeight, 1);
-    DimOverlayRect(picture, 0, 72, kWidth, 80, 2);
+    OverlayPicture picture{overlay, kPictureWidth, kPictureHeight};
+    DimOverlayRect(picture, 0, 0, kPictureWidth, kPictureHeight, 1);
+    DimOverlayRect(picture, 0, 72, kPictureWidth, 80, 2);
     DrawOverlayTextCentred(picture, 78, "REPLAY PAUSED", kYellow, 2);
     DrawOverlayTextCentred(picture, 98,
                            "frame " + std::to_string(shown < 0 ? 0 : shown) + " of " + std::to_string(total) + ", " +
@@ -356,13 +334,13 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
 {
     viewer.path = path;
     viewer.dataFolder = dataFolder;
-    viewer.runner = OwnFolder() + "/pelkodog-headless";
+    viewer.runner = ProgramFolder() + "/pelkodog-headless";
     if (!ReadRecording(path)) return 2;
     if (access(viewer.runner.c_str(), X_OK) != 0) {
         PlatReport(path + ": cannot watch it: no " + viewer.runner + " beside the game to replay it");
         return 2;
     }
-    const std::string folder = dataFolder.empty() ? OwnFolder() : dataFolder;
+    const std::string folder = dataFolder.empty() ? ProgramFolder() : dataFolder;
     viewer.clips = {ReadClip(folder, "Bark.wav"), ReadClip(folder, "Click.wav"), ReadClip(folder, "Dogdie.wav")};
     SdlStartViewing();
 
@@ -373,8 +351,8 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     windowClass.background = kWhiteBrush;
     windowClass.className = "PelkoReplay";
     if ((PlatRegisterClass(&windowClass) & 0xFFFF) == 0) return 2;
-    const PlatWindow window =
-        PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0, kWidth, kHeight);
+    const PlatWindow window = PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0,
+                                               kPictureWidth, kPictureHeight);
     if (window == 0) return 2;
     PlatShowWindow(window, 5);
     PlatUpdateWindow(window);

@@ -2,11 +2,14 @@
 // keys of the desktop's own commands.
 #include "platform/sdl/sdl_keymap.h"
 
+#include <string>
+
 #include "platform/plat_display.h"
 
 namespace {
 
-static_assert(static_cast<size_t>(kHandsetKeyCount) == kDefaultKeyCodes.size(), "a handset key for each code of the key list");
+static_assert(static_cast<size_t>(kHandsetKeyCount) == kDefaultKeyCodes.size(),
+              "a handset key for each code of the key list");
 constexpr const std::array<int16_t, 8>& kCodes = kDefaultKeyCodes;
 constexpr const std::array<const char*, 8>& kNames = kDefaultKeyNames;
 
@@ -20,19 +23,58 @@ bool IsEnter(SDL_Keycode key)
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
 }
 
+// The keys the handset's keys have until the settings file says otherwise,
+// with the words --help names them by.
+struct DefaultKey {
+    int handsetKey;
+    SDL_Keycode key;
+    const char* words;
+};
+constexpr DefaultKey kDefaultKeys[] = {
+    {kHandsetUp, SDLK_UP, "arrow keys"},
+    {kHandsetDown, SDLK_DOWN, "arrow keys"},
+    {kHandsetLeft, SDLK_LEFT, "arrow keys"},
+    {kHandsetRight, SDLK_RIGHT, "arrow keys"},
+    {kHandsetA, SDLK_x, "X"},
+    {kHandsetA, SDLK_ESCAPE, "Escape"},
+    {kHandsetB, SDLK_z, "Z"},
+    {kHandsetC, SDLK_c, "C"},
+    {kHandsetStart, SDLK_RETURN, "Enter"},
+    {kHandsetStart, SDLK_KP_ENTER, "keypad Enter"},
+    {kHandsetStart, SDLK_SPACE, "Space"},
+};
+
+// The keys of the desktop's own commands; withAlt: only with Alt held.
+struct CommandKey {
+    DesktopCommand command;
+    SDL_Keycode key;
+    bool withAlt;
+    const char* words;  // nullptr: named with the key before it
+};
+constexpr CommandKey kCommandKeyRows[] = {
+    {kCommandPause, SDLK_p, false, "P"},
+    {kCommandPause, SDLK_PAUSE, false, "Pause"},
+    {kCommandKeys, SDLK_F1, false, "F1"},
+    {kCommandMute, SDLK_m, false, "M"},
+    {kCommandFullScreen, SDLK_F11, false, "F11"},
+    {kCommandFullScreen, SDLK_RETURN, true, "Alt+Enter"},
+    {kCommandFullScreen, SDLK_KP_ENTER, true, nullptr},
+    {kCommandScreenshot, SDLK_F12, false, "F12"},
+};
+
 DesktopCommand CommandOf(SDL_Keycode key, uint16_t modifiers)
 {
-    switch (key) {
-    case SDLK_p:
-    case SDLK_PAUSE: return kCommandPause;
-    case SDLK_F12: return kCommandScreenshot;
-    case SDLK_F1: return kCommandKeys;
-    case SDLK_F11: return kCommandFullScreen;
-    case SDLK_m: return kCommandMute;
-    default: break;
-    }
-    if (IsEnter(key) && (modifiers & KMOD_ALT) != 0) return kCommandFullScreen;
+    for (const CommandKey& row : kCommandKeyRows)
+        if (row.key == key && (!row.withAlt || (modifiers & KMOD_ALT) != 0)) return row.command;
     return kCommandNone;
+}
+
+// Words joined with ", ", each once.
+void AddWords(std::string* list, const char* words)
+{
+    if (words == nullptr || list->find(words) != std::string::npos) return;
+    if (!list->empty()) *list += ", ";
+    *list += words;
 }
 
 }  // namespace
@@ -40,18 +82,24 @@ DesktopCommand CommandOf(SDL_Keycode key, uint16_t modifiers)
 KeyBindingTable DefaultKeyBindings()
 {
     KeyBindingTable table{};  // SDLK_UNKNOWN is 0: every place free
-    AddKeyBinding(&table, kHandsetUp, SDLK_UP);
-    AddKeyBinding(&table, kHandsetDown, SDLK_DOWN);
-    AddKeyBinding(&table, kHandsetLeft, SDLK_LEFT);
-    AddKeyBinding(&table, kHandsetRight, SDLK_RIGHT);
-    AddKeyBinding(&table, kHandsetA, SDLK_x);
-    AddKeyBinding(&table, kHandsetA, SDLK_ESCAPE);
-    AddKeyBinding(&table, kHandsetB, SDLK_z);
-    AddKeyBinding(&table, kHandsetC, SDLK_c);
-    AddKeyBinding(&table, kHandsetStart, SDLK_RETURN);
-    AddKeyBinding(&table, kHandsetStart, SDLK_KP_ENTER);
-    AddKeyBinding(&table, kHandsetStart, SDLK_SPACE);
+    for (const DefaultKey& row : kDefaultKeys) AddKeyBinding(&table, row.handsetKey, row.key);
     return table;
+}
+
+std::string DefaultKeyWords(int handsetKey)
+{
+    std::string words;
+    for (const DefaultKey& row : kDefaultKeys)
+        if (row.handsetKey == handsetKey) AddWords(&words, row.words);
+    return words;
+}
+
+std::string CommandKeyWords(DesktopCommand command)
+{
+    std::string words;
+    for (const CommandKey& row : kCommandKeyRows)
+        if (row.command == command) AddWords(&words, row.words);
+    return words;
 }
 
 int16_t HandsetKeyCode(int handsetKey)

@@ -6,8 +6,8 @@
 // sdl_controllers). The desktop's own keys
 // (pause, mute, screenshot, full screen) are handled here and never reach
 // the game: they, the mouse over a paused window, the focus and exposures
-// go to the desktop program through its handler (sdl_program.h). While paused, the message pump holds the main loop: no frame
-// starts until the player resumes, closes the window or a signal arrives.
+// go to the desktop program through its handler (sdl_program.h). While paused, the message pump holds the main loop: no
+// frame starts until the player resumes, closes the window or a signal arrives.
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -17,14 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/icon_data.h"
 #include "platform/common/key_holds.h"
 #include "platform/common/recording.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
 #include "platform/plat_report.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/icon_data.h"
 #include "platform/sdl/sdl_controllers.h"
 #include "platform/sdl/sdl_desktop_fit.h"
 #include "platform/sdl/sdl_display.h"
@@ -33,11 +32,9 @@
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
-
-constexpr int kFrameWidth = 176;
-constexpr int kFrameHeight = 220;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -308,8 +305,8 @@ bool BackendMakeWindow(const PlatWindowClass& windowClass, const char* title, ui
     const int scale = SdlWindowScale(SdlTakenChoices().scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                                          kFrameHeight * scale, flags);
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
+                                          kPictureHeight * scale, flags);
     if (window == nullptr) return false;
     if (windowClass.iconResource == 101) SetIcon(window);
 
@@ -323,7 +320,7 @@ void BackendWindowMade()
 {
     // Only now: making the renderer (during the create message) may make
     // the window anew, and SDL loses a minimum size set before.
-    SDL_SetWindowMinimumSize(sdlWindow.get(), kFrameWidth, kFrameHeight);
+    SDL_SetWindowMinimumSize(sdlWindow.get(), kPictureWidth, kPictureHeight);
     SdlUpdateTitle();
     if (SdlTakenChoices().fullScreen) SdlSetFullScreen(true);
     SdlTellProgram(kProgramWindowMade);

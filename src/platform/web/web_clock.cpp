@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
+constexpr int kPausedNapMs = 50;    // while paused the page only looks now and then
 constexpr double kFastTurnMs = 25;  // a fast replay lets the browser draw this often
 constexpr int32_t kLongestReplayWaitMs = 1000;
 constexpr double kMostLagMs = 6;  // how far the game's clock may run behind the real one
@@ -34,8 +34,8 @@ bool virtualClock = false;
 bool fastReplay = false;
 uint32_t virtualTick = 100000;
 double tickOffsetMs = 0;
-double pausedSinceMs = 0;  // performance.now() when the pause began
-double pausedTotalMs = 0;  // time spent paused, kept out of the tick count
+double pausedSinceMs = 0;       // performance.now() when the pause began
+double pausedTotalMs = 0;       // time spent paused, kept out of the tick count
 double lagMs = kMostLagMs / 2;  // how far the game's clock runs behind the real one now
 bool paused = false;
 bool firstTickTaken = false;
@@ -132,11 +132,6 @@ bool WebTakeYielded()
     const bool was = yielded;
     yielded = false;
     return was;
-}
-
-void WebNoteYield()
-{
-    yielded = true;
 }
 
 void WebRequestStop()

@@ -20,12 +20,12 @@
 #include <cstring>
 #include <string>
 
+#include "handset/loop_state.h"
 #include "platform/common/excerpt.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "scores/high_score_table.h"
 #include "shell/entry.h"
-#include "handset/loop_state.h"
 
 namespace {
 

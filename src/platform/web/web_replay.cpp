@@ -144,9 +144,9 @@ void WebReplayEnded()
         web_replay_verdict(0, problem.c_str());
         return;
     }
-    const std::string verdict =
-        recording.hashes.empty() ? std::to_string(framesRun) + " frames replayed; it holds no frame hashes to check"
-                                 : "every frame hash matched (" + std::to_string(hashesMatched) + " hash lines in " +
-                                       std::to_string(framesRun) + " frames)";
+    const std::string verdict = recording.hashes.empty()
+                                    ? std::to_string(framesRun) + " frames replayed; it holds no frame hashes to check"
+                                    : "every frame hash matched (" + std::to_string(hashesMatched) + " hash lines in " +
+                                          std::to_string(framesRun) + " frames)";
     web_replay_verdict(1, verdict.c_str());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "handset/loop_state.h"
 #include "platform/common/excerpt.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/driver_link.h"
@@ -23,7 +24,6 @@
 #include "platform/sdl/sdl_startup.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "handset/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
@@ -101,9 +101,10 @@ int main(int argc, char** argv)
     // The choices kept from the pause menu, then the settings file and the
     // command line over them.
     ApplyChoices(SdlLoadKeptChoices(), &desktopOptions);
-    SdlFindOverriddenChoices(settingsPath, commandLine);
     std::vector<std::string> warnings;
-    LoadSettings(settingsPath, &desktopOptions, &warnings);
+    std::vector<int> settingsGiven;
+    LoadSettings(settingsPath, &desktopOptions, &warnings, &settingsGiven);
+    SdlFindOverriddenChoices(settingsGiven, commandLine);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", EscapedLine(warning).c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
