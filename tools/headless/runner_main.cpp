@@ -143,8 +143,8 @@ void QueueEventsForFrame(long frame)
                                 "keys the script holds";
     // A verdict is one line: --verify says it there.
     if (!settings.verify)
-        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n", EscapedLine(settings.keysPath).c_str(),
-                     problem.c_str());
+        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n",
+                     EscapedLine(settings.keysPath).c_str(), problem.c_str());
     follow.outcome.difference = problem;
     follow.outcome.differs = true;
     HeadlessSetQuitPending(true);

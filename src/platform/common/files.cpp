@@ -42,8 +42,8 @@ struct FileSlot {
     int error = 0;        // errno of that failure
     std::string targetPath;
     std::string tempPath;
-    std::string pending;  // an in-place save's content, written in one go at close
-    int folderLock = -1;  // a replacing save's shared lock on its folder (-1: none)
+    std::string pending;   // an in-place save's content, written in one go at close
+    int folderLock = -1;   // a replacing save's shared lock on its folder (-1: none)
     bool newName = false;  // the file takes a name nothing holds, or fails
 };
 
