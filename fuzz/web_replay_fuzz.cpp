@@ -168,9 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WebReplayEnded();
     Check(hashedFrames == frames);
 
-    // Exactly the recording's key messages, at their frames, for the frames played.
+    // Exactly the recording's key messages, at their frames, for the frames
+    // played: a run that starts at a game first gets the keys it started with.
     std::vector<Message> expected;
-    for (const ScriptEvent& event : recording.events) {
+    std::vector<ScriptEvent> events;
+    if (recording.hasGameStart) events = GameStartKeyEvents(recording.gameStart);
+    events.insert(events.end(), recording.events.begin(), recording.events.end());
+    for (const ScriptEvent& event : events) {
         if (event.frame > frames) break;
         uint32_t message = kMsgClose;
         uintptr_t value = 0;

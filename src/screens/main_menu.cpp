@@ -11,6 +11,7 @@
 #include "handset/keys.h"
 #include "handset/loop_state.h"
 #include "platform/platform.h"
+#include "screens/game_start.h"
 
 int32_t menuItem = 0;
 int16_t chaseDirection = 0;
@@ -73,6 +74,7 @@ void ChooseItem()
     PlayClip(barkClip);
     switch (menuItem) {
     case 0:
+        NoteGameStart();
         NewGame();
         screen = Play;
         break;

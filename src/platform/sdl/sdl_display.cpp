@@ -452,6 +452,11 @@ int PlatCloseDisplay()
     return wasOpen ? 1 : 0;
 }
 
+bool PlatPictureWanted()
+{
+    return true;  // the window shows every frame
+}
+
 PlatDisplayProperties PlatGetDisplayProperties()
 {
     return PlatDisplayProperties{kPictureWidth, kPictureHeight, 2, kDisplayRowBytes, 16, 0};

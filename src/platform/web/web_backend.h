@@ -104,6 +104,9 @@ bool WebRunsRecording();
 // Opens the run at path (a link's, in either form) to judge it as it
 // replays: 0, or 2 (it cannot be read) with problem saying why.
 int WebRunsOpen(const std::string& path, std::string& problem);
+// The page's Stop: a run being judged ends at the next frame start, its
+// verdict saying how far it came.
+void WebRunsStop();
 
 // A handset key message or a close that reached the game's window.
 void WebRunsKey(bool down, int16_t code);

@@ -99,9 +99,11 @@ void WebStartClock(bool replay, uint32_t startTick, bool fast)
     virtualClock = replay;
     fastReplay = fast;
     virtualTick = startTick;
+    firstTickTaken = false;
     // Like the desktop: somewhere between 100 and 1,100 seconds, so that the
     // random numbers seeded from it differ from visit to visit.
-    tickOffsetMs = 100000.0 + std::floor(emscripten_random() * 1000000.0) - emscripten_get_now();
+    // (Counted from the clock as the game reads it, time paused before left out.)
+    tickOffsetMs = 100000.0 + std::floor(emscripten_random() * 1000000.0) - LiveNowMs();
 }
 
 void WebSetPausedState(bool pause)

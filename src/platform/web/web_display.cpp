@@ -47,6 +47,11 @@ int PlatCloseDisplay()
     return wasOpen ? 1 : 0;
 }
 
+bool PlatPictureWanted()
+{
+    return true;  // the canvas shows every frame
+}
+
 PlatDisplayProperties PlatGetDisplayProperties()
 {
     return PlatDisplayProperties{kPictureWidth, kPictureHeight, 2, kDisplayRowBytes, 16, 0};

@@ -41,6 +41,8 @@ bool WebLoadReplay(const std::string& path, std::string& error)
     if (!cut.empty()) web_replay_note(cut.c_str());
     feed.recording = &recording;
     check.recording = &recording;
+    // A run that starts at a game plays on from where that game started.
+    OfferRecordedGameStart(recording);
     replaying = true;
     return true;
 }

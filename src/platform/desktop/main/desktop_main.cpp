@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     SdlSetDataFolder(desktopOptions.dataDir);
     // The kept runs need no window.
     switch (commandLine.action) {
-    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir);
+    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir, commandLine.tablePath);
     case kListRuns: return SdlListRuns(desktopOptions.dataDir);
     case kShareRun: return SdlShareRun(commandLine.runPath, desktopOptions.pageAddress);
     default: break;
