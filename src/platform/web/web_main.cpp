@@ -21,6 +21,7 @@
 #include <string>
 
 #include "handset/loop_state.h"
+#include "platform/common/excerpt.h"
 #include "platform/common/name_typing.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
     if (!replayPath.empty()) {
         std::string error;
         if (!WebLoadReplay(replayPath, error)) {
-            std::fprintf(stderr, "pelkodog: replay: %s\n", error.c_str());
+            std::fprintf(stderr, "pelkodog: replay: %s\n", EscapedLine(error).c_str());
             web_replay_refused(error.c_str());
             web_game_ended();
             return 2;
