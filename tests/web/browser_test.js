@@ -529,6 +529,54 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'on a phone a touch the browser cancels lets its key go'(context) {
+    const page = await OpenPage(context, { emulate: kPhone });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const down = await page.$eval('.key.down', (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    const cdp = await page.target().createCDPSession();
+    const later = async (frames) => WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + frames}`, 'a few frames');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: down.x, y: down.y, id: 1 }] });
+    await later(3);
+    if (!(await page.$eval('.key.down', (e) => e.classList.contains('held')))) throw new Error('the pad did not take Down');
+    // The browser takes the touch over (a scroll, a system gesture): the
+    // finger is still on the key, but the touch is over.
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+    await later(3);
+    if (await page.$eval('.key.down', (e) => e.classList.contains('held'))) throw new Error('Down is still held after the touch was cancelled');
+    // Down was let go on the menu: the highlight is on HIGH SCORES.
+    await Tap(page, 'Enter');
+    await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'a key pressed with Ctrl, Alt or Meta stays the browser\'s'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // What the page did with each chord's key press.
+    await page.evaluate(() => {
+      window.chordsTaken = [];
+      window.addEventListener('keydown', (event) => {
+        if (event.key === 'ArrowDown' && event.defaultPrevented) window.chordsTaken.push(event.ctrlKey ? 'Ctrl' : event.altKey ? 'Alt' : 'Meta');
+      });
+    });
+    for (const modifier of ['Control', 'Alt', 'Meta']) {
+      await page.keyboard.down(modifier);
+      await Tap(page, 'ArrowDown');
+      await page.keyboard.up(modifier);
+      await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
+    }
+    const taken = await page.evaluate(() => window.chordsTaken);
+    if (taken.length !== 0) throw new Error('the page took these chords from the browser: ' + taken.join(', '));
+    // The game heard none of them: the highlight is still on PLAY GAME.
+    await Tap(page, 'Enter');
+    const run = RunRunner({ keys: '0 down start\n1 up start\n', frames: 6, shots: [4] });
+    await WaitForPicture(page, run.pictures[4], 'the panel of a new game', 197, 220);
+    NoProblems(page);
+  },
+
   async 'a second tab says the game is open elsewhere, and taking over moves it'(context) {
     const first = await OpenPage(context);
     await WaitFor(first, 'window.pelko.frame >= 5', 'the first tab\'s game');
@@ -716,7 +764,7 @@ cases['a new high score is kept across a reload; a refused save says so and play
       await WaitForStillPicture(page, 'the name keyboard at rest');
       await Tap(page, 'Enter');  // types the highlighted key
       await WaitForChange(page, namePicture, 34, 74, 'the typed letter on the name line');
-      await Tap(page, 'x');  // A: confirmed
+      await Tap(page, 'Escape');  // A: confirmed (x types an x in name entry, as on the desktop)
     }
     await WaitFor(refused, '!document.getElementById("notice").hidden', 'the refused save\'s line');
     const notice = await refused.$eval('#notice', (e) => e.textContent);

@@ -317,7 +317,8 @@
   }
 
   function OnTouch(event) {
-    event.preventDefault();
+    // A cancelled touch (the browser took it over) cannot be held back.
+    if (event.cancelable) event.preventDefault();
     for (var i = 0; i < event.changedTouches.length; ++i) {
       var point = event.changedTouches[i];
       var was = touchKeys[point.identifier] || null;
