@@ -100,7 +100,14 @@ let baseUrl = '';
 function FakePad() {
   const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
   const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
-  window.testPad = (button, down) => { buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 }; pad.timestamp++; };
+  // A browser announces a pad at its first press, as this one does.
+  let announced = false;
+  window.testPad = (button, down) => {
+    buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    pad.timestamp++;
+    if (!announced) window.dispatchEvent(new Event('gamepadconnected'));
+    announced = true;
+  };
   navigator.getGamepads = () => [pad, null, null, null];
 }
 

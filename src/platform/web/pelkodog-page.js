@@ -337,8 +337,16 @@
 
   // --- what the game's script calls ----------------------------------------
 
+  // Controllers the browser has announced and not yet taken away: the game
+  // reads the pads only while there is one (a browser announces a pad at its
+  // first press, including one plugged in before the page opened).
+  var padsConnected = 0;
+  window.addEventListener('gamepadconnected', function () { ++padsConnected; });
+  window.addEventListener('gamepaddisconnected', function () { padsConnected = Math.max(0, padsConnected - 1); });
+
   var page = {
     lockHeld: false,
+    padsConnected: function () { return padsConnected; },
     present: function (frame) {
       for (var i = 0; i < frame.length; ++i) pixels[i] = canvasColour[frame[i]];
       context.putImageData(image, 0, 0);

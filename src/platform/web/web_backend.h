@@ -155,6 +155,7 @@ void web_toggle_mute();
 int web_pause_on_focus_loss();
 int web_key_binding(const char* key);
 int web_pad_binding(int button);
+int web_pads_connected();  // 1 while the browser has announced a controller
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);

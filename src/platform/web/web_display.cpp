@@ -16,6 +16,10 @@ namespace {
 constexpr int kDisplayRowBytes = kPictureWidth * 2;
 
 std::array<uint16_t, kPictureWidth * kPictureHeight> displayPixels;
+// What the canvas shows now: a frame the same as it is not put there again,
+// which spares the browser the picture's conversion, upload and compositing.
+std::array<uint16_t, kPictureWidth * kPictureHeight> canvasPixels;
+bool canvasKnown = false;
 bool displayOpen = false;
 int presentations = 0;
 
@@ -31,11 +35,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebShownFrameHash()
 void WebResetPresentations()
 {
     presentations = 0;
+    canvasKnown = false;
 }
+
+namespace {
+
+void PresentOnCanvas()
+{
+    if (canvasKnown && canvasPixels == displayPixels) return;
+    web_present(displayPixels.data(), kPictureWidth, kPictureHeight);
+    canvasPixels = displayPixels;
+    canvasKnown = true;
+}
+
+}  // namespace
 
 int PlatOpenDisplay(PlatWindow, uint32_t)
 {
     displayPixels.fill(0);
+    canvasKnown = false;
     displayOpen = true;
     return 1;
 }
@@ -72,7 +90,7 @@ int PlatEndDraw()
     const int frame = static_cast<int>(FrameOfPresentation(presentation));
     if (presentation >= kFirstFramePresentation) WebWatchFrameDue(frame);
     // A fast replay draws only the frames the browser will show.
-    if (WebTurnDue() || PlatQuitPending()) web_present(displayPixels.data(), kPictureWidth, kPictureHeight);
+    if (WebTurnDue() || PlatQuitPending()) PresentOnCanvas();
     if (presentation >= kFirstFramePresentation) web_frame_shown(frame, PlatGetTickCount());
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;

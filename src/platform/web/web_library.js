@@ -65,6 +65,9 @@ mergeInto(LibraryManager.library, {
   web_pad_binding: function (button) {
     return window.pelkoKeys.codeOfButton(button);
   },
+  web_pads_connected: function () {
+    return Module.pelkoPage.padsConnected() ? 1 : 0;
+  },
   web_toggle_mute: function () {
     Module.pelkoPage.toggleMute();
   },

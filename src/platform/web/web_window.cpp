@@ -193,10 +193,19 @@ uint16_t MaskOf(const EmscriptenGamepadEvent& pad)
     return mask;
 }
 
-// Sends a key-down or key-up for each key whose state changed on a pad.
+bool AnyPadHeld()
+{
+    for (const uint16_t mask : padMasks)
+        if (mask != 0) return true;
+    return false;
+}
+
+// Sends a key-down or key-up for each key whose state changed on a pad. With
+// no pad announced the pads are not read at all, but a pad taken away while
+// held is read once more, so that its keys are let go.
 void PollPads()
 {
-    if (!padsSupported) return;
+    if (!padsSupported || (!web_pads_connected() && !AnyPadHeld())) return;
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
         padsSupported = false;
         return;
