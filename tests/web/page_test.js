@@ -334,6 +334,35 @@ const cases = {
     NoProblems(page);
   },
 
+  async 'a frame is put on the canvas only when it changed, and no pad is read before the browser announces one'(context) {
+    const page = await OpenPage(context, { beforeLoad: () => {
+      window.canvasPuts = 0;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        ++window.canvasPuts;
+        return put.apply(this, args);
+      };
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+      const pad = { id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
+      window.padReads = 0;
+      navigator.getGamepads = () => { ++window.padReads; return [pad, null, null, null]; };
+      window.announcePad = () => window.dispatchEvent(new Event('gamepadconnected'));
+    } });
+    await WaitFor(page, 'window.pelko.frame >= 64', 'the menu, past its first moves');
+    const before = await page.evaluate(() => [window.pelko.frame, window.canvasPuts]);
+    await Later(page, 64);
+    const after = await page.evaluate(() => [window.pelko.frame, window.canvasPuts, window.padReads]);
+    const frames = after[0] - before[0];
+    const puts = after[1] - before[1];
+    // The menu's picture changes on some frames, not on all.
+    if (puts === 0 || puts >= frames) throw new Error(`${puts} pictures put on the canvas in ${frames} frames of the menu`);
+    if (after[2] !== 0) throw new Error(`the pads were read ${after[2]} times with none announced`);
+    await page.evaluate(() => window.announcePad());
+    await Later(page, 5);
+    if ((await page.evaluate(() => window.padReads)) < 5) throw new Error('an announced pad is not read every frame');
+    NoProblems(page);
+  },
+
   async 'a game controller drives the pause menu, each button on its release'(context) {
     const page = await OpenPage(context, { beforeLoad: () => {
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
