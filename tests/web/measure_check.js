@@ -3,7 +3,7 @@
 // some 1,340,000), made by the runner, opened as a link in headless Chromium.
 // Prints the link's length, the time to the verdict (page load included) and
 // the longest task the page's main thread ran meanwhile (the Long Tasks API:
-// only tasks over 50 ms are seen).
+// only tasks over 50 ms are seen), and how long its tasks took in all.
 //
 //   node tests/web/measure_check.js RUNNER DATA [SITE] [FRAMES]
 //        (default build-web/site, 1,330,000 frames)
@@ -64,10 +64,14 @@ function LongRun(folder, frames) {
       }
     }).observe({ type: 'longtask', buffered: true });
   });
+  const session = await page.target().createCDPSession();
+  await session.send('Performance.enable');
+  const TaskSeconds = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const started = Date.now();
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html#run=${data}`);
   await page.waitForFunction('window.pelko && window.pelko.run.verdict !== null', { timeout: 600000, polling: 100 });
   const checkMs = Date.now() - started;
+  const busyMs = (await TaskSeconds()) * 1000;
   const found = await page.evaluate(() => ({ verdict: window.pelko.run.verdict, longest: window.longestTask,
     count: window.longTasks }));
   await browser.close();
@@ -75,7 +79,7 @@ function LongRun(folder, frames) {
   fs.rmSync(scratch, { recursive: true, force: true });
   console.log(`link of ${data.length} characters: "${found.verdict}"`);
   console.log(`checked in ${checkMs} ms (page load included); main thread: ${found.count} tasks over 50 ms, ` +
-    `the longest ${Math.round(found.longest)} ms`);
+    `the longest ${Math.round(found.longest)} ms; busy ${Math.round(busyMs)} ms in all (${Math.round(100 * busyMs / checkMs)}%)`);
 })().catch((error) => {
   console.error('measure_check: ' + (error.stack || error));
   process.exit(1);

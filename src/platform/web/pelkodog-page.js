@@ -697,10 +697,17 @@
     Promise.all([prepared, gameFiles.wasm, gameFiles.data]).then(function (got) {
       if (copy.pelkoPage !== page) return;  // stopped before it started
       worker = new Worker('pelkodog-run.js');
-      worker.onmessage = Heard;
+      var heard = false;  // its script has come: it says so at once
+      worker.onmessage = function (event) {
+        heard = true;
+        Heard(event);
+      };
       worker.onerror = function (event) {
         copy.stop();
-        if (copy.pelkoPage === page) Aborted(event.message);
+        if (copy.pelkoPage !== page) return;
+        // No word from it yet: its script never came (a server gone, say).
+        if (!heard) LoadFailed(new Error('pelkodog-run.js could not be loaded'));
+        else Aborted(event.message);
       };
       worker.postMessage({ wasm: got[1], data: got[2], files: files, arguments: gameArguments });
     }, function (error) {

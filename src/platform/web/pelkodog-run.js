@@ -7,6 +7,7 @@
 // The page's calls into the game come as { call, args }.
 'use strict';
 importScripts('pelkodog.js');
+postMessage([]);  // here, and the game with it
 
 var game = null;
 var said = [];  // [name, args] for the page, not yet sent
