@@ -337,9 +337,7 @@
 
   // --- what the game's script calls ----------------------------------------
 
-  // Controllers the browser has announced and not yet taken away: the game
-  // reads the pads only while there is one (a browser announces a pad at its
-  // first press, including one plugged in before the page opened).
+  // The game reads the pads only while the browser has announced one (at its first press).
   var padsConnected = 0;
   window.addEventListener('gamepadconnected', function () { ++padsConnected; });
   window.addEventListener('gamepaddisconnected', function () { padsConnected = Math.max(0, padsConnected - 1); });

@@ -84,8 +84,10 @@ target_include_directories(pelkodog-web SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/xxhas
 set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPUT_DIRECTORY ${PELKO_SITE_DIR})
 # The version goes into the header of every run the page keeps.
 target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
+# emmalloc: the game allocates little and seldom, and the smaller allocator
+# keeps the page's bytes down.
 target_link_options(pelkodog-web PRIVATE
-  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
+  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sMALLOC=emmalloc
   -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
