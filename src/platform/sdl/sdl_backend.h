@@ -40,6 +40,15 @@ SDL_Window* SdlWindow();
 // A handset key message for the game, as if the keyboard had sent it.
 void SdlPostHandsetKey(bool down, int16_t code);
 
+// A window that reads its keys itself (the replay viewer): the keyboard's
+// keys go to raw first (a true answer keeps the key from the key map), and
+// every handset key of the keyboard or a controller goes to handset at
+// once, never through the game's queue, so that no press of a quick burst
+// waits for a later frame or finds the queue full. nullptr: the game's way.
+typedef bool (*SdlRawKeyHandler)(bool down, SDL_Keycode key, bool repeat);
+typedef void (*SdlHandsetKeyHandler)(bool down, int16_t code, bool repeat);
+void SdlSetKeyHandlers(SdlRawKeyHandler raw, SdlHandsetKeyHandler handset);
+
 // Carries out one of the desktop's own commands (pause, mute, ...).
 void SdlRunCommand(DesktopCommand command);
 
