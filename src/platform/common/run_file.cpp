@@ -44,8 +44,20 @@ std::string Points(long score)
     return GroupedNumber(score) + (score == 1 ? " point" : " points");
 }
 
-// A name as a verdict shows it: printable bytes as they are, spaces too;
-// any other byte (and '%') as %XX, so no name can upset a terminal.
+
+}  // namespace
+
+std::string GroupedNumber(long value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return value < 0 ? "-" + out : out;
+}
+
 std::string ShownName(const std::string& name)
 {
     if (name.empty()) return "(no name)";
@@ -62,19 +74,6 @@ std::string ShownName(const std::string& name)
         }
     }
     return shown;
-}
-
-}  // namespace
-
-std::string GroupedNumber(long value)
-{
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return value < 0 ? "-" + out : out;
 }
 
 std::string EncodeRunName(const std::string& name)
