@@ -270,6 +270,48 @@ TEST(DesktopNotice, OverACopyOnlyAndOnlyAtTheTop)
     EXPECT_FALSE(SdlTakeNoticeEnded());
 }
 
+// Over the pause menu and the key overlay a notice goes to the foot: the
+// menu's heading and items and the overlay's heading stay as they were,
+// however many lines the notice takes; and opening the keys ends the first
+// start's "F1: keys", which has done its work.
+TEST(DesktopNotice, OverThePauseMenuOrTheKeysItLeavesTheirHeadingsClear)
+{
+    const std::vector<uint16_t> frame(kPixels, 0x3333);
+    const struct {
+        const char* what;
+        bool keys;
+        int clearRows;  // rows from the top that no notice may touch
+    } pictures[] = {{"the pause menu", false, 150}, {"the key overlay", true, 20}};
+    const char* notices[] = {"Sound off (M: on)", "Screenshot pelkodog-20261222-120000.png saved in ~/Pictures",
+                             "A notice long enough to take all of its three lines, and then some more words"};
+    for (const auto& picture : pictures) {
+        SdlPauseMenu() = PauseMenuState();
+        SdlPauseMenu().showingKeys = picture.keys;
+        std::vector<uint16_t> drawn(kPixels);
+        DrawPausePicture(frame.data(), drawn.data());
+        for (const char* notice : notices) {
+            SdlShowNotice(notice);
+            const uint16_t* shown = SdlWithNotice(drawn.data(), true);
+            ASSERT_NE(shown, drawn.data()) << picture.what;
+            for (int i = 0; i < picture.clearRows * 176; ++i)
+                ASSERT_EQ(shown[i], drawn[i]) << picture.what << ", " << notice << ": row " << i / 176;
+        }
+    }
+    SdlShowNotice(kFirstStartHint, kFirstStartHintMs);
+    SdlPauseMenu().showingKeys = false;
+    std::vector<uint16_t> drawn(kPixels);
+    DrawPausePicture(frame.data(), drawn.data());
+    EXPECT_EQ(SdlNoticeText(), kFirstStartHint) << "the menu alone leaves the hint";
+    SdlPauseMenu().showingKeys = true;
+    DrawPausePicture(frame.data(), drawn.data());
+    EXPECT_EQ(SdlNoticeText(), "") << "the keys on the screen end the hint";
+    SdlShowNotice("Sound off (M: on)");
+    DrawPausePicture(frame.data(), drawn.data());
+    EXPECT_EQ(SdlNoticeText(), "Sound off (M: on)") << "any other notice stays";
+    SdlShowNotice("", 0);
+    SdlPauseMenu() = PauseMenuState();
+}
+
 TEST(DesktopNotice, HomeAsTilde)
 {
     const char* saved = std::getenv("HOME");

@@ -20,7 +20,8 @@ std::array<uint16_t, kOverlayWidth * kOverlayHeight> overlayPixels;
 void ShowOverlay()
 {
     DrawPauseOverlay(SdlGameFramePixels(), overlayPixels.data());
-    SdlPresentPicture(SdlWithNotice(overlayPixels.data()));
+    // A notice goes to the foot, clear of the menu's and the overlay's heading.
+    SdlPresentPicture(SdlWithNotice(overlayPixels.data(), true));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/key_overlay.h"
+#include "platform/desktop/notice.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/pause.h"
 #include "platform/desktop/record.h"
@@ -248,6 +249,7 @@ PauseMenuState& SdlPauseMenu()
 void DrawPausePicture(const uint16_t* frame, uint16_t* picture)
 {
     if (menu.showingKeys) {
+        SdlEndNotice(kFirstStartHint);  // found: the keys are on the screen now
         DrawKeyOverlay(frame, picture, desktopOptions.keys);
     } else {
         DrawPauseMenu(frame, picture, menu, CurrentValues());

@@ -343,7 +343,7 @@ void BackendWindowMade()
     SdlUpdateTitle();
     if (desktopOptions.fullScreen) SdlSetFullScreen(true);
     // The first start names the key that lists the others.
-    if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
+    if (SdlTakeFirstStart()) SdlShowNotice(kFirstStartHint, kFirstStartHintMs);
     PlatSetReportShower(SdlShowReportNotice);  // faults the player should see
 }
 
