@@ -15,7 +15,7 @@ constexpr int kLineHeight = 9;
 constexpr int kKeyboardColumns = 15;  // letters the keyboard column holds
 constexpr int kKeyboardX = 40;
 constexpr int kPadX = 136;
-constexpr int kCommandX = 64;
+constexpr int kCommandX = 94;
 
 constexpr uint16_t kYellow = 0xFFE0;
 constexpr uint16_t kWhite = 0xFFFF;
@@ -23,8 +23,8 @@ constexpr uint16_t kGrey = 0xB5B6;
 constexpr uint16_t kCyan = 0x87FF;
 
 // The handset keys in the order a player reads them; C does nothing.
-constexpr int kShownKeys[] = {kHandsetUp, kHandsetDown, kHandsetLeft, kHandsetRight,
-                              kHandsetA,  kHandsetB,    kHandsetStart};
+constexpr int kShownKeys[] = {kHandsetUp, kHandsetDown, kHandsetLeft,  kHandsetRight,
+                              kHandsetA,  kHandsetB,    kHandsetStart, kHandsetC};
 
 const char* PadButtonsOf(int handsetKey)
 {
@@ -36,6 +36,7 @@ const char* PadButtonsOf(int handsetKey)
     case kHandsetA: return "A";
     case kHandsetB: return "B";
     case kHandsetStart: return "Start";
+    case kHandsetC: return "X";
     default: return "";
     }
 }
@@ -85,16 +86,15 @@ std::vector<KeyOverlayLine> KeyOverlayLines(const KeyBindingTable& table)
         lines.push_back({KeyOverlayLine::kKey, DisplayName(handsetKey), names[0], PadButtonsOf(handsetKey)});
         for (size_t i = 1; i < names.size(); ++i) lines.push_back({KeyOverlayLine::kKey, "", names[i], ""});
     }
-    lines.push_back({KeyOverlayLine::kNote, "Pad: left stick = d-pad", "", ""});
-    lines.push_back({KeyOverlayLine::kNote, "Pad Back: the pause menu", "", ""});
+    lines.push_back({KeyOverlayLine::kNote, "Pad: stick = d-pad, Back = P", "", ""});
     lines.push_back({KeyOverlayLine::kGap, "", "", ""});
     for (const KeyHelpLine& help : kKeyHelp) lines.push_back({KeyOverlayLine::kNote, help.text, "", ""});
     lines.push_back({KeyOverlayLine::kGap, "", "", ""});
     lines.push_back({KeyOverlayLine::kCommand, "P, Pause", "pause menu", ""});
     lines.push_back({KeyOverlayLine::kCommand, "M", "sound on, off", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "F11", "full screen", ""});
+    lines.push_back({KeyOverlayLine::kCommand, "F11, Alt+Enter", "full screen", ""});
     lines.push_back({KeyOverlayLine::kCommand, "F12", "screenshot", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "F1", "these keys", ""});
+    // F1 itself is in the footer, which closes this list with it.
     lines.push_back({KeyOverlayLine::kFooter, "F1, Esc or Enter: back", "", ""});
     return lines;
 }

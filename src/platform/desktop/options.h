@@ -100,6 +100,14 @@ void ApplyCommandLine(const CommandLine& commandLine, DesktopOptions* options);
 // printable, no fragment of its own.
 bool IsPageAddress(const std::string& address);
 
+// Every exit status the program gives, and when: --help prints them, the
+// manual page's EXIT STATUS names the same (a test holds the two together).
+struct ExitStatusEntry {
+    int status;
+    const char* meaning;
+};
+extern const ExitStatusEntry kExitStatusTable[4];
+
 // The usage text of --help: options, keys and the settings file's path.
 std::string UsageText(const std::string& settingsPath);
 

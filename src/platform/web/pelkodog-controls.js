@@ -25,7 +25,7 @@
   // the words for what they do on that screen.
   var kLegend = {
     '-1': [],
-    0: [['\u2190 \u2192', 'turn the dog'], ['X, Esc', 'back to the menu']],
+    0: [['\u2190 \u2192', 'turn the dog (it waits at each row\'s end)'], ['X, Esc', 'back to the menu']],
     1: [['Enter, X, Z', 'back to the menu']],
     2: [['\u2191 \u2193', 'move the highlight'], ['Enter, Space', 'choose']],
     3: [['\u2190 \u2191 \u2192 \u2193', 'move on the keyboard'], ['Enter, Space', 'type the key'], ['X, Z', 'done: keep the name']],
