@@ -77,8 +77,8 @@ void RemoveController(SDL_JoystickID id)
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
-    if (slot != nullptr && button.state == SDL_PRESSED) SdlRunCommand(CommandOfButton(button.button));
-    const int bit = HandsetKeyOfButton(button.button);
+    if (slot != nullptr && button.state == SDL_PRESSED) SdlRunCommand(CommandOfButton(desktopOptions.keys, button.button));
+    const int bit = HandsetKeyOfButton(desktopOptions.keys, button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
     if (button.state == SDL_PRESSED) {
