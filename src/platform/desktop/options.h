@@ -10,12 +10,19 @@
 // What ./web.sh serves by default.
 constexpr const char* kDefaultPageAddress = "http://127.0.0.1:8000/";
 
+// Which bindings the settings file fixes: their keys are its, and the
+// pause menu's Keys page leaves them alone.
+struct FixedBindings {
+    bool keys[kBindActionCount] = {};
+};
+
 struct DesktopOptions {
     bool fullScreen = false;
     int scale = 0;  // the window's whole scale; 0: the largest that fits the desktop
     bool muted = false;
     bool pauseOnFocusLoss = true;
     KeyBindingTable keys = DefaultKeyBindings();
+    FixedBindings fixedKeys;  // the [keys] lines of the settings file
     int stickDeadZone = kDefaultStickDeadZone;
     std::string dataDir;  // the folder holding Graph/ and Sound/; "": beside the program
     // --record FILE and --replay FILE, kept here for the game's recorder:
