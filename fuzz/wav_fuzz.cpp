@@ -20,7 +20,7 @@
 #include "gfx/assets.h"
 #include "platform/common/wav_parse.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_sound.h"
 
 namespace {
 

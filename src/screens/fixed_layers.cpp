@@ -4,20 +4,13 @@
 
 #include <vector>
 
-#include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/text.h"
 #include "screens/help_screen.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
+#include "screens/panel_layer.h"
 #include "screens/score_table_screen.h"
 #include "handset/frame.h"
-
-void DrawPanelWithOk()
-{
-    CopyImageRows(panelImage, 197, 23);
-    DrawLargeText("OK", 72, 201);
-}
 
 void DrawFixedLayer(PreparedLayer layer)
 {
@@ -42,9 +35,4 @@ void PrepareFixedLayers()
         KeepPreparedLayer(layer, scratch.data());
     }
     drawTarget = savedTarget;
-}
-
-void ShowFixedLayer(PreparedLayer layer)
-{
-    if (!CopyPreparedLayer(layer)) DrawFixedLayer(layer);
 }

@@ -4,7 +4,8 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
-#include "screens/fixed_layers.h"
+#include "gfx/prepared_art.h"
+#include "screens/panel_layer.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
 
@@ -46,8 +47,8 @@ void HelpFrame()
     // The panel covers the backdrop's last 23 rows. The page never changes:
     // the backdrop with the heading and the text, and the panel with OK, are
     // prepared once at loading.
-    ShowFixedLayer(HelpTopLayer);
-    ShowFixedLayer(PanelWithOkLayer);
+    if (!CopyPreparedLayer(HelpTopLayer)) DrawHelpFixedLayer();
+    ShowPanelWithOk();
 
     if (TakeAPress() || TakeBPress() || TakeStartPress()) {
         PlayClip(barkClip);

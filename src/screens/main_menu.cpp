@@ -8,7 +8,7 @@
 #include "gfx/sprites.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
-#include "screens/fixed_layers.h"
+#include "gfx/prepared_art.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
 
@@ -95,7 +95,7 @@ void MainMenuFrame()
 {
     // The four strips cover the background from row 128 on. Above them the
     // background and the title never change: prepared once at loading.
-    ShowFixedLayer(MenuTopLayer);
+    if (!CopyPreparedLayer(MenuTopLayer)) DrawMainMenuFixedLayer();
     for (int item = 0; item < kItemCount; ++item) {
         int top = kStripTop + kStripHeight * item;
         if (item == menuItem) {

@@ -10,7 +10,8 @@
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
-#include "screens/fixed_layers.h"
+#include "gfx/prepared_art.h"
+#include "screens/panel_layer.h"
 #include "scores/high_score_table.h"
 #include "handset/frame.h"
 #include "handset/keys.h"
@@ -141,13 +142,13 @@ void NewHighScoreFrame()
 {
     // The panel covers the backdrop's last 23 rows. The backdrop with the
     // heading, and the panel with OK, never change: prepared once at loading.
-    ShowFixedLayer(NameEntryTopLayer);
+    if (!CopyPreparedLayer(NameEntryTopLayer)) DrawNewHighScoreFixedLayer();
     DrawBoldSmallText("Your score :", 2, 20, kYellow);
     char scoreText[16];
     std::snprintf(scoreText, sizeof(scoreText), "%d", static_cast<int>(score));
     DrawBoldSmallText(scoreText, 110, 20, kYellow);
     DrawSmallText("Name :", 2, 40, kYellow);
-    ShowFixedLayer(PanelWithOkLayer);
+    ShowPanelWithOk();
     NameKeyboardFrame();
 }
 

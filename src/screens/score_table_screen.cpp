@@ -10,7 +10,8 @@
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
 #include "platform/platform.h"
-#include "screens/fixed_layers.h"
+#include "gfx/prepared_art.h"
+#include "screens/panel_layer.h"
 #include "scores/high_score_table.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
@@ -32,7 +33,7 @@ void HighScoresFrame()
 {
     // The panel covers the backdrop's last 23 rows. The backdrop with the
     // heading, and the panel with OK, never change: prepared once at loading.
-    ShowFixedLayer(TableTopLayer);
+    if (!CopyPreparedLayer(TableTopLayer)) DrawHighScoresFixedLayer();
 
     for (int i = 0; i < kHighScoreCount; ++i) {
         int y = 18 + 16 * i;
@@ -55,7 +56,7 @@ void HighScoresFrame()
         DrawBoldSmallText(scoreText, 110, 181, kYellow);
     }
 
-    ShowFixedLayer(PanelWithOkLayer);
+    ShowPanelWithOk();
 
     if (TakeAPress() || TakeBPress() || TakeStartPress()) {
         screen = MainMenu;

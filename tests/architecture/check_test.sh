@@ -36,7 +36,7 @@ echo '#include "screens/main_menu.h"' >>"$work/tree/src/gfx/text.cpp"
 Expect "an include a floor up" 'src/gfx/text.cpp:'
 
 Fresh
-echo '#include "platform/sdl/sdl_backend.h"' >>"$work/tree/src/platform/headless/headless_backend.cpp"
+echo '#include "platform/sdl/sdl_window.h"' >>"$work/tree/src/platform/headless/headless_backend.cpp"
 Expect "an include of the backend beside" 'beside the null backend'
 
 Fresh

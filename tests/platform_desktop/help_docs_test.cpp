@@ -143,7 +143,7 @@ TEST(DesktopHelpDocs, EachHelpSaysTheDogWaitsAtTheEndOfItsRow)
         {"the page's legend", ReadSource("src/platform/web/pelkodog-controls.js")},
     };
     for (const auto& help : helps)
-        EXPECT_TRUE(std::regex_search(help.text, std::regex(R"(waits[^.]*\s+row)")))
+        EXPECT_TRUE(std::regex_search(help.text, std::regex(R"(waits[^.]*\s+row|row[^.(]*\s+waits)")))
             << help.where << " does not say that the dog waits at the end of its row:\n" << help.text;
 }
 

@@ -198,9 +198,9 @@ const cases = {
     await Item('keys');
     await WaitFor(page, '!document.getElementById("pause-keys").hidden && document.getElementById("pause-menu").hidden', 'the keys');
     const keys = await Text(page, '#pause-keys');
-    for (const words of ['Keyboard', 'Controller', 'arrow keys', 'X, Esc', 'Enter, Space', 'P, Pause', 'F11'])
+    for (const words of ['Keyboard', 'Controller', '\u2190', 'd-pad \u2190', 'X, Esc', 'Enter, Space', 'P, Pause', 'F11', 'Defaults'])
       if (!keys.includes(words)) throw new Error(`the keys lack '${words}': ${keys}`);
-    await page.click('#pause-keys');
+    await page.click('#keys-back');
     await WaitFor(page, '!window.pelko.pauseMenu.keys && !document.getElementById("pause-menu").hidden', 'the menu again');
     await Item('focus');
     await LabelIs('focus', 'Pause on focus loss: off');
@@ -321,7 +321,7 @@ const cases = {
     await WaitFor(page, 'window.pelko.audio.muted', 'Start on Sound');
     await page.tap('#pause-menu [data-item="keys"]');
     await WaitFor(page, 'window.pelko.pauseMenu.keys', 'the keys');
-    await page.tap('#pause-keys');
+    await page.tap('#keys-back');
     await WaitFor(page, '!window.pelko.pauseMenu.keys', 'the menu again');
     await page.tap('.key.a');
     await WaitFor(page, '!window.pelko.paused', 'A back to the game');

@@ -3,8 +3,9 @@
 # installs puppeteer-core as pinned in package-lock.json when it is missing
 # or out of date (it drives the system's Chromium, never a downloaded one),
 # then runs tests/web/browser_test.js (the game in the page),
-# tests/web/page_test.js (the page around it) and tests/web/runs_test.js
-# (the runs it keeps and shares).
+# tests/web/page_test.js (the page around it), tests/web/runs_test.js
+# (the runs it keeps and shares) and tests/web/controls_test.js (the keys the
+# player moves, and Watch steered).
 #
 #   tests/web/run.sh RUNNER DATA   (the headless runner, and the native build
 #                                   folder whose Graph/ and Sound/ were packed)
@@ -23,4 +24,5 @@ status=0
 node tests/web/browser_test.js build-web/site "$1" "$2" tests/web/replays tests/recordings || status=1
 node tests/web/page_test.js build-web/site "$1" "$2" || status=1
 node tests/web/runs_test.js build-web/site "$1" "$2" || status=1
+node tests/web/controls_test.js build-web/site "$1" "$2" || status=1
 exit $status

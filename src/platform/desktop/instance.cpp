@@ -18,7 +18,8 @@
 #include "platform/common/window_core.h"
 #include "platform/platform.h"
 #include "platform/desktop/instance.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 

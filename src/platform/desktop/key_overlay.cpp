@@ -63,7 +63,7 @@ std::string BoundKeyNames(const KeyBindingTable& table, int handsetKey)
     if (handsetKey < 0 || handsetKey >= kHandsetKeyCount) return "none";
     for (SDL_Keycode key : table.keys[handsetKey]) {
         if (key == SDLK_UNKNOWN) continue;
-        const char* name = SDL_GetKeyName(key);
+        const char* name = KeyName(key);
         if (name == nullptr || name[0] == '\0') continue;
         if (!names.empty()) names += ", ";
         names += name;

@@ -63,9 +63,9 @@ bool HoldsButton(const KeyBindingTable& table, int action, int button)
     return false;
 }
 
-std::string KeyName(SDL_Keycode key)
+std::string BoundKeyName(SDL_Keycode key)
 {
-    const char* name = SDL_GetKeyName(key);
+    const char* name = KeyName(key);
     return name != nullptr && name[0] != '\0' ? name : "that key";
 }
 
@@ -158,7 +158,7 @@ std::string ActionKeyNames(const KeyBindingTable& table, int action)
     std::string names;
     for (SDL_Keycode key : table.keys[action]) {
         if (key == SDLK_UNKNOWN) continue;
-        names += (names.empty() ? "" : ", ") + KeyName(key);
+        names += (names.empty() ? "" : ", ") + BoundKeyName(key);
     }
     return names.empty() ? "-" : names;
 }
@@ -177,7 +177,7 @@ BindResult BindKeyTo(KeyBindingTable* table, const FixedBindings& fixed, int act
                      std::string* message)
 {
     if (action < 0 || action >= kBindActionCount || key == SDLK_UNKNOWN) return kBindRefused;
-    const std::string name = KeyName(key);
+    const std::string name = BoundKeyName(key);
     if (fixed.keys[action]) {
         *message = std::string(BindActionName(action)) + "'s keys are set in pelkodog.conf: change them there.";
         return kBindRefused;

@@ -9,8 +9,6 @@
 // the handset's keys whatever stands for them.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 

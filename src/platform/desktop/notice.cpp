@@ -2,7 +2,7 @@
 // saved off the frame's thread), drawn at presentation.
 #include "platform/desktop/notice.h"
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_clock.h"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +32,7 @@ std::string LiveText()
 {
     std::lock_guard<std::mutex> guard(noticeLock);
     if (noticeText.empty()) return "";
-    if (SDL_GetTicks64() >= noticeEndsMs) {
+    if (SdlNowMs() >= noticeEndsMs) {
         noticeText.clear();
         return "";
     }
@@ -45,7 +45,7 @@ void SdlShowNotice(const std::string& text, uint32_t milliseconds)
 {
     std::lock_guard<std::mutex> guard(noticeLock);
     noticeText = text;
-    noticeEndsMs = SDL_GetTicks64() + milliseconds;
+    noticeEndsMs = SdlNowMs() + milliseconds;
 }
 
 std::string SdlNoticeText()

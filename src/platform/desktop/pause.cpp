@@ -8,7 +8,10 @@
 
 #include <array>
 
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/desktop/notice.h"
 #include "platform/desktop/pause_menu.h"
 
@@ -42,6 +45,7 @@ void SdlSetPaused(bool pause)
     paused = pause;
     if (pause) SdlPauseMenu() = PauseMenuState();  // every pause opens the menu on Resume
     SdlFreezeTickCount(pause);
+    SdlHoldGame(pause);
     SdlUpdateTitle();
     // On resume the next frame, due within 31 ms, replaces the picture.
     if (pause) ShowOverlay();

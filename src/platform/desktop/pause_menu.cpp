@@ -8,7 +8,10 @@
 
 #include "platform/common/overlay_font.h"
 #include "platform/plat_display.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_desktop_fit.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/key_overlay.h"
 #include "platform/desktop/notice.h"
@@ -43,11 +46,10 @@ const char* OnOff(bool on)
 // The largest whole scale at which the window fits the desktop's usable area.
 int LargestScale()
 {
-    SDL_Window* window = SdlWindow();
-    const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 1;
-    const int scale = std::min(usable.w / kWidth, usable.h / kHeight);
+    int width = 0;
+    int height = 0;
+    if (!SdlUsableArea(&width, &height)) return 1;
+    const int scale = std::min(width / kWidth, height / kHeight);
     return std::max(1, std::min(scale, kMaxScale));
 }
 
@@ -55,12 +57,10 @@ int LargestScale()
 int CurrentScale()
 {
     if (desktopOptions.scale > 0) return desktopOptions.scale;
-    SDL_Window* window = SdlWindow();
-    if (window == nullptr) return 1;
+    int w = 0;
+    int h = 0;
+    if (!SdlWindowSize(&w, &h)) return 1;
     if (!SdlFullScreen()) {
-        int w = 0;
-        int h = 0;
-        SDL_GetWindowSize(window, &w, &h);
         return std::max(1, std::min(w / kWidth, h / kHeight));
     }
     return LargestScale();
@@ -81,8 +81,7 @@ void SetScale(int scale)
     desktopOptions.scale = scale;
     // In full screen the window keeps its size: the scale is the next
     // start's (and the window's, once out of full screen, at that start).
-    SDL_Window* window = SdlWindow();
-    if (window != nullptr && !SdlFullScreen()) SDL_SetWindowSize(window, kWidth * scale, kHeight * scale);
+    if (!SdlFullScreen()) SdlSetWindowSize(kWidth * scale, kHeight * scale);
     SdlKeepScale(scale);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
 #include "platform/desktop/runs.h"
+#include "platform/sdl/sdl_window.h"
 
 #ifndef PELKODOG_VERSION
 #define PELKODOG_VERSION "unknown"

@@ -39,6 +39,3 @@ void SdlRecordPresented(const uint16_t* frame);
 void SdlRecordDispatched(const PlatMessage& message);
 // True while the window shows the replay viewer's frames.
 bool SdlReplayRuns();
-
-// Posts a message to the game's window (defined with the window's queue).
-void SdlPostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);

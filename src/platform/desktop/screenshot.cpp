@@ -31,7 +31,8 @@
 #include "platform/plat_files.h"
 #include "platform/plat_folders.h"
 #include "platform/plat_report.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_desktop_fit.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/desktop/notice.h"
 
 namespace {
@@ -81,8 +82,7 @@ int ShotScale()
 {
     int width = 0;
     int height = 0;
-    SDL_Window* window = SdlWindow();
-    if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
+    SdlWindowSize(&width, &height);
     const int scale = std::min(width / kShotFrameWidth, height / kShotFrameHeight);
     return scale < 2 ? 2 : scale;
 }

@@ -158,7 +158,7 @@ std::string ParseKeyList(const char* text, int handsetKey, KeyBindingTable* tabl
         const std::string name = Trimmed(list.substr(start, comma - start));
         start = comma + 1;
         if (name.empty()) continue;
-        const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+        const SDL_Keycode key = KeyNamed(name.c_str());
         if (key == SDLK_UNKNOWN) return "no key called " + Quoted(name);
         if (IsCommandKey(key)) return Quoted(name) + " belongs to the desktop (pause, mute, screenshot, full screen)";
         if (!AddKeyBinding(&changed, handsetKey, key))

@@ -23,7 +23,8 @@
 #include "platform/common/overlay_font.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/desktop/notice.h"
 #include "platform/desktop/record.h"
 

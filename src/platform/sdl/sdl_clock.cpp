@@ -1,6 +1,7 @@
 // The clock of the desktop: a millisecond tick count from the monotonic
 // clock, an idle wait that sleeps to the very millisecond the frame loop
 // wants, and the quit request from termination signals.
+#include <SDL.h>
 #include <time.h>
 
 #include <cerrno>
@@ -11,8 +12,8 @@
 #include "platform/common/run_record.h"
 #include "platform/common/tick_wait.h"
 #include "platform/platform.h"
-#include "platform/desktop/instance.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_program.h"
 
 namespace {
 
@@ -105,7 +106,9 @@ void PlatSleep(uint32_t ms)
 {
     // The single-instance search pauses between questions to the other
     // copy; time already spent waiting for its answers counts as pause.
-    const uint32_t waited = SdlTakeAnswerWaitMs();
+    SdlProgramEvent event{kProgramSleeping};
+    SdlTellProgram(&event);
+    const uint32_t waited = event.waitedMs;
     if (waited >= ms) return;
     SleepUntilMs(MonotonicMs() + (ms - waited));
 }
@@ -126,4 +129,9 @@ void SdlFreezeTickCount(bool frozen)
         pausedMs += static_cast<int64_t>(MonotonicMs() - frozenAtMs);
     }
     ticksFrozen = frozen;
+}
+
+uint64_t SdlNowMs()
+{
+    return SDL_GetTicks64();
 }

@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_controllers.h"
 #include "platform/sdl/sdl_keymap.h"
-#include "platform/desktop/options.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -74,11 +75,19 @@ void RemoveController(SDL_JoystickID id)
     slot->id = -1;
 }
 
+SdlButtonHandler buttonHandler = nullptr;
+
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
-    if (slot != nullptr && button.state == SDL_PRESSED) SdlRunCommand(CommandOfButton(desktopOptions.keys, button.button));
-    const int bit = HandsetKeyOfButton(desktopOptions.keys, button.button);
+    if (slot != nullptr && buttonHandler != nullptr && buttonHandler(button.state == SDL_PRESSED, button.button)) return;
+    const KeyBindingTable& keys = SdlTakenChoices().keys;
+    if (slot != nullptr && button.state == SDL_PRESSED && CommandOfButton(keys, button.button) != kCommandNone) {
+        SdlProgramEvent event{kProgramCommand};
+        event.command = CommandOfButton(keys, button.button);
+        SdlTellProgram(&event);
+    }
+    const int bit = HandsetKeyOfButton(keys, button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
     if (button.state == SDL_PRESSED) {
@@ -94,7 +103,7 @@ void HandleControllerAxis(const SDL_ControllerAxisEvent& axis)
     PadSlot* slot = PadOf(axis.which);
     if (slot == nullptr) return;
     SetPadMasks(slot, slot->buttonMask,
-                StickKeys(axis.axis, axis.value, desktopOptions.stickDeadZone, slot->stickMask));
+                StickKeys(axis.axis, axis.value, SdlTakenChoices().stickDeadZone, slot->stickMask));
 }
 
 }  // namespace
@@ -115,3 +124,9 @@ void SdlForgetControllers()
 {
     for (PadSlot& slot : padSlots) slot = PadSlot();
 }
+
+void SdlSetButtonHandler(SdlButtonHandler handler)
+{
+    buttonHandler = handler;
+}
+

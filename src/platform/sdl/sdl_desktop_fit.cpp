@@ -20,8 +20,10 @@
 #endif
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/desktop/pause.h"
+#include "platform/sdl/sdl_desktop_fit.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -147,10 +149,37 @@ void SdlSetFullScreen(bool full)
     } else {
         CoverDesktop(window, true);
     }
-    SdlRedrawPause();
+    SdlTellProgram(kProgramExposed);
 }
 
 void SdlForgetFullScreen()
 {
     coveringDesktop = false;
+}
+
+bool SdlWindowSize(int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+    SDL_Window* window = SdlWindow();
+    if (window == nullptr) return false;
+    SDL_GetWindowSize(window, width, height);
+    return true;
+}
+
+void SdlSetWindowSize(int width, int height)
+{
+    SDL_Window* window = SdlWindow();
+    if (window != nullptr) SDL_SetWindowSize(window, width, height);
+}
+
+bool SdlUsableArea(int* width, int* height)
+{
+    SDL_Window* window = SdlWindow();
+    const int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return false;
+    *width = usable.w;
+    *height = usable.h;
+    return true;
 }

@@ -38,9 +38,12 @@
 
 #include "platform/common/recording.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/desktop/notice.h"
-#include "platform/desktop/record.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -477,9 +480,12 @@ int PlatEndDraw()
 {
     // The game's own frame, before anything is drawn over it: a recording
     // counts and hashes these presentations only.
-    SdlRecordPresented(displayPixels.data());
-    // A notice goes over a copy of it, never into the frame itself.
-    const int shown = ShowCounted(SdlWithNotice(displayPixels.data()));
+    // The program records it, and may show a copy with a notice over it,
+    // never drawn into the frame itself.
+    SdlProgramEvent event{kProgramPresenting};
+    event.picture = displayPixels.data();
+    SdlTellProgram(&event);
+    const int shown = ShowCounted(event.picture);
     // The sound device opens once the first menu frame is on the screen, not
     // before it: probing the devices (PulseAudio, ALSA) takes a while, and
     // nothing sounds before the player's first key.

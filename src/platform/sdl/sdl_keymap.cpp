@@ -196,3 +196,13 @@ uint8_t StickKeys(uint8_t axis, int16_t value, int deadZone, uint8_t before)
     if (value > deadZone) keys = static_cast<uint8_t>(keys | Bit(positive));
     return keys;
 }
+
+const char* KeyName(SDL_Keycode key)
+{
+    return SDL_GetKeyName(key);
+}
+
+SDL_Keycode KeyNamed(const char* name)
+{
+    return SDL_GetKeyFromName(name);
+}

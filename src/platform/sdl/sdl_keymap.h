@@ -122,3 +122,8 @@ DesktopCommand CommandOfButton(const KeyBindingTable& table, uint8_t button);
 uint8_t StickKeys(uint8_t axis, int16_t value, int deadZone, uint8_t before);
 
 constexpr int kDefaultStickDeadZone = 12000;  // of 32767: a resting stick never turns the dog
+
+// A key's name as the desktop shows it ("" for none), and the key of a name
+// (SDLK_UNKNOWN for none).
+const char* KeyName(SDL_Keycode key);
+SDL_Keycode KeyNamed(const char* name);

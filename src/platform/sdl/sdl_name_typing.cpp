@@ -6,9 +6,8 @@
 #include <array>
 
 #include "platform/plat_display.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/desktop/pause.h"
-#include "platform/desktop/record.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ void Push(char character)
 
 bool InNameEntry(NameKeyboardView* view)
 {
-    return reader != nullptr && reader(view) && !SdlPaused() && !SdlReplayRuns();
+    return reader != nullptr && reader(view) && !SdlGameHeld();
 }
 
 bool IsTextKey(SDL_Keycode key)

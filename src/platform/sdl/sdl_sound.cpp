@@ -8,7 +8,8 @@
 
 #include "platform/common/wav_parse.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
 
 namespace {
 

@@ -12,8 +12,11 @@
 #include <SDL_syswm.h>
 
 #include "platform/platform.h"
-#include "platform/desktop/instance.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_window.h"
 
 // Last: Xlib's macros (None, Status, Bool) must not meet the headers above.
 #if __has_include(<X11/Xlib.h>)
@@ -249,6 +252,6 @@ void SdlStopBackend()
     SdlStopFrameLog();
     SdlReleaseWindow();
     SdlCloseAudio();
-    SdlCloseInstance();
+    SdlTellProgram(kProgramStopping);
     SDL_Quit();
 }

@@ -5,7 +5,8 @@
 // requests, the close button as a close request; controllers in
 // sdl_controllers). The desktop's own keys
 // (pause, mute, screenshot, full screen) are handled here and never reach
-// the game. While paused, the message pump holds the main loop: no frame
+// the game: they, the mouse over a paused window, the focus and exposures
+// go to the desktop program through its handler (sdl_program.h). While paused, the message pump holds the main loop: no frame
 // starts until the player resumes, closes the window or a signal arrives.
 #include <unistd.h>
 #include <algorithm>
@@ -23,17 +24,15 @@
 #include "platform/common/window_core.h"
 #include "platform/plat_report.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/desktop/choices.h"
-#include "platform/desktop/instance.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_controllers.h"
+#include "platform/sdl/sdl_desktop_fit.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_name_typing.h"
-#include "platform/desktop/notice.h"
-#include "platform/desktop/options.h"
-#include "platform/desktop/pause.h"
-#include "platform/desktop/pause_menu.h"
-#include "platform/desktop/record.h"
-#include "platform/desktop/screenshot.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
 
 namespace {
 
@@ -109,42 +108,41 @@ void PostKey(bool down, int16_t code, bool repeat)
     }
     if (down) SdlNameTypingSawHandsetKey(code);
     // While paused the presses drive the pause menu.
-    if (SdlPaused() && down) {
-        SdlPauseMenuKey(code, repeat);
+    if (SdlGameHeld() && down) {
+        SdlProgramEvent event{kProgramHeldKey};
+        event.code = code;
+        event.repeat = repeat;
+        SdlTellProgram(&event);
         return;
     }
-    if (!KeyReachesGame(down, code, repeat, SdlPaused())) return;
+    if (!KeyReachesGame(down, code, repeat, SdlGameHeld())) return;
     TapPassKeyMessage(KeyMessage(down, code, repeat), PostMessage);
 }
 
-}  // namespace
-
-void SdlRunCommand(DesktopCommand command)
+void RunCommand(DesktopCommand command)
 {
-    switch (command) {
-    case kCommandPause: SdlSetPaused(!SdlPaused()); break;
-    case kCommandScreenshot: SdlSaveScreenshot(); break;
-    case kCommandFullScreen: SdlSetFullScreen(!SdlFullScreen()); break;
-    case kCommandMute:
-        SdlSetMuted(!SdlMuted());
-        SdlUpdateTitle();
-        SdlShowNotice(SdlMuted() ? "Sound off (M: on)" : "Sound on");
-        SdlRedrawPause();
-        break;
-    case kCommandKeys: SdlShowKeyOverlay(); break;
-    case kCommandNone: break;
-    }
+    if (command == kCommandNone) return;
+    SdlProgramEvent event{kProgramCommand};
+    event.command = command;
+    SdlTellProgram(&event);
 }
 
-namespace {
+void TellPointer(int x, int y, bool clicked)
+{
+    SdlProgramEvent event{kProgramPointer};
+    event.x = x;
+    event.y = y;
+    event.clicked = clicked;
+    SdlTellProgram(&event);
+}
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
     if (rawKeyHandler != nullptr && rawKeyHandler(key.type == SDL_KEYDOWN, key.keysym.sym, key.repeat != 0)) return;
     if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
-    const KeyMapOutcome outcome = MapKeyEvent(desktopOptions.keys, event, &altEnterHeld);
-    SdlRunCommand(outcome.command);
+    const KeyMapOutcome outcome = MapKeyEvent(SdlTakenChoices().keys, event, &altEnterHeld);
+    RunCommand(outcome.command);
     for (int i = 0; i < outcome.codeCount; ++i) PostKey(outcome.down, outcome.codes[i], outcome.repeat);
 }
 
@@ -160,11 +158,11 @@ void HandleEvent(const SDL_Event& event)
         switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
             SetPaintPending(true);
-            SdlRedrawPause();
+            SdlTellProgram(kProgramExposed);
             break;
         case SDL_WINDOWEVENT_CLOSE: PostToOwnWindow(kMsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (desktopOptions.pauseOnFocusLoss && !focusLossPending) {
+            if (!focusLossPending) {
                 focusLossPending = true;
                 focusLostAt = SDL_GetTicks();
             }
@@ -182,11 +180,10 @@ void HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERAXISMOTION: SdlHandleControllerEvent(event); break;
     case SDL_TEXTINPUT: SdlNameTypingText(event.text.text); break;
     case SDL_MOUSEMOTION:
-        if (SdlPaused()) SdlPauseMenuMouse(event.motion.x, event.motion.y, false);
+        if (SdlGameHeld()) TellPointer(event.motion.x, event.motion.y, false);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (SdlPaused() && event.button.button == SDL_BUTTON_LEFT)
-            SdlPauseMenuMouse(event.button.x, event.button.y, true);
+        if (SdlGameHeld() && event.button.button == SDL_BUTTON_LEFT) TellPointer(event.button.x, event.button.y, true);
         break;
     case SDL_AUDIODEVICEADDED:
     case SDL_AUDIODEVICEREMOVED: SdlHandleAudioEvent(event); break;
@@ -200,9 +197,9 @@ void PumpEvents()
     while (SDL_PollEvent(&event)) HandleEvent(event);
     if (focusLossPending && SDL_GetTicks() - focusLostAt >= kFocusLossGraceMs) {
         focusLossPending = false;
-        if (OwnWindowExists()) SdlSetPaused(true);
+        if (OwnWindowExists()) SdlTellProgram(kProgramFocusLost);
     }
-    SdlServeInstanceRequests();
+    SdlTellProgram(kProgramPumped);
 }
 
 // Sleeps on the window's events while paused and nothing waits in the queue
@@ -210,9 +207,10 @@ void PumpEvents()
 // at once). A window that is gone or a signal ends the pause.
 void WaitWhilePaused()
 {
-    while (SdlPaused() && WindowQueueCount() == 0) {
+    while (SdlGameHeld() && WindowQueueCount() == 0) {
         if (!OwnWindowExists() || PlatQuitPending()) {
-            SdlSetPaused(false);
+            SdlTellProgram(kProgramHoldEnds);
+            SdlHoldGame(false);
             return;
         }
         SDL_Event event;
@@ -220,7 +218,7 @@ void WaitWhilePaused()
         // does not watch.
         if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
         PumpEvents();
-        if (SdlTakeNoticeEnded()) SdlRedrawPause();  // the notice's time is over
+        SdlTellProgram(kProgramHeldWake);
     }
 }
 
@@ -276,7 +274,7 @@ void SdlReleaseWindow()
     SdlNameTypingReset();
     PlatSetReportShower(nullptr);
     ForgetGameHolds();
-    SdlSetPaused(false);
+    SdlTellProgram(kProgramWindowGone);
 }
 
 namespace {
@@ -294,7 +292,7 @@ void SdlUpdateTitle()
     SDL_Window* window = SdlWindow();
     if (window == nullptr) return;
     std::string title = OwnWindowTitle() + titleExtra;
-    if (SdlPaused()) title += " (paused)";
+    if (SdlGameHeld()) title += " (paused)";
     if (SdlMuted()) title += " (muted)";
     SDL_SetWindowTitle(window, title.c_str());
 }
@@ -321,7 +319,7 @@ bool BackendMakeWindow(const PlatWindowClass& windowClass, const char* title, ui
     // The handset's window was top-most and covered its screen; on the
     // desktop it is an ordinary window (kStyleExTopmost is ignored), sized
     // to the largest whole multiple of the frame that fits.
-    const int scale = SdlWindowScale(desktopOptions.scale);
+    const int scale = SdlWindowScale(SdlTakenChoices().scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
@@ -341,10 +339,8 @@ void BackendWindowMade()
     // the window anew, and SDL loses a minimum size set before.
     SDL_SetWindowMinimumSize(sdlWindow.get(), kFrameWidth, kFrameHeight);
     SdlUpdateTitle();
-    if (desktopOptions.fullScreen) SdlSetFullScreen(true);
-    // The first start names the key that lists the others.
-    if (SdlTakeFirstStart()) SdlShowNotice(kFirstStartHint, kFirstStartHintMs);
-    PlatSetReportShower(SdlShowReportNotice);  // faults the player should see
+    if (SdlTakenChoices().fullScreen) SdlSetFullScreen(true);
+    SdlTellProgram(kProgramWindowMade);
 }
 
 void BackendWindowGone()
@@ -354,7 +350,7 @@ void BackendWindowGone()
     PlatSetReportShower(nullptr);
     SdlForgetFullScreen();
     focusLossPending = false;
-    SdlSetPaused(false);
+    SdlTellProgram(kProgramWindowGone);
 }
 
 void BackendShowWindow(int showCommand)
@@ -396,7 +392,9 @@ bool BackendWaitForEvents()
 void BackendDispatching(const PlatMessage& message)
 {
     if (message.message == kMsgPaint) SetPaintPending(false);
-    SdlRecordDispatched(message);
+    SdlProgramEvent event{kProgramDispatching};
+    event.message = &message;
+    SdlTellProgram(&event);
 }
 
 // A message that does not fit is never dropped unnoticed: the game says so

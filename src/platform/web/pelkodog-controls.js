@@ -3,8 +3,8 @@
 // on-screen key; both in the terms of the screen the game shows now. The
 // page (pelkodog-page.js) calls window.pelkoControls.show(screen) whenever
 // the game moves to another screen (-1: no game running), and show('pause')
-// while its pause menu is open; fillKeys(table) lists every key for the
-// menu's Keys.
+// while its pause menu is open. The legend names the keys bound now
+// (pelkodog-keys.js), and is drawn again when they move (redraw()).
 (function () {
   'use strict';
 
@@ -19,35 +19,33 @@
     3: { title: 'New high score', keys: { up: 'Move', down: 'Move', left: 'Move', right: 'Move', start: 'Type', a: 'Done', b: 'Done' } },
     4: { title: 'Help', keys: { a: 'Back', b: 'Back', start: 'Back' } },
     pause: { title: 'Paused', keys: { up: 'Move', down: 'Move', left: 'Change', right: 'Change', start: 'Choose', a: 'Back', b: 'Back' } },
+    watch: { title: 'Watching a run', keys: { up: 'Faster', down: 'Slower', left: '-5 s', right: '+5 s', start: 'Pause', a: 'Close', b: 'Step' } },
   };
 
-  // The legend's lines: keyboard keys, the handset keys they stand for, and
-  // the words for what they do on that screen.
+  // The legend's lines: the handset keys (their keyboard keys as bound
+  // now), or a text of fixed keys, and the words for what they do on that screen.
   var kLegend = {
     '-1': [],
-    0: [['\u2190 \u2192', 'turn the dog (it waits at each row\'s end)'], ['X, Esc', 'back to the menu']],
-    1: [['Enter, X, Z', 'back to the menu']],
-    2: [['\u2191 \u2193', 'move the highlight'], ['Enter, Space', 'choose']],
-    3: [['\u2190 \u2191 \u2192 \u2193', 'move on the keyboard'], ['Enter, Space', 'type the key'], ['X, Z', 'done: keep the name']],
-    4: [['Enter, X, Z', 'back to the menu']],
+    0: [[['left', 'right'], 'turn the dog (at a row\'s end the dog waits for one)'], [['a'], 'back to the menu']],
+    1: [[['start', 'a', 'b'], 'back to the menu']],
+    2: [[['up', 'down'], 'move the highlight'], [['start'], 'choose']],
+    3: [[['left', 'up', 'right', 'down'], 'move on the keyboard'], [['start'], 'type the key'], [['a', 'b'], 'done: keep the name']],
+    4: [[['start', 'a', 'b'], 'back to the menu']],
     pause: [['\u2191 \u2193', 'move the highlight'], ['\u2190 \u2192', 'change the choice'], ['Enter, Space', 'choose'],
-      ['Esc, X, Z', 'back to the game']],
+      ['Esc', 'back to the game']],
+    watch: [[['start'], 'pause, play on'], [['b'], 'one frame on (paused)'], [['left', 'right'], '5 s back, on'],
+      ['PgUp, PgDn', 'a minute back, on'], ['Home, End', 'the first frame, the last'], [['up', 'down'], 'faster, slower (+, -)'],
+      [['a'], 'close']],
   };
-  var kPageKeys = [['P', 'pause menu'], ['F1', 'all the keys'], ['M', 'sound off and on'], ['F11', 'full screen']];
+  var kPageKeys = [[['pause'], 'pause menu'], [['keys'], 'all the keys, and moving them'], [['mute'], 'sound off and on'],
+    [['full'], 'full screen']];
+  var shownScreen = -1;
 
-  // Every key the page knows, for the pause menu's Keys: the keyboard, a
-  // game controller and the on-screen keys, each against the handset's key.
-  var kAllKeys = [
-    ['Handset', 'Keyboard', 'Controller'],
-    ['Up, Down, Left, Right', 'arrow keys', 'd-pad, left stick'],
-    ['A (back)', 'X, Esc', 'A'],
-    ['B', 'Z', 'B'],
-    ['Start', 'Enter, Space', 'Start'],
-    ['Pause menu', 'P, Pause', '\u2013'],
-    ['These keys', 'F1', '\u2013'],
-    ['Sound off and on', 'M', '\u2013'],
-    ['Full screen', 'F11', '\u2013'],
-  ];
+  function KeysOf(ids) {
+    if (typeof ids === 'string') return ids;
+    var names = ids.map(function (id) { return window.pelkoKeys.names(id); }).filter(function (text) { return text; });
+    return names.join(', ') || '\u2013';
+  }
 
   function Row(key, what) {
     var row = document.createElement('tr');
@@ -66,9 +64,10 @@
     document.getElementById('legend-title').textContent = kScreens[screen].title;
     var rows = document.getElementById('legend-screen');
     rows.textContent = '';
-    kLegend[screen].forEach(function (line) { rows.appendChild(Row(line[0], line[1])); });
+    kLegend[screen].forEach(function (line) { rows.appendChild(Row(KeysOf(line[0]), line[1])); });
     var page = document.getElementById('legend-page');
-    if (!page.firstChild) kPageKeys.forEach(function (line) { page.appendChild(Row(line[0], line[1])); });
+    page.textContent = '';
+    kPageKeys.forEach(function (line) { page.appendChild(Row(KeysOf(line[0]), line[1])); });
   }
 
   function ShowCaptions(screen) {
@@ -82,26 +81,14 @@
     });
   }
 
-  function FillKeys(table) {
-    table.textContent = '';
-    kAllKeys.forEach(function (line, index) {
-      var row = document.createElement('tr');
-      line.forEach(function (text, column) {
-        var cell = document.createElement(index === 0 || column === 0 ? 'th' : 'td');
-        cell.textContent = text;
-        row.appendChild(cell);
-      });
-      table.appendChild(row);
-    });
-  }
-
   window.pelkoControls = {
     screens: kScreens,
-    fillKeys: FillKeys,
     show: function (screen) {
       if (!kScreens.hasOwnProperty(String(screen))) screen = -1;
+      shownScreen = screen;
       ShowLegend(screen);
       ShowCaptions(screen);
     },
+    redraw: function () { ShowLegend(shownScreen); },
   };
 })();

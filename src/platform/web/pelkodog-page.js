@@ -21,6 +21,7 @@
   var shownReplayName = replayName !== null && replayName.length > 60 ? replayName.slice(0, 60) + '...' : replayName;
   var runs = window.pelkoRuns;  // kept and shared runs (pelkodog-runs.js)
   var runLink = !!runs.opened;  // the page opened a link's run
+  var watch = window.pelkoWatch;  // a link's run watched (pelkodog-watch.js)
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
   var $ = function (id) { return document.getElementById(id); };
@@ -48,6 +49,7 @@
     runs: runs.status,    // the kept runs and the table's buttons
     run: runs.opened,     // the run of a link, its check and its verdict
   };
+  window.pelkoKeys.said();
   // The last frame's hash (FNV-1a 32, or a replay's own format), made only
   // when read: the game hashes no frame that nobody looks at.
   Object.defineProperty(status, 'hash', {
@@ -83,7 +85,7 @@
     $('pad-right').hidden = !touch;
     var width = window.innerWidth;
     var height = window.innerHeight - $('bar').offsetHeight - ($('notice').hidden ? 0 : $('notice').offsetHeight) -
-      ($('run-bar').hidden ? 0 : $('run-bar').offsetHeight);
+      ($('run-bar').hidden ? 0 : $('run-bar').offsetHeight) - ($('watch-bar').hidden ? 0 : $('watch-bar').offsetHeight);
     if (touch && portrait) height -= $('pad-right').offsetHeight + 12;
     // Beside the picture the keys need their own width (the groups themselves
     // stretch to fill what is left).
@@ -290,6 +292,10 @@
     var after = before + (down ? 1 : -1);
     heldCounts[code] = after;
     element.classList.toggle('held', after > 0);
+    if (watch.on) {  // the viewer's, never the run's
+      if (before === 0 && after > 0) watch.handset(element.dataset.name);
+      return;
+    }
     if (before === 0 && after > 0) Module._WebKeyEvent(code, 1);
     if (before > 0 && after === 0) Module._WebKeyEvent(code, 0);
   }
@@ -328,7 +334,9 @@
       status.frame = frame;
       status.tick = tick;
       status.shownAt = performance.now();
-      if (runLink) runs.progress(frame);
+      if (watch.on) watch.frameShown(frame);
+      else if (runLink) runs.progress(frame);
+      if (restartDue) RestartRun();
       var screen = Module._WebShownScreen();
       if (screen !== status.screen) page.screenShown(screen);
     },
@@ -344,6 +352,12 @@
     showPaused: function (paused) {
       status.paused = paused;
       if (paused) status.pausedAt = performance.now();
+      $('pause-button').textContent = paused ? 'Resume' : 'Pause';
+      if (watch.on) {  // the viewer's own words over the picture, no menu
+        canvas.classList.toggle('dimmed', paused);
+        watch.showPaused(paused);
+        return;
+      }
       // Under the table of runs (Scores) the game waits without the pause menu.
       var menu = paused && !runs.status.open;
       $('paused').hidden = !menu;
@@ -357,11 +371,13 @@
     pauseOnFocusLoss: function () { return window.pelkoPauseMenu.choices.pauseOnFocusLoss; },
     gameEnded: function () {
       status.ended = true;
+      window.pelkoControls.show(watch.on ? 'watch' : -1);  // no screen of the game is there to use
+      if (watch.on) watch.ended();
       if (!replayName && status.lock === 'held') ShowMessage('Pelko-Dog has ended.', 'Play again', PlayAgain);
     },
     playClip: function (channels, sampleRate, samples) {
       status.audio.clips++;
-      if (!audio || audio.context.state !== 'running') return;
+      if (!audio || audio.context.state !== 'running' || (watch.on && !watch.soundDue())) return;
       try {
         var frames = samples.length / channels;
         var buffer = audio.context.createBuffer(channels, frames, sampleRate);
@@ -413,7 +429,7 @@
     screenShown: function (screen) {
       status.screen = screen;
       if (status.paused) return;
-      window.pelkoControls.show(screen);
+      window.pelkoControls.show(watch.on ? 'watch' : screen);
       Fit();
     },
     replayRefused: function (problem) {
@@ -570,19 +586,20 @@
 
   // Starts a fresh copy of the game: its own memory, a new start, the kept
   // table read again. The page's state (sound, lock, controls) stays.
-  function StartGame() {
+  function StartGame(watchArguments) {
     status.games++;
     status.frame = -1;
+    if (status.hashes) status.hashes = [];
     status.firstTick = 0;
     status.ended = false;
     status.screen = -1;
     page.showPaused(false);
-    window.pelkoControls.show(-1);
+    window.pelkoControls.show(watch.on ? 'watch' : -1);
     window.Module = {
       canvas: canvas,
       pelkoPage: page,
       onAbort: Aborted,
-      arguments: runLink ? runs.arguments() :
+      arguments: runLink ? runs.arguments().concat(watchArguments || []) :
         replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
         Module.addRunDependency('pelko-start');
@@ -604,6 +621,31 @@
       PelkoDog(window.Module);
     }).catch(LoadFailed);
   }
+
+  // Watch: the run from its start again, for a seek. The copy of the game
+  // that runs now is told to stop, and nothing it does from here on reaches
+  // the page.
+  var restartDue = false;  // asked for before the copy starting now showed a frame
+  function RestartRun() {
+    if (status.frame < 0 && !status.ended) {
+      restartDue = true;
+      return;
+    }
+    restartDue = false;
+    var words = watch.arguments();
+    StopRun();
+    StartGame(words);
+  }
+
+  // The copy of the game running now stops, unheard.
+  function StopRun() {
+    var old = window.Module;
+    if (old && old.pelkoPage === page) {
+      old.pelkoPage = new Proxy({}, { get: function () { return function () { return null; }; } });
+      if (old._WebQuit) old._WebQuit();
+    }
+  }
+  watch.start(RestartRun, StopRun);
 
   function PlayAgain() {
     $('message').hidden = true;

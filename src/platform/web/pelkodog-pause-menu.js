@@ -1,7 +1,8 @@
 // The page's pause menu, over the dimmed picture while the game is paused:
 // Resume, Sound, Full screen, Scale, Pause on focus loss, Keys and Quit
-// (F1 opens it on its Keys). The keys (arrows, Enter or Space to choose,
-// Escape, X or Z to go back), a game controller, the pointer and the
+// (F1 opens it on its Keys, pelkodog-keys.js, where the keys are moved).
+// The keys (arrows, Enter or Space to choose, Escape to go back, and the
+// keys bound to the handset's), a game controller, the pointer and the
 // on-screen keys all drive it. The
 // player's choices are kept in the browser's storage (pelkodog.choices) and
 // read again as the page opens; nothing of it ever reaches the game, which
@@ -26,6 +27,7 @@
     if (typeof kept.muted === 'boolean') choices.muted = kept.muted;
     if (Number.isInteger(kept.scale) && kept.scale >= 0 && kept.scale <= 64) choices.scale = kept.scale;
     if (typeof kept.pauseOnFocusLoss === 'boolean') choices.pauseOnFocusLoss = kept.pauseOnFocusLoss;
+    if (kept.keys && typeof kept.keys === 'object') choices.keys = kept.keys;  // looked at by pelkodog-keys.js
   })();
 
   function Keep() {
@@ -107,8 +109,7 @@
       break;
     case 'keys':
       if (step !== 0) return;
-      showingKeys = true;
-      window.pelkoControls.fillKeys($('pause-keys-table'));
+      ShowKeys();
       break;
     case 'quit':
       if (step === 0) actions.quit();
@@ -118,9 +119,15 @@
     Draw();
   }
 
+  function ShowKeys() {
+    showingKeys = true;
+    window.pelkoKeys.open(Back);
+  }
+
   function Back() {
     if (showingKeys) {
       showingKeys = false;
+      window.pelkoKeys.close();
       Draw();
     } else {
       actions.resume();
@@ -136,7 +143,7 @@
   function HandsetKey(name) {
     if (!open) return false;
     if (showingKeys) {
-      Back();
+      window.pelkoKeys.handset(name);
       return true;
     }
     switch (name) {
@@ -152,11 +159,19 @@
   }
 
   // The keyboard: ahead of the game's own handler, which never sees a key
-  // the menu took (P, M and F11 go on to it as ever).
+  // the menu took (the pause, sound and full screen keys go on to it as
+  // ever). The keys bound to the handset's, and the arrows, Enter, Space and
+  // Escape whatever they are bound to.
   var kKeyNames = { ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Enter: 'start',
-    ' ': 'start', Escape: 'a', x: 'a', X: 'a', z: 'b', Z: 'b' };
+    ' ': 'start', Escape: 'a' };
+  var kHandset = { up: 1, down: 1, left: 1, right: 1, a: 1, b: 1, start: 1 };
   window.addEventListener('keydown', function (event) {
-    if (event.key === 'F1' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    if (open && showingKeys && window.pelkoKeys.waiting()) {
+      window.pelkoKeys.keyDown(event);
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (window.pelkoKeys.actionOfKey(event.key) === 'keys' && !event.ctrlKey && !event.metaKey && !event.altKey) {
       // F1: every key, over the paused game (as on the desktop); again, back.
       event.preventDefault();
       event.stopImmediatePropagation();
@@ -171,7 +186,12 @@
       return;
     }
     if (!open || event.ctrlKey || event.metaKey || event.altKey) return;
-    var name = kKeyNames[event.key];
+    if (showingKeys) {
+      if (window.pelkoKeys.keyDown(event)) event.stopImmediatePropagation();
+      return;
+    }
+    var bound = window.pelkoKeys.actionOfKey(event.key);
+    var name = kHandset[bound] ? bound : kKeyNames[event.key];
     if (!name) return;
     event.preventDefault();
     event.stopImmediatePropagation();
@@ -181,8 +201,8 @@
   // A game controller (standard mapping), on the release of each button, so
   // that a button held as the game goes on never reaches it as a new press.
   // Its buttons stand for the handset's keys as they do in the game (the
-  // bottom button is A, which goes back).
-  var kPadButtons = { 12: 'up', 13: 'down', 14: 'left', 15: 'right', 0: 'a', 1: 'b', 9: 'start' };
+  // bottom button is A, which goes back), and its pause button resumes.
+  var kPadButtons = 17;
   var padWasDown = {};
   var padTimer = 0;
   function PollPads() {
@@ -190,22 +210,35 @@
     for (var p = 0; p < pads.length; ++p) {
       var pad = pads[p];
       if (!pad) continue;
-      for (var button in kPadButtons) {
+      for (var button = 0; button < kPadButtons; ++button) {
         var id = p + ':' + button;
         var down = button < pad.buttons.length && pad.buttons[button].pressed;
-        if (padWasDown[id] && !down) HandsetKey(kPadButtons[button]);
-        padWasDown[id] = down;
+        if (padWasDown[id] === true && !down) PadButtonUp(button);
+        padWasDown[id] = down && padWasDown[id] === 'held' ? 'held' : down;
       }
     }
   }
+  function PadButtonUp(button) {
+    if (!open) return;
+    if (showingKeys) {
+      window.pelkoKeys.buttonUp(button);
+      return;
+    }
+    var bound = window.pelkoKeys.actionOfButton(button);
+    if (bound === 'pause') actions.resume();
+    else if (kHandset[bound]) HandsetKey(bound);
+  }
+
   function WatchPads(on) {
     if (on && !padTimer) {
       padWasDown = {};
-      // The buttons down as the menu opens are not pressed in it.
+      // The buttons down as the menu opens (the one that opened it) are not
+      // pressed in it: their release does nothing.
       var pads = navigator.getGamepads ? navigator.getGamepads() : [];
       for (var p = 0; p < pads.length; ++p) {
         if (!pads[p]) continue;
-        for (var button in kPadButtons) padWasDown[p + ':' + button] = button < pads[p].buttons.length && pads[p].buttons[button].pressed;
+        for (var button = 0; button < kPadButtons; ++button)
+          padWasDown[p + ':' + button] = button < pads[p].buttons.length && pads[p].buttons[button].pressed ? 'held' : false;
       }
       padTimer = setInterval(PollPads, 30);
     } else if (!on && padTimer) {
@@ -231,7 +264,6 @@
         });
         button.addEventListener('mousedown', function (event) { event.preventDefault(); });  // no focus: Enter stays the menu's
       });
-      $('pause-keys').addEventListener('click', Back);
       document.addEventListener('fullscreenchange', Draw);
       Draw();
     },
@@ -240,10 +272,10 @@
       open = paused;
       showingKeys = false;
       if (open) selected = 0;
+      if (!open) window.pelkoKeys.close();
       if (open && showKeysOnOpen) {
         selected = kItems.indexOf('keys');
-        showingKeys = true;
-        window.pelkoControls.fillKeys($('pause-keys-table'));
+        ShowKeys();
       }
       showKeysOnOpen = false;
       WatchPads(open);

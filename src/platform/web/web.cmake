@@ -97,7 +97,7 @@ add_dependencies(pelkodog-web pelkodog-web-data)
 
 # The page, its style, its scripts and its manifest beside the game's.
 set(PELKO_WEB_PAGE_FILES)
-foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-runs.js pelkodog-page.js pelkodog.webmanifest)
+foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-keys.js pelkodog-runs.js pelkodog-watch.js pelkodog-page.js pelkodog.webmanifest)
   add_custom_command(OUTPUT ${PELKO_SITE_DIR}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page}
     DEPENDS ${PELKO_WEB_DIR}/${page} VERBATIM)

@@ -37,6 +37,13 @@ bool WebFastReplay();
 // Set when another tab took the game over, or the page wants the game to end.
 void WebRequestStop();
 
+// Watch: the run runs fast and unseen until frame, shown first (and paused
+// on, when asked), then at halves of the game's pace.
+void WebWatchFrom(long frame, bool pausedThere, int halves);
+// Before frame is presented.
+void WebWatchFrameDue(long frame);
+extern "C" void WebSetReplaySpeed(int halves);
+
 // --- window, messages and keys (web_window.cpp) -----------------------------
 
 // Installs the keyboard, visibility and gamepad handlers.
@@ -148,6 +155,8 @@ int web_save_scores(const uint8_t* bytes, int size);
 void web_toggle_fullscreen();
 void web_toggle_mute();
 int web_pause_on_focus_loss();
+int web_key_binding(const char* key);
+int web_pad_binding(int button);
 void web_replay_checked(int frame, uint32_t expected, uint32_t got);
 void web_game_ended();
 void web_replay_refused(const char* problem);

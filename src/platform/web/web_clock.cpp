@@ -5,6 +5,9 @@
 // a fast one gives the browser a turn only every 25 ms of real time. While
 // the game played here is recorded, every reading within one frame gives
 // the same tick (run_record.h), the one its recording keeps.
+// A run watched in the page (Watch) may go at another pace, one frame at a
+// time while paused, or start at a later frame: the frames before it run
+// as a fast replay's do, unseen and unheard.
 // The browser's timers wake a little late, which would make most frames
 // late by a millisecond or two (and give each a tick line in the recording).
 // The handset's loop polled the clock to start each frame on its very tick;
@@ -40,6 +43,11 @@ uint32_t firstTick = 0;
 bool yielded = false;
 double lastTurnMs = 0;  // performance.now() when the browser last had a turn
 bool stopRequested = false;
+int speedHalves = 2;    // a watched replay's pace, in halves of the game's own
+double pacedDueMs = 0;  // performance.now() when its next frame is due
+bool stepRequested = false;
+long fastUntilFrame = -1;  // Watch: the frame shown first (-1: none)
+bool pauseThere = false;   // and paused on it
 
 double LiveNowMs()
 {
@@ -68,7 +76,20 @@ uint32_t LiveGameTick()
 
 void WaitWhilePaused()
 {
-    while (paused && !stopRequested) Nap(kPausedNapMs);
+    // A watched run looks more often, so that a step follows its key at once.
+    while (paused && !stopRequested && !stepRequested) Nap(virtualClock ? kPausedNapMs / 5 : kPausedNapMs);
+    stepRequested = false;
+}
+
+// A watched replay's wait for ms of the game's time at the pace chosen; a
+// frame shown late is not made up for.
+void PacedNap(int32_t ms)
+{
+    const double now = emscripten_get_now();
+    pacedDueMs += ms * 2.0 / speedHalves;
+    if (pacedDueMs < now - 100) pacedDueMs = now;
+    const double wait = pacedDueMs - now;
+    Nap(wait > 0 ? static_cast<int>(wait + 0.5) : 0);
 }
 
 }  // namespace
@@ -149,10 +170,7 @@ void WebSetReplayTick(uint32_t tick)
     // a pause cut to a moment.
     const int32_t late = static_cast<int32_t>(tick - virtualTick);
     virtualTick = tick;
-    if (!fastReplay && late > 0) {
-        Nap(late < kLongestReplayWaitMs ? late : kLongestReplayWaitMs);
-        WaitWhilePaused();
-    }
+    if (!fastReplay && late > 0) PacedNap(late < kLongestReplayWaitMs ? late : kLongestReplayWaitMs);
 }
 
 uint32_t PlatGetTickCount()
@@ -171,14 +189,13 @@ void PlatIdleUntil(uint32_t target)
     // a pause always begins between two frames.
     if (virtualClock) {
         const int32_t remaining = static_cast<int32_t>(target - virtualTick);
-        if (remaining <= 0) return;
-        if (!fastReplay) {
-            Nap(remaining);
-        } else if (WebTurnDue()) {
+        if (remaining > 0 && !fastReplay) {
+            PacedNap(remaining);
+        } else if (remaining > 0 && WebTurnDue()) {
             Nap(0);
         }
-        WaitWhilePaused();
-        virtualTick = target;
+        WaitWhilePaused();  // every frame, so that a step is one frame
+        if (remaining > 0) virtualTick = target;
         return;
     }
     // Nap until the tick, aiming to bring the lag back to its middle; then
@@ -207,6 +224,36 @@ void PlatSleep(uint32_t ms)
         return;
     }
     Nap(static_cast<int>(ms));
+}
+
+void WebWatchFrom(long frame, bool pausedThere, int halves)
+{
+    fastUntilFrame = frame;
+    pauseThere = pausedThere;
+    fastReplay = frame > 0;
+    WebSetReplaySpeed(halves);
+}
+
+void WebWatchFrameDue(long frame)
+{
+    if (fastUntilFrame < 0 || frame < fastUntilFrame) return;
+    fastUntilFrame = -1;
+    fastReplay = false;
+    pacedDueMs = emscripten_get_now();
+    if (pauseThere) WebSetPausedState(true);
+}
+
+// Watch: the pace in halves of the game's own (1 to 16).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebSetReplaySpeed(int halves)
+{
+    speedHalves = halves < 1 ? 1 : halves > 16 ? 16 : halves;
+    pacedDueMs = emscripten_get_now();
+}
+
+// Watch, paused: one frame on.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebStepFrame()
+{
+    if (paused) stepRequested = true;
 }
 
 bool PlatQuitPending()

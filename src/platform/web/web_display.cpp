@@ -71,12 +71,11 @@ int PlatEndDraw()
     if (!displayOpen) return 0;
     WebKeepHighScores();
     WebRunsPresented(displayPixels.data());
+    const int frame = static_cast<int>(FrameOfPresentation(presentation));
+    if (presentation >= kFirstFramePresentation) WebWatchFrameDue(frame);
     // A fast replay draws only the frames the browser will show.
     if (WebTurnDue() || PlatQuitPending()) web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
-    if (presentation >= kFirstFramePresentation) {
-        const int frame = static_cast<int>(FrameOfPresentation(presentation));
-        web_frame_shown(frame, PlatGetTickCount());
-    }
+    if (presentation >= kFirstFramePresentation) web_frame_shown(frame, PlatGetTickCount());
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;
 }

@@ -58,6 +58,13 @@ mergeInto(LibraryManager.library, {
   web_pause_on_focus_loss: function () {
     return Module.pelkoPage.pauseOnFocusLoss() ? 1 : 0;
   },
+  // What a key (KeyboardEvent.key) or a controller's button stands for.
+  web_key_binding: function (key) {
+    return window.pelkoKeys.codeOfKey(UTF8ToString(key));
+  },
+  web_pad_binding: function (button) {
+    return window.pelkoKeys.codeOfButton(button);
+  },
   web_toggle_mute: function () {
     Module.pelkoPage.toggleMute();
   },

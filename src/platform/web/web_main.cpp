@@ -9,11 +9,14 @@
 // keeps the run that earned it; a run opened here is judged as it replays.
 //
 //   arguments (from the page's address): [--replay FILE | --run FILE] [--fast]
+//                                        [--from FRAME [--paused]] [--speed HALVES]
+//   (the last two from Watch: where to start showing the run, and its pace)
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -77,6 +80,9 @@ int main(int argc, char** argv)
     std::string replayPath;
     std::string runPath;
     bool fast = false;
+    long watchFrom = -1;
+    bool watchPaused = false;
+    int watchHalves = 2;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             replayPath = argv[++i];
@@ -84,6 +90,12 @@ int main(int argc, char** argv)
             runPath = argv[++i];
         } else if (std::strcmp(argv[i], "--fast") == 0) {
             fast = true;
+        } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
+            watchFrom = std::atol(argv[++i]);
+        } else if (std::strcmp(argv[i], "--paused") == 0) {
+            watchPaused = true;
+        } else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
+            watchHalves = std::atoi(argv[++i]);
         }
     }
     if (!runPath.empty()) {
@@ -111,6 +123,7 @@ int main(int argc, char** argv)
     // create would under the process's mask, so give it a desktop's.
     umask(022);
     WebStartClock(WebReplaying(), WebReplayStartTick(), fast);
+    if (WebReplaying() && watchFrom >= 0) WebWatchFrom(watchFrom, watchPaused, watchHalves);
     WebStartInput();
     for (;;) {
         WebRestoreHighScores();

@@ -1,8 +1,9 @@
 // The page's window: the canvas stands for the game's one window
 // (platform/common/window_core keeps the class table, the window and its
 // queue), fed from the browser's keyboard, the on-screen controls and the
-// Gamepad API. P and Pause toggle the pause, M the sound, F11 full screen;
-// those never reach the game. A key-up that arrives in the same pump as its
+// Gamepad API. The page says which handset key a key or a button stands for
+// (the player may have moved them: pelkodog-keys.js), or which of its own:
+// the pause, the sound, full screen; those never reach the game. A key-up that arrives in the same pump as its
 // key-down waits for the next pump (platform/common/taps), so a tap shorter than a
 // frame still reaches the screen as one press.
 #include <emscripten.h>
@@ -35,27 +36,10 @@ bool drainDue = false;
 
 // --- keyboard ----------------------------------------------------------------
 
-struct KeyBinding {
-    const char* key;  // KeyboardEvent.key
-    int16_t code;
-};
-
-// The desktop's keys for the handset's.
-constexpr std::array<KeyBinding, 13> kKeyBindings = {{
-    {"ArrowUp", kKeyCodeUp},
-    {"ArrowDown", kKeyCodeDown},
-    {"ArrowLeft", kKeyCodeLeft},
-    {"ArrowRight", kKeyCodeRight},
-    {"x", kKeyCodeA},
-    {"X", kKeyCodeA},
-    {"Escape", kKeyCodeA},
-    {"z", kKeyCodeB},
-    {"Z", kKeyCodeB},
-    {"c", kKeyCodeC},
-    {"C", kKeyCodeC},
-    {"Enter", kKeyCodeStart},  // the main and the keypad Enter
-    {" ", kKeyCodeStart},
-}};
+// What the page's bindings give besides the handset's key codes.
+constexpr int kBoundToPause = -2;
+constexpr int kBoundToMute = -3;
+constexpr int kBoundToFullScreen = -4;
 
 // Which handset keys the keyboard holds down.
 constexpr const std::array<int16_t, 8>& kKeyboardCodes = kDefaultKeyCodes;
@@ -108,29 +92,26 @@ EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
     // The browser's own shortcuts stay the browser's; a key let go while one
     // is held still counts as let go.
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
-    if (std::strcmp(event->key, "F11") == 0) {
+    const int bound = web_key_binding(event->key);
+    switch (bound) {
+    case kBoundToFullScreen:
         if (down && !event->repeat) web_toggle_fullscreen();
         return EM_TRUE;
-    }
-    if (std::strcmp(event->key, "m") == 0 || std::strcmp(event->key, "M") == 0) {
+    case kBoundToMute:
         if (down && !event->repeat) web_toggle_mute();
         return EM_TRUE;
-    }
-    if (std::strcmp(event->key, "p") == 0 || std::strcmp(event->key, "P") == 0 ||
-        std::strcmp(event->key, "Pause") == 0) {
+    case kBoundToPause:
         if (down && !event->repeat) WebSetPausedState(!WebIsPaused());
         return EM_TRUE;
+    default: break;
     }
-    bool used = false;
-    for (const KeyBinding& binding : kKeyBindings) {
-        if (std::strcmp(binding.key, event->key) != 0) continue;
-        // Repeats become further key-downs, as on the handset.
-        if (!down && !IsKeyboardHeld(binding.code)) continue;  // its key-down went to the window that had focus
-        SetKeyboardHeld(binding.code, down);
-        WebPushKey(binding.code, down);
-        used = true;
-    }
-    return used ? EM_TRUE : EM_FALSE;  // a key the game uses never scrolls the page
+    if (bound <= 0) return EM_FALSE;
+    const int16_t code = static_cast<int16_t>(bound);
+    // Repeats become further key-downs, as on the handset.
+    if (!down && !IsKeyboardHeld(code)) return EM_TRUE;  // its key-down went to the window that had focus
+    SetKeyboardHeld(code, down);
+    WebPushKey(code, down);
+    return EM_TRUE;  // a key the game uses never scrolls the page
 }
 
 // A page that loses the focus never hears of the keys let go meanwhile: let
@@ -158,20 +139,29 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 constexpr int kMaxPads = 4;
 constexpr double kStickDeadZone = 12000.0 / 32767.0;  // a resting stick never turns the dog
 constexpr const std::array<int16_t, 8>& kPadCodes = kDefaultKeyCodes;
-enum PadBit { kPadUp, kPadDown, kPadLeft, kPadRight, kPadA, kPadB, kPadC, kPadStart };
-std::array<uint8_t, kMaxPads> padMasks{};
+enum PadBit { kPadUp, kPadDown, kPadLeft, kPadRight, kPadA, kPadB, kPadC, kPadStart, kPadPause, kPadMute };
+constexpr int kPadButtons = 17;  // the standard mapping's
+std::array<uint16_t, kMaxPads> padMasks{};
 bool padsSupported = true;
 
-uint8_t MaskOf(const EmscriptenGamepadEvent& pad)
+// The bit of what the page binds a button to (-1: none).
+int PadBitOf(int bound)
 {
-    struct {
-        int button;
-        PadBit bit;
-    } const buttons[] = {{12, kPadUp}, {13, kPadDown}, {14, kPadLeft}, {15, kPadRight}, {0, kPadA},
-                         {1, kPadB},   {2, kPadC},     {8, kPadC},     {9, kPadStart}};
-    uint8_t mask = 0;
-    for (const auto& entry : buttons)
-        if (entry.button < pad.numButtons && pad.digitalButton[entry.button]) mask |= 1u << entry.bit;
+    if (bound == kBoundToPause) return kPadPause;
+    if (bound == kBoundToMute) return kPadMute;
+    for (size_t bit = 0; bit < kPadCodes.size(); ++bit)
+        if (bound == kPadCodes[bit]) return static_cast<int>(bit);
+    return -1;
+}
+
+uint16_t MaskOf(const EmscriptenGamepadEvent& pad)
+{
+    uint16_t mask = 0;
+    for (int button = 0; button < kPadButtons && button < pad.numButtons; ++button) {
+        if (!pad.digitalButton[button]) continue;
+        const int bit = PadBitOf(web_pad_binding(button));
+        if (bit >= 0) mask |= 1u << bit;
+    }
     if (pad.numAxes >= 2) {
         if (pad.axis[0] < -kStickDeadZone) mask |= 1u << kPadLeft;
         if (pad.axis[0] > kStickDeadZone) mask |= 1u << kPadRight;
@@ -191,14 +181,18 @@ void PollPads()
     }
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < kMaxPads; ++i) {
-        uint8_t mask = 0;
+        uint16_t mask = 0;
         EmscriptenGamepadEvent pad{};
         if (i < count && emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected &&
             std::strcmp(pad.mapping, "standard") == 0)
             mask = MaskOf(pad);
-        const uint8_t changed = mask ^ padMasks[i];
+        const uint16_t changed = mask ^ padMasks[i];
         for (size_t bit = 0; bit < kPadCodes.size(); ++bit)
             if ((changed >> bit) & 1) WebPushKey(kPadCodes[bit], (mask >> bit) & 1);
+        // The page's own on a button's press; the pause menu takes the
+        // buttons from there on.
+        if ((changed & mask) >> kPadMute & 1) web_toggle_mute();
+        if ((changed & mask) >> kPadPause & 1) WebSetPausedState(true);
         padMasks[i] = mask;
     }
 }

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
 #include "platform/desktop/choices.h"
+#include "platform/desktop/driver_link.h"
 #include "platform/desktop/instance.h"
-#include "platform/sdl/sdl_name_typing.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/process.h"
 #include "platform/desktop/record.h"
 #include "platform/desktop/runs.h"
 #include "platform/desktop/viewer.h"
+#include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_name_typing.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
 #include "handset/loop_state.h"
@@ -31,10 +34,11 @@ namespace {
 constexpr int kShowNormal = 5;
 constexpr int kExitBadCommandLine = 2;
 
-// The game's name keyboard for the name typed on the desktop's keyboard.
+// The game's name keyboard for the name typed on the desktop's keyboard
+// (none while the window shows the replay viewer's frames).
 bool ReadNameKeyboard(NameKeyboardView* view)
 {
-    if (screen != NewHighScore) return false;
+    if (screen != NewHighScore || SdlReplayRuns()) return false;
     view->row = keyRow;
     view->column = keyColumn;
     view->slideX = cursorSlideX;
@@ -101,6 +105,7 @@ int main(int argc, char** argv)
 
     InstallQuitSignals();
     SdlSetNameKeyboardReader(ReadNameKeyboard);
+    ConnectDesktopProgram();
     BackendSession session;
     if (!session.started) {
         std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
