@@ -49,7 +49,8 @@ TEST(DesktopPauseMenu, EveryItemThroughEveryInput)
         {"Scale up by Right", kMenuScale, false, false, kInputRight, kActionScaleUp, kMenuScale, false},
         {"Pause on focus loss", kMenuPauseOnFocusLoss, false, false, kInputChoose, kActionTogglePauseOnFocusLoss,
          kMenuPauseOnFocusLoss, false},
-        {"Keys opens the overlay", kMenuKeys, false, false, kInputChoose, kActionRedraw, kMenuKeys, true},
+        {"Keys opens the Keys page, not the overlay", kMenuKeys, false, false, kInputChoose, kActionRedraw,
+         kMenuKeys, false},
         {"Quit", kMenuQuit, false, false, kInputChoose, kActionQuit, kMenuQuit, false},
         {"Back resumes", kMenuScale, false, false, kInputBack, kActionResume, kMenuScale, false},
         {"F1 in the menu opens the overlay", kMenuSound, false, false, kInputKeys, kActionRedraw, kMenuSound, true},
@@ -68,6 +69,8 @@ TEST(DesktopPauseMenu, EveryItemThroughEveryInput)
         EXPECT_EQ(StepPauseMenu(&state, c.input), c.wantAction) << c.what;
         EXPECT_EQ(state.selected, c.wantSelected) << c.what;
         EXPECT_EQ(state.showingKeys, c.wantShowingKeys) << c.what;
+        EXPECT_EQ(state.showingKeysPage, c.selected == kMenuKeys && c.input == kInputChoose && !c.showingKeys)
+            << c.what;
         if (c.wantShowingKeys && !c.showingKeys) {
             EXPECT_TRUE(state.keysFromMenu) << c.what;
         }

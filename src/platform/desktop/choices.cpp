@@ -15,6 +15,7 @@
 #include "platform/common/instance_link.h"
 #include "platform/plat_files.h"
 #include "platform/plat_folders.h"
+#include "platform/desktop/kept_bindings.h"
 #include "platform/desktop/notice.h"
 
 namespace {
@@ -31,6 +32,10 @@ bool ParseFlag(const char* text, int* value)
 int HandleChoice(void* user, const char* section, const char* name, const char* value)
 {
     StoredChoices* choices = static_cast<StoredChoices*>(user);
+    if (ParseBindingLine(section, name, value, &choices->bindings)) {
+        choices->hasBindings = true;
+        return 1;
+    }
     if (std::strcmp(section, "choices") != 0) return 1;
     int flag = -1;
     if (std::strcmp(name, "scale") == 0) {
@@ -113,6 +118,7 @@ std::string FormatChoices(const StoredChoices& choices)
     if (choices.pauseOnFocusLoss >= 0)
         text += std::string("pause_on_focus_loss = ") + YesNo(choices.pauseOnFocusLoss) + "\n";
     if (choices.keysHintShown >= 0) text += std::string("keys_hint_shown = ") + YesNo(choices.keysHintShown) + "\n";
+    if (choices.hasBindings) text += FormatBindings(choices.bindings);
     return text;
 }
 
@@ -122,6 +128,7 @@ void ApplyChoices(const StoredChoices& choices, DesktopOptions* options)
     if (choices.fullScreen >= 0) options->fullScreen = choices.fullScreen != 0;
     if (choices.scale > 0) options->scale = choices.scale;
     if (choices.pauseOnFocusLoss >= 0) options->pauseOnFocusLoss = choices.pauseOnFocusLoss != 0;
+    if (choices.hasBindings) options->keys = choices.bindings;
 }
 
 StoredChoices LoadChoices(const std::string& path)
@@ -209,6 +216,13 @@ void SdlKeepPauseOnFocusLoss(bool pause)
 {
     kept.pauseOnFocusLoss = pause ? 1 : 0;
     Keep(overridden.pauseOnFocusLoss, "Focus loss");
+}
+
+void SdlKeepBindings(const KeyBindingTable& keys)
+{
+    kept.bindings = keys;
+    kept.hasBindings = true;
+    Keep(false, "Keys");
 }
 
 bool SdlTakeFirstStart()

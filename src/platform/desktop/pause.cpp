@@ -43,6 +43,7 @@ void SdlSetPaused(bool pause)
 {
     if (pause == paused) return;
     paused = pause;
+    if (!pause) SdlEndKeysPageWait();
     if (pause) SdlPauseMenu() = PauseMenuState();  // every pause opens the menu on Resume
     SdlFreezeTickCount(pause);
     SdlHoldGame(pause);

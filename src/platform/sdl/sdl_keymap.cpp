@@ -202,6 +202,17 @@ const char* KeyName(SDL_Keycode key)
     return SDL_GetKeyName(key);
 }
 
+const char* ButtonFileName(int button)
+{
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    return name != nullptr ? name : "";
+}
+
+int ButtonNamed(const char* name)
+{
+    return SDL_GameControllerGetButtonFromString(name);
+}
+
 SDL_Keycode KeyNamed(const char* name)
 {
     return SDL_GetKeyFromName(name);

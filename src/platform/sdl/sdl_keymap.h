@@ -62,6 +62,11 @@ int ActionOfButton(const KeyBindingTable& table, int button);
 enum DesktopCommand : int;
 DesktopCommand CommandOfAction(int action);
 
+// A controller button's name in a file ("a", "leftshoulder", "dpup": SDL's
+// names), and the button of a name (-1 for none).
+const char* ButtonFileName(int button);
+int ButtonNamed(const char* name);
+
 // The handset's key code of a handset key (kHandsetUp ... kHandsetStart).
 int16_t HandsetKeyCode(int handsetKey);
 
