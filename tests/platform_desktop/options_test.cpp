@@ -1,4 +1,5 @@
 // The desktop game's command line and settings file.
+#include "platform/desktop/choices.h"
 #include "platform/desktop/options.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,62 @@ TEST(DesktopCommandLine, UsageNamesEveryOptionAndTheSettingsFile)
          {"--help", "--version", "--fullscreen", "--window", "--scale N", "--mute", "--no-pause-on-focus-loss",
           "--data DIR", "--record FILE", "--replay FILE", "F12", "P, Pause", "/home/p/.config/pelkodog/pelkodog.conf"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// The Keys block is made from the key tables: the default keys grouped by
+// what they stand for, then the desktop's commands.
+TEST(DesktopCommandLine, UsageKeysBlockComesFromTheKeyTables)
+{
+    const std::string usage = UsageText("/p/pelkodog.conf");
+    const size_t from = usage.find("Keys:\n");
+    const size_t to = usage.find("  A gamepad's");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(usage.substr(from, to - from),
+              "Keys:\n"
+              "  arrow keys                 Up, Down, Left, Right\n"
+              "  X, Escape                  A (in play: back to the menu)\n"
+              "  Z                          B\n"
+              "  Enter, keypad Enter, Space Start\n"
+              "  C                          C (the handset's key that does nothing)\n"
+              "  P, Pause                   the pause menu (sound, full screen, scale, ...), resume\n"
+              "  F1                         the keys as bound now\n"
+              "  M                          sound off and on\n"
+              "  F11, Alt+Enter             full screen on and off\n"
+              "  F12                        save a screenshot\n");
+}
+
+// One reader of values serves the command line, the settings file and the
+// kept choices: the same range and the same words in each.
+TEST(DesktopOptionTable, OneReaderOfValuesForEveryPlace)
+{
+    struct Case {
+        int id;
+        const char* text;
+        const char* wants;  // "" for a good value
+    } cases[] = {
+        {kOptScale, "16", ""},          {kOptScale, "17", "a whole number from 1 to 16"},
+        {kOptScale, "0", "a whole number from 1 to 16"}, {kOptScale, "3x", "a whole number from 1 to 16"},
+        {kOptFullScreen, "On", ""},     {kOptFullScreen, "maybe", "yes or no"},
+        {kSetDeadZone, "32767", ""},    {kSetDeadZone, "-1", "a whole number from 0 to 32767"},
+        {kOptPageAddress, "https://x/", ""}, {kOptPageAddress, "ftp://x/", "an http:// or https:// address"},
+    };
+    for (const Case& c : cases) {
+        ChoiceValue value;
+        EXPECT_EQ(ParseChoiceValue(OptionEntryOf(c.id), c.text, &value), c.wants) << c.id << " " << c.text;
+    }
+    for (const OptionEntry& entry : kOptionTable) {
+        EXPECT_EQ(OptionEntryOf(entry.id).id, entry.id);
+        // A setting of the file has a setter, or is read per handset key.
+        if (entry.setting != nullptr) {
+            EXPECT_TRUE(entry.set != nullptr || entry.id == kSetKeys) << entry.setting;
+        }
+    }
+    // The command line, the settings file and the kept choices refuse the
+    // same scale.
+    EXPECT_EQ(Parse({"--scale", "17"}).error, "--scale wants a whole number from 1 to 16, not '17'");
+    EXPECT_EQ(ParseChoices("[choices]\nscale = 17\n").scale, 0);
+    EXPECT_EQ(ParseChoices("[choices]\nscale = 16\n").scale, 16);
 }
 
 class DesktopSettings : public ::testing::Test {

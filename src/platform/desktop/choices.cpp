@@ -4,10 +4,8 @@
 #include "platform/desktop/choices.h"
 
 #include <ini.h>
-#include <strings.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,14 +18,20 @@
 
 namespace {
 
-bool ParseFlag(const char* text, int* value)
-{
-    for (const char* yes : {"yes", "true", "on", "1"})
-        if (strcasecmp(text, yes) == 0) return (*value = 1) == 1;
-    for (const char* no : {"no", "false", "off", "0"})
-        if (strcasecmp(text, no) == 0) return (*value = 0) == 0;
-    return false;
-}
+// The kept choices, each read as its option's setting is and put into the
+// options by that setting's setter; the hint's note is the file's own.
+struct KeptRow {
+    const char* name;
+    int StoredChoices::*field;
+    int id;  // the OptionId of the setting it stands for; 0: none
+};
+constexpr KeptRow kKeptRows[] = {
+    {"mute", &StoredChoices::muted, kOptMute},
+    {"fullscreen", &StoredChoices::fullScreen, kOptFullScreen},
+    {"scale", &StoredChoices::scale, kOptScale},
+    {"pause_on_focus_loss", &StoredChoices::pauseOnFocusLoss, kOptNoPause},
+    {"keys_hint_shown", &StoredChoices::keysHintShown, 0},
+};
 
 int HandleChoice(void* user, const char* section, const char* name, const char* value)
 {
@@ -37,20 +41,13 @@ int HandleChoice(void* user, const char* section, const char* name, const char* 
         return 1;
     }
     if (std::strcmp(section, "choices") != 0) return 1;
-    int flag = -1;
-    if (std::strcmp(name, "scale") == 0) {
-        char* end = nullptr;
-        errno = 0;
-        const long scale = std::strtol(value, &end, 10);
-        if (errno == 0 && end != value && *end == '\0' && scale >= 1 && scale <= kMaxScale)
-            choices->scale = static_cast<int>(scale);
-        return 1;
+    for (const KeptRow& row : kKeptRows) {
+        if (std::strcmp(name, row.name) != 0) continue;
+        ChoiceValue parsed;
+        const bool good = row.id != 0 ? ParseChoiceValue(OptionEntryOf(row.id), value, &parsed).empty()
+                                      : ParseChoiceValue(kValueFlag, 0, 0, value, &parsed).empty();
+        if (good) choices->*row.field = row.id == kOptScale ? parsed.number : parsed.flag ? 1 : 0;
     }
-    if (!ParseFlag(value, &flag)) return 1;
-    if (std::strcmp(name, "mute") == 0) choices->muted = flag;
-    if (std::strcmp(name, "fullscreen") == 0) choices->fullScreen = flag;
-    if (std::strcmp(name, "pause_on_focus_loss") == 0) choices->pauseOnFocusLoss = flag;
-    if (std::strcmp(name, "keys_hint_shown") == 0) choices->keysHintShown = flag;
     return 1;
 }
 
@@ -124,10 +121,14 @@ std::string FormatChoices(const StoredChoices& choices)
 
 void ApplyChoices(const StoredChoices& choices, DesktopOptions* options)
 {
-    if (choices.muted >= 0) options->muted = choices.muted != 0;
-    if (choices.fullScreen >= 0) options->fullScreen = choices.fullScreen != 0;
-    if (choices.scale > 0) options->scale = choices.scale;
-    if (choices.pauseOnFocusLoss >= 0) options->pauseOnFocusLoss = choices.pauseOnFocusLoss != 0;
+    for (const KeptRow& row : kKeptRows) {
+        const int kept = choices.*row.field;
+        if (row.id == 0 || kept < 0 || (row.id == kOptScale && kept == 0)) continue;
+        ChoiceValue value;
+        value.flag = kept != 0;
+        value.number = kept;
+        OptionEntryOf(row.id).set(options, value);
+    }
     if (choices.hasBindings) options->keys = choices.bindings;
 }
 
@@ -173,25 +174,15 @@ StoredChoices SdlLoadKeptChoices()
     return kept;
 }
 
-void SdlFindOverriddenChoices(const std::string& settingsPath, const CommandLine& commandLine)
+void SdlFindOverriddenChoices(const std::vector<int>& settingsGiven, const CommandLine& commandLine)
 {
-    // The settings file and the command line over two opposite records:
-    // whatever comes out the same in both, they set.
-    DesktopOptions low;
-    DesktopOptions high;
-    low.muted = low.fullScreen = low.pauseOnFocusLoss = false;
-    high.muted = high.fullScreen = high.pauseOnFocusLoss = true;
-    low.scale = 0;
-    high.scale = kMaxScale + 1;
-    std::vector<std::string> ignored;  // main reports them once
-    for (DesktopOptions* options : {&low, &high}) {
-        LoadSettings(settingsPath, options, &ignored);
-        ApplyCommandLine(commandLine, options);
-    }
-    overridden.muted = low.muted == high.muted;
-    overridden.fullScreen = low.fullScreen == high.fullScreen;
-    overridden.scale = low.scale == high.scale;
-    overridden.pauseOnFocusLoss = low.pauseOnFocusLoss == high.pauseOnFocusLoss;
+    const auto inFile = [&settingsGiven](int id) {
+        return std::find(settingsGiven.begin(), settingsGiven.end(), id) != settingsGiven.end();
+    };
+    overridden.muted = inFile(kOptMute) || commandLine.mute;
+    overridden.fullScreen = inFile(kOptFullScreen) || commandLine.fullScreen >= 0;
+    overridden.scale = inFile(kOptScale) || commandLine.scale > 0;
+    overridden.pauseOnFocusLoss = inFile(kOptNoPause) || commandLine.noPauseOnFocusLoss;
 }
 
 void SdlKeepMuted(bool muted)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/desktop/options.h"
 
@@ -59,6 +60,7 @@ void SdlKeepBindings(const KeyBindingTable& keys);
 // True at the first start (the hint has never been shown); notes it shown.
 bool SdlTakeFirstStart();
 
-// Finds what the settings file and the command line set, which the kept
-// choices cannot change at the next start (main calls it once at start).
-void SdlFindOverriddenChoices(const std::string& settingsPath, const CommandLine& commandLine);
+// Notes what the settings file (the ids LoadSettings gave) and the command
+// line set, which the kept choices cannot change at the next start (main
+// calls it once at start).
+void SdlFindOverriddenChoices(const std::vector<int>& settingsGiven, const CommandLine& commandLine);

@@ -1,7 +1,9 @@
 // The desktop game's command line (GNU-style, through getopt_long), its
 // usage text, and the table of every option and setting that drives both.
 #include <getopt.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -13,26 +15,114 @@
 
 DesktopOptions desktopOptions;
 
+namespace {
+
+void SetFullScreen(DesktopOptions* options, const ChoiceValue& value)
+{
+    options->fullScreen = value.flag;
+}
+
+void SetScale(DesktopOptions* options, const ChoiceValue& value)
+{
+    options->scale = value.number;
+}
+
+void SetMuted(DesktopOptions* options, const ChoiceValue& value)
+{
+    options->muted = value.flag;
+}
+
+void SetPauseOnFocusLoss(DesktopOptions* options, const ChoiceValue& value)
+{
+    options->pauseOnFocusLoss = value.flag;
+}
+
+void SetPageAddress(DesktopOptions* options, const ChoiceValue& value)
+{
+    options->pageAddress = value.text;
+}
+
+void SetDeadZone(DesktopOptions* options, const ChoiceValue& value)
+{
+    options->stickDeadZone = value.number;
+}
+
+}  // namespace
+
 const std::vector<OptionEntry> kOptionTable = {
-    {kOptHelp, "help", nullptr, "print this help and exit", nullptr, nullptr},
-    {kOptVersion, "version", nullptr, "print the version and exit", nullptr, nullptr},
-    {kOptFullScreen, "fullscreen", nullptr, "start full screen", "window", "fullscreen"},
-    {kOptWindow, "window", nullptr, "start in a window (the default)", nullptr, nullptr},
-    {kOptScale, "scale", "N", "show the 176 x 220 picture N times as large (1 to 16)", "window", "scale"},
-    {kOptMute, "mute", nullptr, "start with the sound off", "sound", "mute"},
+    {kOptHelp, "help", nullptr, "print this help and exit", nullptr, nullptr, kValueNone, 0, 0, nullptr},
+    {kOptVersion, "version", nullptr, "print the version and exit", nullptr, nullptr, kValueNone, 0, 0, nullptr},
+    {kOptFullScreen, "fullscreen", nullptr, "start full screen", "window", "fullscreen", kValueFlag, 0, 0,
+     SetFullScreen},
+    {kOptWindow, "window", nullptr, "start in a window (the default)", nullptr, nullptr, kValueNone, 0, 0, nullptr},
+    {kOptScale, "scale", "N", "show the 176 x 220 picture N times as large (1 to 16)", "window", "scale",
+     kValueNumber, 1, kMaxScale, SetScale},
+    {kOptMute, "mute", nullptr, "start with the sound off", "sound", "mute", kValueFlag, 0, 0, SetMuted},
     {kOptNoPause, "no-pause-on-focus-loss", nullptr, "play on while another window has the focus", "window",
-     "pause_on_focus_loss"},
-    {kOptData, "data", "DIR", "read Graph/ and Sound/ from DIR", nullptr, nullptr},
-    {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr},
-    {kOptReplay, "replay", "FILE", "watch the recorded game or kept run in FILE", nullptr, nullptr},
-    {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr},
-    {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr},
-    {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr},
+     "pause_on_focus_loss", kValueFlag, 0, 0, SetPauseOnFocusLoss},
+    {kOptData, "data", "DIR", "read Graph/ and Sound/ from DIR", nullptr, nullptr, kValueFolder, 0, 0, nullptr},
+    {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr, kValueText, 0,
+     0, nullptr},
+    {kOptReplay, "replay", "FILE", "watch the recorded game or kept run in FILE", nullptr, nullptr, kValueText, 0, 0,
+     nullptr},
+    {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr,
+     kValueText, 0, 0, nullptr},
+    {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr, kValueNone,
+     0, 0, nullptr},
+    {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr, kValueText,
+     0, 0, nullptr},
     {kOptPageAddress, "page-address", "URL", "the web page of --share (default http://127.0.0.1:8000/)", "share",
-     "page_address"},
-    {kSetKeys, nullptr, nullptr, "the keyboard's keys of each handset key", "keys", "up"},
-    {kSetDeadZone, nullptr, nullptr, "how far a controller's stick must move", "gamepad", "dead_zone"},
+     "page_address", kValueAddress, 0, 0, SetPageAddress},
+    {kSetKeys, nullptr, nullptr, "the keyboard's keys of each handset key", "keys", "up", kValueKeys, 0, 0, nullptr},
+    {kSetDeadZone, nullptr, nullptr, "how far a controller's stick must move", "gamepad", "dead_zone", kValueNumber,
+     0, 32767, SetDeadZone},
 };
+
+const OptionEntry& OptionEntryOf(int id)
+{
+    for (const OptionEntry& entry : kOptionTable)
+        if (entry.id == id) return entry;
+    return kOptionTable.front();  // every OptionId has its entry (a test checks)
+}
+
+std::string ParseChoiceValue(ChoiceKind kind, int low, int high, const char* text, ChoiceValue* value)
+{
+    switch (kind) {
+    case kValueFlag:
+        for (const char* yes : {"yes", "true", "on", "1"})
+            if (strcasecmp(text, yes) == 0) return (value->flag = true), "";
+        for (const char* no : {"no", "false", "off", "0"})
+            if (strcasecmp(text, no) == 0) return (value->flag = false), "";
+        return "yes or no";
+    case kValueNumber: {
+        errno = 0;
+        char* end = nullptr;
+        const long number = std::strtol(text, &end, 10);
+        if (errno != 0 || end == text || *end != '\0' || number < low || number > high)
+            return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        value->number = static_cast<int>(number);
+        return "";
+    }
+    case kValueAddress:
+        if (!IsPageAddress(text)) return "an http:// or https:// address";
+        value->text = text;
+        return "";
+    case kValueFolder:
+        if (!IsFolder(text)) return "a folder";
+        value->text = text;
+        return "";
+    case kValueText:
+    case kValueKeys: value->text = text; return "";
+    case kValueNone: break;
+    }
+    return "";
+}
+
+std::string ParseChoiceValue(const OptionEntry& entry, const char* text, ChoiceValue* value)
+{
+    return ParseChoiceValue(entry.kind, entry.low, entry.high, text, value);
+}
+
 constexpr bool SameText(const char* a, const char* b)
 {
     return *a == *b && (*a == '\0' || SameText(a + 1, b + 1));
@@ -78,16 +168,6 @@ CommandLine Bad(std::string error)
     return result;
 }
 
-// A whole number from 1 to kMaxScale, or 0.
-int ParseScale(const char* text)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > kMaxScale) return 0;
-    return static_cast<int>(value);
-}
-
 // The long option that takes no value and was given one (--mute=yes), by
 // the value getopt_long leaves in optopt; nullptr when there is none.
 const char* NamedFlag(char** argv)
@@ -115,6 +195,62 @@ std::string Offending(char** argv)
     return written;
 }
 
+// Puts an option's value into the command line's record; false for a
+// second of --verify, --runs and --share.
+bool TakeValue(int option, const ChoiceValue& value, CommandLine* result)
+{
+    switch (option) {
+    case kOptScale: result->scale = value.number; break;
+    case kOptData: result->dataDir = value.text; break;
+    case kOptRecord: result->recordPath = value.text; break;
+    case kOptReplay: result->replayPath = value.text; break;
+    case kOptPageAddress: result->pageAddress = value.text; break;
+    case kOptVerify:
+    case kOptShare:
+        if (result->action != kRunGame) return false;
+        result->action = option == kOptVerify ? kVerifyRun : kShareRun;
+        result->runPath = value.text;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+// What --help says each key does.
+struct KeyHelp {
+    int handsetKey;
+    const char* what;
+};
+constexpr KeyHelp kHandsetKeyHelp[] = {
+    {kHandsetUp, "Up"},
+    {kHandsetDown, "Down"},
+    {kHandsetLeft, "Left"},
+    {kHandsetRight, "Right"},
+    {kHandsetA, "A (in play: back to the menu)"},
+    {kHandsetB, "B"},
+    {kHandsetStart, "Start"},
+    {kHandsetC, "C (the handset's key that does nothing)"},
+};
+struct CommandHelp {
+    DesktopCommand command;
+    const char* what;
+};
+constexpr CommandHelp kCommandHelp[] = {
+    {kCommandPause, "the pause menu (sound, full screen, scale, ...), resume"},
+    {kCommandKeys, "the keys as bound now"},
+    {kCommandMute, "sound off and on"},
+    {kCommandFullScreen, "full screen on and off"},
+    {kCommandScreenshot, "save a screenshot"},
+};
+
+// One line of the Keys block: the keys, then from column 29 what they do.
+std::string KeyHelpLine(std::string keys, const std::string& what)
+{
+    constexpr size_t kWhatColumn = 27;
+    keys.resize(std::max(kWhatColumn, keys.size() + 1), ' ');
+    return "  " + keys + what + "\n";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, char** argv)
@@ -131,32 +267,29 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case 'V': result.action = kShowVersion; return result;
         case kOptFullScreen: result.fullScreen = 1; break;
         case kOptWindow: result.fullScreen = 0; break;
-        case kOptScale:
-            result.scale = ParseScale(optarg);
-            if (result.scale == 0)
-                return Bad("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not " +
-                           Quoted(optarg));
-            break;
         case kOptMute: result.mute = true; break;
         case kOptNoPause: result.noPauseOnFocusLoss = true; break;
-        case kOptData:
-            if (!IsFolder(optarg)) return Bad("--data: no folder " + Quoted(optarg));
-            result.dataDir = optarg;
-            break;
-        case kOptRecord: result.recordPath = optarg; break;
-        case kOptReplay: result.replayPath = optarg; break;
-        case kOptVerify:
-        case kOptShare:
         case kOptRuns:
             if (result.action != kRunGame) return Bad("--verify, --runs and --share cannot be used together");
-            result.action = option == kOptVerify ? kVerifyRun : option == kOptShare ? kShareRun : kListRuns;
-            if (option != kOptRuns) result.runPath = optarg;
+            result.action = kListRuns;
             break;
-        case kOptPageAddress:
-            if (!IsPageAddress(optarg))
-                return Bad("--page-address wants an http:// or https:// address, not " + Quoted(optarg));
-            result.pageAddress = optarg;
+        case kOptScale:
+        case kOptData:
+        case kOptRecord:
+        case kOptReplay:
+        case kOptVerify:
+        case kOptShare:
+        case kOptPageAddress: {
+            const OptionEntry& entry = OptionEntryOf(option);
+            ChoiceValue value;
+            const std::string wants = ParseChoiceValue(entry, optarg, &value);
+            if (!wants.empty() && entry.kind == kValueFolder)
+                return Bad(std::string("--") + entry.longName + ": no folder " + Quoted(optarg));
+            if (!wants.empty())
+                return Bad(std::string("--") + entry.longName + " wants " + wants + ", not " + Quoted(optarg));
+            if (!TakeValue(option, value, &result)) return Bad("--verify, --runs and --share cannot be used together");
             break;
+        }
         case ':': return Bad("option " + Quoted(Offending(argv)) + " needs a value");
         default:
             if (const char* flag = NamedFlag(argv)) return Bad(std::string("option '--") + flag + "' takes no value");
@@ -223,19 +356,20 @@ std::string UsageText(const std::string& settingsPath)
             names += "\n" + std::string(kHelpColumn, ' ');
         text += names + entry.help + "\n";
     }
+    text += "\nKeys:\n";
+    // The handset's keys, those with the same default keys on one line
+    // (the arrows), then the desktop's commands.
+    std::string keys;
+    std::string what;
+    for (const KeyHelp& help : kHandsetKeyHelp) {
+        const std::string words = DefaultKeyWords(help.handsetKey);
+        if (words != keys && !keys.empty()) text += KeyHelpLine(keys, what);
+        what = words == keys ? what + ", " + help.what : help.what;
+        keys = words;
+    }
+    text += KeyHelpLine(keys, what);
+    for (const CommandHelp& help : kCommandHelp) text += KeyHelpLine(CommandKeyWords(help.command), help.what);
     text +=
-        "\n"
-        "Keys:\n"
-        "  arrow keys                 Up, Down, Left, Right\n"
-        "  X, Escape                  A (in play: back to the menu)\n"
-        "  Z                          B\n"
-        "  Enter, keypad Enter, Space Start\n"
-        "  C                          C (the handset's key that does nothing)\n"
-        "  P, Pause                   the pause menu (sound, full screen, scale, ...), resume\n"
-        "  F1                         the keys as bound now\n"
-        "  M                          sound off and on\n"
-        "  F11, Alt+Enter             full screen on and off\n"
-        "  F12                        save a screenshot\n"
         "  A gamepad's d-pad or left stick, A, B and Start do the same; Back pauses.\n"
         "  In play the dog walks on by itself and climbs at the end of a row that\n"
         "  leads up; after each climb it waits at the end of its new row until Left\n"

@@ -42,9 +42,11 @@ constexpr int kMaxScale = 16;
 // Every choice the player has, on the command line and in the settings file,
 // one entry each. The table makes getopt_long's list and the options of
 // --help, and names the settings the file may hold; a test checks that the
-// README and the manual page name every entry. To add an option: an entry
-// here, its case in ParseCommandLine (and ApplySetting for a setting), and
-// its lines in README.md and packaging/pelkodog.6.
+// README and the manual page name every entry. Each entry carries its
+// value's kind and range and, for a setting, its setter: one parser reads
+// the command line, the settings file and the kept choices alike. To add an
+// option: an entry here, its case in ParseCommandLine when the command line
+// takes it, and its lines in README.md and packaging/pelkodog.6.
 enum OptionId {
     kOptHelp = 'h',
     kOptVersion = 'V',
@@ -64,6 +66,25 @@ enum OptionId {
     kSetDeadZone,  // [gamepad] dead_zone
 };
 
+// What a choice's value is, on the command line, in the settings file and
+// in the kept choices.
+enum ChoiceKind {
+    kValueNone,     // a command-line option that takes none
+    kValueFlag,     // yes or no: yes, true, on, 1; no, false, off, 0 (any case)
+    kValueNumber,   // a whole number from low to high
+    kValueAddress,  // an http:// or https:// address (IsPageAddress)
+    kValueFolder,   // a folder that exists
+    kValueText,     // any text (a file's name)
+    kValueKeys,     // key names, comma-separated (the settings file's [keys])
+};
+
+// A value read by ParseChoiceValue.
+struct ChoiceValue {
+    bool flag = false;
+    int number = 0;
+    std::string text;
+};
+
 struct OptionEntry {
     int id;                // an OptionId (getopt_long's value for an option)
     const char* longName;  // --NAME on the command line; nullptr: a setting only
@@ -71,9 +92,24 @@ struct OptionEntry {
     const char* help;      // its line in --help
     const char* section;   // [section] setting = ... in the settings file;
     const char* setting;   //   nullptr: the command line only
+    ChoiceKind kind;       // the value of the setting, and of the option when it takes one
+    int low;               // kValueNumber: the range
+    int high;
+    // Puts a setting's value into options; nullptr for the command line's
+    // own options (and [keys], which ApplySetting reads per handset key).
+    void (*set)(DesktopOptions* options, const ChoiceValue& value);
 };
 
 extern const std::vector<OptionEntry> kOptionTable;
+
+// The entry of an OptionId (every id has one).
+const OptionEntry& OptionEntryOf(int id);
+
+// Reads text as a value of kind (low to high for a number): "" when it is
+// one, else what such a value is, for the message: "yes or no", "a whole
+// number from 1 to 16", "an http:// or https:// address", "a folder".
+std::string ParseChoiceValue(ChoiceKind kind, int low, int high, const char* text, ChoiceValue* value);
+std::string ParseChoiceValue(const OptionEntry& entry, const char* text, ChoiceValue* value);
 
 // The entry of a setting of the file ([keys] takes every handset key's
 // name); nullptr when there is none.
@@ -126,4 +162,6 @@ std::string SettingsPath();
 // Reads the settings file at path into options. A missing file changes
 // nothing and is no error; each bad line adds one warning naming the file and
 // the line, and is otherwise ignored.
-void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<std::string>* warnings);
+// The ids of the settings it set go into *given when given is not nullptr.
+void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<std::string>* warnings,
+                  std::vector<int>* given = nullptr);

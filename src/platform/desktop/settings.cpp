@@ -38,6 +38,7 @@ struct ParseState {
     const std::string* path = nullptr;
     DesktopOptions* options = nullptr;
     std::vector<std::string>* warnings = nullptr;
+    std::vector<int>* given = nullptr;  // the ids of the settings set
     const std::string* text = nullptr;
     size_t nextLineStart = 0;
     int line = 0;              // the file's own number of the line handed out last
@@ -115,25 +116,6 @@ char* ReadLine(char* buffer, int size, void* stream)
     return buffer;
 }
 
-bool ParseBool(const char* text, bool* value)
-{
-    for (const char* yes : {"yes", "true", "on", "1"})
-        if (strcasecmp(text, yes) == 0) return *value = true;
-    for (const char* no : {"no", "false", "off", "0"})
-        if (strcasecmp(text, no) == 0) return !(*value = false);
-    return false;
-}
-
-bool ParseNumber(const char* text, long low, long high, int* value)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long number = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || number < low || number > high) return false;
-    *value = static_cast<int>(number);
-    return true;
-}
-
 // A name from the file, as the warnings quote it: in single quotes (none
 // when bare), with every byte a terminal could act on escaped.
 std::string Quoted(const std::string& name, bool quotes = true)
@@ -170,53 +152,29 @@ std::string ParseKeyList(const char* text, int handsetKey, KeyBindingTable* tabl
     return "";
 }
 
-// Applies one setting, found in the table of options (options.h); ""
-// when it is good, else why it is not.
+// Applies one setting, found in the table of options (options.h), read by
+// its kind and put by its setter; "" when it is good, else why it is not.
 std::string ApplySetting(const std::string& section, const std::string& name, const char* value,
-                         DesktopOptions* options)
+                         DesktopOptions* options, std::vector<int>* given)
 {
     const OptionEntry* entry = SettingNamed(section, name);
     if (entry == nullptr && section == "keys")
         return "no handset key " + Quoted(name) + " (up, down, left, right, a, b, c, start)";
     if (entry == nullptr) return "unknown setting " + Quoted(name) + " in [" + Quoted(section, false) + "]";
-    bool flag = false;
-    int number = 0;
-    switch (entry->id) {
-    case kOptFullScreen:
-        if (!ParseBool(value, &flag)) return "fullscreen wants yes or no";
-        options->fullScreen = flag;
-        break;
-    case kOptScale:
-        if (!ParseNumber(value, 1, kMaxScale, &number))
-            return "scale wants a whole number from 1 to " + std::to_string(kMaxScale);
-        options->scale = number;
-        break;
-    case kOptNoPause:
-        if (!ParseBool(value, &flag)) return "pause_on_focus_loss wants yes or no";
-        options->pauseOnFocusLoss = flag;
-        break;
-    case kOptMute:
-        if (!ParseBool(value, &flag)) return "mute wants yes or no";
-        options->muted = flag;
-        break;
-    case kOptPageAddress:
-        if (!IsPageAddress(value)) return "page_address wants an http:// or https:// address";
-        options->pageAddress = value;
-        break;
-    case kSetDeadZone:
-        if (!ParseNumber(value, 0, 32767, &number)) return "dead_zone wants a whole number from 0 to 32767";
-        options->stickDeadZone = number;
-        break;
-    case kSetKeys:
+    if (entry->id == kSetKeys) {
         for (int handsetKey = 0; handsetKey < kHandsetKeyCount; ++handsetKey)
             if (name == HandsetKeyName(handsetKey)) {
                 const std::string problem = ParseKeyList(value, handsetKey, &options->keys);
                 if (problem.empty()) options->fixedKeys.keys[handsetKey] = true;
                 return problem;
             }
-        break;
-    default: break;
+        return "";
     }
+    ChoiceValue parsed;
+    const std::string wants = ParseChoiceValue(*entry, value, &parsed);
+    if (!wants.empty()) return std::string(entry->setting) + " wants " + wants;
+    if (entry->set != nullptr) entry->set(options, parsed);
+    if (given != nullptr) given->push_back(entry->id);
     return "";
 }
 
@@ -224,7 +182,7 @@ int HandleSetting(void* user, const char* section, const char* name, const char*
 {
     ParseState* state = static_cast<ParseState*>(user);
     state->lineHandled = true;
-    const std::string why = ApplySetting(section, name, value, state->options);
+    const std::string why = ApplySetting(section, name, value, state->options, state->given);
     if (!why.empty()) Warn(state, state->line, why);
     return 1;  // our own warning; inih goes on either way
 }
@@ -237,7 +195,8 @@ std::string SettingsPath()
     return config.empty() ? config : config + "/pelkodog/pelkodog.conf";
 }
 
-void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<std::string>* warnings)
+void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<std::string>* warnings,
+                  std::vector<int>* given)
 {
     if (path.empty()) return;
     std::string text;
@@ -256,6 +215,7 @@ void LoadSettings(const std::string& path, DesktopOptions* options, std::vector<
     state.path = &path;
     state.options = options;
     state.warnings = warnings;
+    state.given = given;
     state.text = &text;
     const int firstError = ini_parse_stream(ReadLine, &state, HandleSetting, &state);
     CheckUnhandledLine(&state);

@@ -2,6 +2,8 @@
 // keys of the desktop's own commands.
 #include "platform/sdl/sdl_keymap.h"
 
+#include <string>
+
 #include "platform/plat_display.h"
 
 namespace {
@@ -20,14 +22,75 @@ bool IsEnter(SDL_Keycode key)
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
 }
 
-// Alt+Enter is full screen whatever the bindings: it is a chord, no key.
+// The keys the handset's keys have until the settings file says otherwise,
+// with the words --help names them by.
+struct DefaultKey {
+    int handsetKey;
+    SDL_Keycode key;
+    const char* words;
+};
+constexpr DefaultKey kDefaultKeys[] = {
+    {kHandsetUp, SDLK_UP, "arrow keys"},
+    {kHandsetDown, SDLK_DOWN, "arrow keys"},
+    {kHandsetLeft, SDLK_LEFT, "arrow keys"},
+    {kHandsetRight, SDLK_RIGHT, "arrow keys"},
+    {kHandsetA, SDLK_x, "X"},
+    {kHandsetA, SDLK_ESCAPE, "Escape"},
+    {kHandsetB, SDLK_z, "Z"},
+    {kHandsetC, SDLK_c, "C"},
+    {kHandsetStart, SDLK_RETURN, "Enter"},
+    {kHandsetStart, SDLK_KP_ENTER, "keypad Enter"},
+    {kHandsetStart, SDLK_SPACE, "Space"},
+};
+
+// The keys of the desktop's own commands; withAlt: only with Alt held.
+struct CommandKey {
+    DesktopCommand command;
+    SDL_Keycode key;
+    bool withAlt;
+    const char* words;  // nullptr: named with the key before it
+};
+constexpr CommandKey kCommandKeyRows[] = {
+    {kCommandPause, SDLK_p, false, "P"},
+    {kCommandPause, SDLK_PAUSE, false, "Pause"},
+    {kCommandKeys, SDLK_F1, false, "F1"},
+    {kCommandMute, SDLK_m, false, "M"},
+    {kCommandFullScreen, SDLK_F11, false, "F11"},
+    {kCommandFullScreen, SDLK_RETURN, true, "Alt+Enter"},
+    {kCommandFullScreen, SDLK_KP_ENTER, true, nullptr},
+    {kCommandScreenshot, SDLK_F12, false, "F12"},
+};
+
+int ActionOfCommand(DesktopCommand command)
+{
+    switch (command) {
+    case kCommandPause: return kBindPause;
+    case kCommandFullScreen: return kBindFullScreen;
+    case kCommandScreenshot: return kBindScreenshot;
+    case kCommandKeys: return kBindKeys;
+    case kCommandMute: return kBindMute;
+    default: return -1;
+    }
+}
+
+// A chord (Alt+Enter) is full screen whatever the bindings; any other key
+// gives the command it is bound to.
 DesktopCommand CommandOf(const KeyBindingTable& table, SDL_Keycode key, uint16_t modifiers)
 {
-    if (IsEnter(key) && (modifiers & KMOD_ALT) != 0) return kCommandFullScreen;
+    for (const CommandKey& row : kCommandKeyRows)
+        if (row.withAlt && row.key == key && (modifiers & KMOD_ALT) != 0) return row.command;
     for (int action = kBindPause; action < kBindActionCount; ++action)
         for (SDL_Keycode bound : table.keys[action])
             if (bound != SDLK_UNKNOWN && bound == key) return CommandOfAction(action);
     return kCommandNone;
+}
+
+// Words joined with ", ", each once.
+void AddWords(std::string* list, const char* words)
+{
+    if (words == nullptr || list->find(words) != std::string::npos) return;
+    if (!list->empty()) *list += ", ";
+    *list += words;
 }
 
 }  // namespace
@@ -79,23 +142,9 @@ int ActionOfButton(const KeyBindingTable& table, int button)
 KeyBindingTable DefaultKeyBindings()
 {
     KeyBindingTable table{};  // SDLK_UNKNOWN is 0: every place free
-    AddKeyBinding(&table, kHandsetUp, SDLK_UP);
-    AddKeyBinding(&table, kHandsetDown, SDLK_DOWN);
-    AddKeyBinding(&table, kHandsetLeft, SDLK_LEFT);
-    AddKeyBinding(&table, kHandsetRight, SDLK_RIGHT);
-    AddKeyBinding(&table, kHandsetA, SDLK_x);
-    AddKeyBinding(&table, kHandsetA, SDLK_ESCAPE);
-    AddKeyBinding(&table, kHandsetB, SDLK_z);
-    AddKeyBinding(&table, kHandsetC, SDLK_c);
-    AddKeyBinding(&table, kHandsetStart, SDLK_RETURN);
-    AddKeyBinding(&table, kHandsetStart, SDLK_KP_ENTER);
-    AddKeyBinding(&table, kHandsetStart, SDLK_SPACE);
-    AddKeyBinding(&table, kBindPause, SDLK_p);
-    AddKeyBinding(&table, kBindPause, SDLK_PAUSE);
-    AddKeyBinding(&table, kBindFullScreen, SDLK_F11);
-    AddKeyBinding(&table, kBindScreenshot, SDLK_F12);
-    AddKeyBinding(&table, kBindKeys, SDLK_F1);
-    AddKeyBinding(&table, kBindMute, SDLK_m);
+    for (const DefaultKey& row : kDefaultKeys) AddKeyBinding(&table, row.handsetKey, row.key);
+    for (const CommandKey& row : kCommandKeyRows)
+        if (!row.withAlt) AddKeyBinding(&table, ActionOfCommand(row.command), row.key);
     AddButtonBinding(&table, kHandsetUp, SDL_CONTROLLER_BUTTON_DPAD_UP);
     AddButtonBinding(&table, kHandsetDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     AddButtonBinding(&table, kHandsetLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -106,6 +155,22 @@ KeyBindingTable DefaultKeyBindings()
     AddButtonBinding(&table, kHandsetStart, SDL_CONTROLLER_BUTTON_START);
     AddButtonBinding(&table, kBindPause, SDL_CONTROLLER_BUTTON_BACK);
     return table;
+}
+
+std::string DefaultKeyWords(int handsetKey)
+{
+    std::string words;
+    for (const DefaultKey& row : kDefaultKeys)
+        if (row.handsetKey == handsetKey) AddWords(&words, row.words);
+    return words;
+}
+
+std::string CommandKeyWords(DesktopCommand command)
+{
+    std::string words;
+    for (const CommandKey& row : kCommandKeyRows)
+        if (row.command == command) AddWords(&words, row.words);
+    return words;
 }
 
 int16_t HandsetKeyCode(int handsetKey)

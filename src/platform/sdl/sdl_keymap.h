@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // The handset's keys, in the order of its default key list; a key's index is
 // also its bit in a controller's mask of held keys.
@@ -87,6 +88,11 @@ enum DesktopCommand : int {
     kCommandMute,        // M
     kCommandKeys,        // F1: the key overlay
 };
+
+// The default keys of a handset key, and the keys of a command, as --help
+// names them ("X, Escape"; "F11, Alt+Enter").
+std::string DefaultKeyWords(int handsetKey);
+std::string CommandKeyWords(DesktopCommand command);
 
 // True for a key that the defaults give a desktop command (Enter only with
 // Alt): the settings file binds handset keys only, and none of these.

@@ -90,9 +90,10 @@ int main(int argc, char** argv)
     // The choices kept from the pause menu, then the settings file and the
     // command line over them.
     ApplyChoices(SdlLoadKeptChoices(), &desktopOptions);
-    SdlFindOverriddenChoices(settingsPath, commandLine);
     std::vector<std::string> warnings;
-    LoadSettings(settingsPath, &desktopOptions, &warnings);
+    std::vector<int> settingsGiven;
+    LoadSettings(settingsPath, &desktopOptions, &warnings, &settingsGiven);
+    SdlFindOverriddenChoices(settingsGiven, commandLine);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SettleFixedBindings(&desktopOptions);
