@@ -111,6 +111,23 @@ TEST(DesktopKeysPage, ABoundKeyReachesItsHandsetKeyAndTheOldOneNoLonger)
     EXPECT_EQ(m.codes[0], kKeyCodeB);
 }
 
+// The F1 overlay lists the bindings in force, the desktop's own keys too.
+TEST(DesktopKeysPage, TheKeyOverlayShowsTheBindingsInForce)
+{
+    KeyBindingTable table = DefaultKeyBindings();
+    std::string message;
+    BindKeyTo(&table, FixedBindings(), kHandsetLeft, SDLK_a, false, &message);
+    BindButtonTo(&table, FixedBindings(), kHandsetA, SDL_CONTROLLER_BUTTON_Y, false, &message);
+    BindKeyTo(&table, FixedBindings(), kBindScreenshot, SDLK_F5, false, &message);
+    BindKeyTo(&table, FixedBindings(), kBindKeys, SDLK_F2, false, &message);
+    std::string shown;
+    for (const KeyOverlayLine& line : KeyOverlayLines(table))
+        shown += line.first + "|" + line.second + "|" + line.third + "\n";
+    for (const char* want : {"Left|A|d-lt\n", "A|X, Escape|Y\n", "F5|screenshot|\n", "F2, Esc or Enter: back"})
+        EXPECT_NE(shown.find(want), std::string::npos) << want << " in\n" << shown;
+    EXPECT_EQ(shown.find("F12"), std::string::npos) << shown;
+}
+
 TEST(DesktopKeysPage, DefaultsLeaveWhatTheSettingsFileFixes)
 {
     KeyBindingTable table = DefaultKeyBindings();

@@ -177,7 +177,7 @@ TEST(DesktopKeyOverlay, TheKeysAsBoundNow)
         EXPECT_LE(line.second.size(), 15u) << line.second;
         if (!line.first.empty()) current = line.first;
         if (current == "Up") ++upLines;
-        if (line.first == "Left") sawLeft = line.second == "A, Left" && line.third == "d-pad";
+        if (line.first == "Left") sawLeft = line.second == "A, Left" && line.third == "d-lt";  // the pad's button, as bound
         if (line.first == "B") sawB = line.second == "none" && line.third == "B";
     }
     EXPECT_EQ(upLines, 2);
