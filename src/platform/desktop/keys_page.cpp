@@ -18,7 +18,7 @@ constexpr int kRowPitch = 10;
 constexpr int kNameX = 4;
 constexpr int kKeysX = 76;
 constexpr int kPadX = 142;
-constexpr int kKeysColumns = 11;  // letters between kKeysX and kPadX
+constexpr int kKeysColumns = 10;  // letters between kKeysX and kPadX, a space left
 constexpr int kPadColumns = 5;
 constexpr int kMessageColumns = 28;
 
