@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/plat_display.h"
+
 // Taken from the window's frame at loading; every routine of gfx draws here.
 extern uint16_t* drawTarget;
 
@@ -21,7 +23,7 @@ void CopyImageRowsInverted(const uint16_t* image, int top, int rows);
 // 176 x 220 pixels is dropped rather than written past the buffer.
 inline void PutFramePixel(int64_t offset, uint16_t value)
 {
-    if (drawTarget != nullptr && offset >= 0 && offset < 176 * 220) {
+    if (drawTarget != nullptr && offset >= 0 && offset < kPicturePixels) {
         drawTarget[offset] = value;
     }
 }

@@ -18,8 +18,6 @@ MaskedPicture preparedTitle;
 namespace {
 
 struct Layer {
-    int top = 0;
-    int rows = 0;
     std::vector<uint16_t> pixels;  // rows x 176, empty when not prepared
     // What it was made from.
     const uint16_t* picture = nullptr;
@@ -31,17 +29,34 @@ struct Layer {
     std::vector<uint8_t> smallFont;
 };
 
-Layer MakeLayer(int top, int rows)
-{
-    Layer layer;
-    layer.top = top;
-    layer.rows = rows;
-    return layer;
-}
-
-std::array<Layer, kPreparedLayerCount> layers = {
-    MakeLayer(0, 128), MakeLayer(0, 197), MakeLayer(0, 197), MakeLayer(0, 197), MakeLayer(197, 23),
+// What each layer is: its frame rows, the picture it starts from, and what
+// else it is drawn with. One row a layer, in the order of PreparedLayer.
+struct LayerMaking {
+    PreparedLayer layer;
+    int top;
+    int rows;
+    uint16_t* const* picture;
+    bool withTitle;      // the title over it
+    bool withFont;       // text in the image font
+    bool withSmallFont;  // text in the one-bit font
 };
+constexpr LayerMaking kLayerMakings[] = {
+    {MenuTopLayer, 0, 128, &backgroundImage, true, false, false},
+    {TableTopLayer, 0, 197, &backdropImage, false, true, false},
+    {HelpTopLayer, 0, 197, &backdropImage, false, true, true},
+    {NameEntryTopLayer, 0, 197, &backdropImage, false, true, false},
+    {PanelWithOkLayer, 197, 23, &panelImage, false, true, false},
+};
+constexpr bool InLayerOrder()
+{
+    for (int i = 0; i < kPreparedLayerCount; ++i)
+        if (kLayerMakings[i].layer != i) return false;
+    return true;
+}
+static_assert(sizeof kLayerMakings / sizeof kLayerMakings[0] == kPreparedLayerCount && InLayerOrder(),
+              "a row for each layer, in the order of PreparedLayer");
+
+std::array<Layer, kPreparedLayerCount> layers;
 
 void Prepare(MaskedPicture& prepared, const uint16_t* picture, int width, int height, bool mirrored)
 {
@@ -59,21 +74,12 @@ void Prepare(MaskedPicture& prepared, const uint16_t* picture, int width, int he
     PrepareMaskedPicture(prepared, picture, cells.data(), width, height);
 }
 
-// The picture a layer starts from.
-const uint16_t* LayerPicture(PreparedLayer layer)
-{
-    switch (layer) {
-    case MenuTopLayer: return backgroundImage;
-    case PanelWithOkLayer: return panelImage;
-    default: return backdropImage;
-    }
-}
-
 bool LayerIsCurrent(const Layer& prepared, PreparedLayer layer)
 {
-    return !prepared.pixels.empty() && prepared.picture == LayerPicture(layer) &&
-           (layer != MenuTopLayer || prepared.title == titleImage) &&
-           (layer == MenuTopLayer || (prepared.font == fontImage && prepared.glyphs == glyphPreparations)) &&
+    const LayerMaking& making = kLayerMakings[layer];
+    return !prepared.pixels.empty() && prepared.picture == *making.picture &&
+           (!making.withTitle || prepared.title == titleImage) &&
+           (!making.withFont || (prepared.font == fontImage && prepared.glyphs == glyphPreparations)) &&
            (prepared.smallFont.empty() ||
             std::memcmp(prepared.smallFont.data(), bitmapFont.data(), bitmapFont.size()) == 0);
 }
@@ -97,26 +103,28 @@ void PrepareArt()
 bool PreparedLayerHasPictures(PreparedLayer which)
 {
     if (which < 0 || which >= kPreparedLayerCount) return false;
-    return LayerPicture(which) != nullptr && (which != MenuTopLayer || titleImage != nullptr);
+    const LayerMaking& making = kLayerMakings[which];
+    return *making.picture != nullptr && (!making.withTitle || titleImage != nullptr);
 }
 
 void KeepPreparedLayer(PreparedLayer which, const uint16_t* frame)
 {
     if (which < 0 || which >= kPreparedLayerCount) return;
+    const LayerMaking& making = kLayerMakings[which];
     Layer& layer = layers[which];
     layer.pixels.clear();
-    layer.picture = LayerPicture(which);
+    layer.picture = *making.picture;
     layer.title = titleImage;
     layer.font = fontImage;
     layer.glyphs = glyphPreparations;
-    if (which == HelpTopLayer) {
+    if (making.withSmallFont) {
         layer.smallFont.assign(bitmapFont.begin(), bitmapFont.end());
     } else {
         layer.smallFont.clear();
     }
     if (frame == nullptr || !PreparedLayerHasPictures(which)) return;
-    const uint16_t* rows = frame + layer.top * kFrameWidth;
-    layer.pixels.assign(rows, rows + layer.rows * kFrameWidth);
+    const uint16_t* rows = frame + making.top * kFrameWidth;
+    layer.pixels.assign(rows, rows + making.rows * kFrameWidth);
 }
 
 void ForgetPreparedArt()
@@ -136,6 +144,6 @@ bool CopyPreparedLayer(PreparedLayer which)
     if (which < 0 || which >= kPreparedLayerCount) return false;
     const Layer& layer = layers[which];
     if (!LayerIsCurrent(layer, which)) return false;
-    CopyImageRows(layer.pixels.data(), layer.top, layer.rows);
+    CopyImageRows(layer.pixels.data(), kLayerMakings[which].top, kLayerMakings[which].rows);
     return true;
 }

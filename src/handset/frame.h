@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
-constexpr int kFrameWidth = 176;
-constexpr int kFrameHeight = 220;
+#include "platform/plat_display.h"
+
+// The game's frame is the handset's picture.
+constexpr int kFrameWidth = kPictureWidth;
+constexpr int kFrameHeight = kPictureHeight;
 constexpr int kFramePixels = kFrameWidth * kFrameHeight;
 constexpr int kFrameBytes = kFramePixels * 2;
 

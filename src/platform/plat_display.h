@@ -7,6 +7,11 @@
 
 #include "platform/plat_window.h"
 
+// The handset's picture: 176 x 220 pixels of RGB565, row after row.
+constexpr int kPictureWidth = 176;
+constexpr int kPictureHeight = 220;
+constexpr int kPicturePixels = kPictureWidth * kPictureHeight;
+
 // The handset's key codes in the default key list.
 constexpr int16_t kKeyCodeUp = 0x26;
 constexpr int16_t kKeyCodeDown = 0x28;

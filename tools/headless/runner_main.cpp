@@ -26,9 +26,11 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
+#include "platform/common/run_follow.h"
 #include "platform/common/run_record.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
@@ -46,13 +48,9 @@ namespace {
 RunnerSettings settings;
 Recording recording;
 RecordingFeed recordingFeed;
-RecordingCheck recordingCheck;
-bool recordingDiffers = false;
+RunFollow follow;  // the recording as it replays: frames run, the frame that differs, a table entry saved
 FILE* traceFile = nullptr;
-long framesRun = 0;
 bool shotFailed = false;
-std::string difference;  // the frame that differs, as CheckRecordedFrame says
-RunOutcome outcome;      // of a run being verified
 long runsKept = 0;
 bool runsFailed = false;
 
@@ -138,7 +136,7 @@ void QueueEventsForFrame(long frame)
             RunRecordKey(message.message == kMsgKeyDown, static_cast<int16_t>(message.wParam));
         HeadlessPostMessage(message.message, message.wParam, message.lParam);
     }
-    if (HeadlessLostMessages() == 0 || recordingDiffers) return;
+    if (HeadlessLostMessages() == 0 || follow.outcome.differs) return;
     const std::string problem = "frame " + std::to_string(frame) +
                                 " holds more key messages than the window's queue takes; the game would not see the "
                                 "keys the script holds";
@@ -146,8 +144,8 @@ void QueueEventsForFrame(long frame)
     if (!settings.verify)
         std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n", settings.keysPath.c_str(),
                      problem.c_str());
-    difference = problem;
-    recordingDiffers = true;
+    follow.outcome.difference = problem;
+    follow.outcome.differs = true;
     HeadlessSetQuitPending(true);
 }
 
@@ -211,13 +209,7 @@ void OnPresent(int presentation, const uint16_t* presented)
         if (!settings.runsDir.empty()) KeepRun();
     }
     // A table entry saved by this frame (facts for a run being verified).
-    RunClaim saved;
-    long unused = 0;
-    if (TakeTableEntrySaved(saved, unused)) {
-        outcome.saved = true;
-        outcome.savedFrame = FrameOfPresentation(presentation);
-        outcome.played = saved;
-    }
+    FollowTableSave(follow, FrameOfPresentation(presentation));
     if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
     std::vector<const void*> sounds;  // the clips this frame started, for the trace
     if (traceFile != nullptr || settings.streamFrom >= 0)
@@ -231,17 +223,14 @@ void OnPresent(int presentation, const uint16_t* presented)
         return;
     }
     if (frame >= 0) {
-        framesRun = frame + 1;
-        const bool hashDue = RecordedHashDue(recordingCheck, frame);
+        const bool hashDue = FollowFrameRun(follow, frame);
         if (traceFile != nullptr || hashDue) {
             const uint32_t hash = HashFrameFor(recording.format, presented);
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
-            std::string problem;
-            if (hashDue && !CheckRecordedFrame(recordingCheck, frame, hash, problem)) {
+            if (hashDue && !FollowFrameHash(follow, frame, hash)) {
                 if (!settings.verify)
-                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), problem.c_str());
-                difference = problem;
-                recordingDiffers = true;
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(),
+                                 follow.outcome.difference.c_str());
                 HeadlessSetQuitPending(true);
                 return;
             }
@@ -260,23 +249,13 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-std::string OwnDirectory()
-{
-    std::vector<char> buffer(4096);
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) return ".";
-    std::string path(buffer.data(), static_cast<size_t>(length));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     // A viewer that goes away ends the stream at the next write, not the runner.
     std::signal(SIGPIPE, SIG_IGN);
-    settings.dataDir = OwnDirectory();
+    settings.dataDir = ProgramFolder();
     std::string problem;
     if (!ParseRunnerArgs(argc, argv, settings, problem)) return Usage(problem);
 
@@ -317,7 +296,7 @@ int main(int argc, char** argv)
     const bool frameLimitGiven = settings.frameLimit >= 0;
     if (!frameLimitGiven && (recording.framesRun >= 0 || !recording.hashes.empty()))
         settings.frameLimit = RecordingExtent(recording);
-    recordingCheck.recording = &recording;
+    StartRunFollow(follow, recording);
     recordingFeed.recording = &recording;
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
@@ -346,11 +325,8 @@ int main(int argc, char** argv)
         exitCode = 2;
     }
     if (settings.verify) {
-        outcome.differs = recordingDiffers;
-        outcome.difference = difference;
-        outcome.framesRun = framesRun;
         std::string verdict;
-        const int code = JudgeRun(claim, outcome, verdict);
+        const int code = JudgeRun(claim, follow.outcome, verdict);
         std::printf("%s: %s\n", settings.keysPath.c_str(), verdict.c_str());
         return code;
     }
@@ -366,13 +342,15 @@ int main(int argc, char** argv)
     }
     if (runsFailed) exitCode = 2;
     // A stream's stdout is the viewer's: its closing figures go nowhere.
+    const long framesRun = follow.outcome.framesRun;
+    const bool recordingDiffers = follow.outcome.differs;
     if (settings.streamFrom >= 0) return recordingDiffers ? 3 : exitCode;
     std::printf("frames=%ld wall_ms=%.0f frames_per_s=%.0f\n", framesRun, wallMs,
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;
-    if (!recordingDiffers && !frameLimitGiven && !CheckRecordedEnd(recordingCheck, framesRun, endProblem)) {
+    if (!recordingDiffers && !frameLimitGiven && !CheckRecordedEnd(follow.check, framesRun, endProblem)) {
         std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), endProblem.c_str());
-        recordingDiffers = true;
+        return 3;
     }
     if (recordingDiffers) return 3;
     return shotFailed ? 2 : exitCode;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/common/instance_link.h"
 #include "platform/plat_folders.h"
 
 std::string XdgFolder(const char* variable, const char* homeRelative)
@@ -56,4 +57,11 @@ bool PlatMakePrivateFolders(const std::string& folder, std::vector<std::string>*
 void PlatRemoveEmptyFolders(const std::vector<std::string>& made)
 {
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder) rmdir(folder->c_str());  // only if empty
+}
+
+std::string ProgramFolder()
+{
+    const std::string self = ReadWholeLink("/proc/self/exe");
+    const size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
 }

@@ -12,6 +12,9 @@
 // folder the game was started in.
 std::string XdgFolder(const char* variable, const char* homeRelative);
 
+// The folder the running program lies in ("." when it cannot be found).
+std::string ProgramFolder();
+
 // True when path is a folder (a link to one counts).
 bool IsFolder(const std::string& path);
 

@@ -8,9 +8,11 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include "platform/plat_display.h"
+
 namespace {
 
-constexpr size_t kFrameBytes = 176 * 220 * 2;
+constexpr size_t kFrameBytes = kPicturePixels * 2;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The key overlay: the keys as the settings file and the defaults bind them
 // now, so that a player who rebinds a key sees it here.
+#include "platform/plat_display.h"
 #include "platform/desktop/key_overlay.h"
 
 #include <cstring>
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
 constexpr int kLineHeight = 9;
 constexpr int kKeyboardColumns = 15;  // letters the keyboard column holds
 constexpr int kKeyboardX = 40;
@@ -111,9 +110,9 @@ std::vector<KeyOverlayLine> KeyOverlayLines(const KeyBindingTable& table)
 
 void DrawKeyOverlay(const uint16_t* frame, uint16_t* picture, const KeyBindingTable& table)
 {
-    std::memcpy(picture, frame, sizeof(uint16_t) * kWidth * kHeight);
-    OverlayPicture target{picture, kWidth, kHeight};
-    DimOverlayRect(target, 0, 0, kWidth, kHeight, 3);  // an eighth: the text reads over any picture
+    std::memcpy(picture, frame, sizeof(uint16_t) * kPictureWidth * kPictureHeight);
+    OverlayPicture target{picture, kPictureWidth, kPictureHeight};
+    DimOverlayRect(target, 0, 0, kPictureWidth, kPictureHeight, 3);  // an eighth: the text reads over any picture
     int top = 3;
     for (const KeyOverlayLine& line : KeyOverlayLines(table)) {
         switch (line.kind) {

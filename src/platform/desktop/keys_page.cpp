@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/common/overlay_font.h"
+#include "platform/plat_display.h"
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
+constexpr int kWidth = kPictureWidth;
+constexpr int kHeight = kPictureHeight;
 constexpr int kTitleTop = 3;
 constexpr int kHeadingTop = 14;
 constexpr int kFirstRowTop = 25;

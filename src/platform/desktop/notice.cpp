@@ -1,5 +1,6 @@
 // Notices: the text and its end time under a lock (a screenshot may be
 // saved off the frame's thread), drawn at presentation.
+#include "platform/plat_display.h"
 #include "platform/desktop/notice.h"
 
 #include "platform/sdl/sdl_clock.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
 constexpr int kColumns = 28;
 constexpr int kMaxLines = 3;
 constexpr int kLineHeight = 9;
@@ -25,7 +24,7 @@ std::mutex noticeLock;
 std::string noticeText;
 uint64_t noticeEndsMs = 0;
 bool noticeShown = false;  // a notice has been put on the window and not yet taken off
-std::array<uint16_t, kWidth * kHeight> noticePixels;
+std::array<uint16_t, kPictureWidth * kPictureHeight> noticePixels;
 
 // The notice's text while it lasts; "" once its time is over.
 std::string LiveText()
@@ -66,14 +65,14 @@ void DrawNotice(uint16_t* picture, const std::string& text, bool atFoot)
         lines.resize(kMaxLines);
         lines.back() = lines.back().substr(0, kColumns - 3) + "...";
     }
-    OverlayPicture target{picture, kWidth, kHeight};
+    OverlayPicture target{picture, kPictureWidth, kPictureHeight};
     const int bandHeight = static_cast<int>(lines.size()) * kLineHeight + 5;
     // A dark band across the top (or the foot), edged on its inner side so
     // that it reads on any picture.
-    const int bandTop = atFoot ? kHeight - bandHeight : 0;
-    DimOverlayRect(target, 0, bandTop, kWidth, bandHeight, 3);
+    const int bandTop = atFoot ? kPictureHeight - bandHeight : 0;
+    DimOverlayRect(target, 0, bandTop, kPictureWidth, bandHeight, 3);
     const int edge = atFoot ? bandTop - 1 : bandHeight;
-    for (int x = 0; x < kWidth; ++x) picture[edge * kWidth + x] = 0x8410;
+    for (int x = 0; x < kPictureWidth; ++x) picture[edge * kPictureWidth + x] = 0x8410;
     int top = bandTop + 3;
     for (const std::string& line : lines) {
         DrawOverlayTextCentred(target, top, line, 0xFFFF);

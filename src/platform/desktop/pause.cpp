@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "platform/plat_display.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_program.h"
@@ -18,7 +19,7 @@
 namespace {
 
 bool paused = false;
-std::array<uint16_t, kOverlayWidth * kOverlayHeight> overlayPixels;
+std::array<uint16_t, kPicturePixels> overlayPixels;
 
 void ShowOverlay()
 {

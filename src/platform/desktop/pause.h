@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-constexpr int kOverlayWidth = 176;
-constexpr int kOverlayHeight = 220;
-
 // Draws the pause picture into overlay: the game's frame dimmed, with
 // "PAUSED" and the pause menu, or the key overlay. frame is left as it is.
 void DrawPauseOverlay(const uint16_t* frame, uint16_t* overlay);

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
 constexpr int kPanelLeft = 10;
 constexpr int kPanelTop = 24;
 constexpr int kPanelWidth = 156;
@@ -51,7 +49,7 @@ int LargestScale()
     int width = 0;
     int height = 0;
     if (!SdlUsableArea(&width, &height)) return 1;
-    const int scale = std::min(width / kWidth, height / kHeight);
+    const int scale = std::min(width / kPictureWidth, height / kPictureHeight);
     return std::max(1, std::min(scale, kMaxScale));
 }
 
@@ -63,7 +61,7 @@ int CurrentScale()
     int h = 0;
     if (!SdlWindowSize(&w, &h)) return 1;
     if (!SdlFullScreen()) {
-        return std::max(1, std::min(w / kWidth, h / kHeight));
+        return std::max(1, std::min(w / kPictureWidth, h / kPictureHeight));
     }
     return LargestScale();
 }
@@ -83,7 +81,7 @@ void SetScale(int scale)
     desktopOptions.scale = scale;
     // In full screen the window keeps its size: the scale is the next
     // start's (and the window's, once out of full screen, at that start).
-    if (!SdlFullScreen()) SdlSetWindowSize(kWidth * scale, kHeight * scale);
+    if (!SdlFullScreen()) SdlSetWindowSize(kPictureWidth * scale, kPictureHeight * scale);
     SdlKeepScale(scale);
 }
 
@@ -326,11 +324,11 @@ int PauseMenuItemAt(int x, int y)
 void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuState& state,
                    const PauseMenuValues& values)
 {
-    std::memcpy(picture, frame, sizeof(uint16_t) * kWidth * kHeight);
-    OverlayPicture target{picture, kWidth, kHeight};
+    std::memcpy(picture, frame, sizeof(uint16_t) * kPictureWidth * kPictureHeight);
+    OverlayPicture target{picture, kPictureWidth, kPictureHeight};
     // Half the brightness everywhere, a sixteenth behind the menu: the
     // menu's text reads even over the game's brightest buttons.
-    DimOverlayRect(target, 0, 0, kWidth, kHeight, 1);
+    DimOverlayRect(target, 0, 0, kPictureWidth, kPictureHeight, 1);
     DimOverlayRect(target, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight, 3);
     DrawOverlayTextCentred(target, kPanelTop + 8, "PAUSED", kYellow, 2);
     for (int item = 0; item < kMenuItemCount; ++item) {
@@ -338,7 +336,7 @@ void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuStat
         const bool selected = item == state.selected;
         if (selected) {
             for (int y = top - 3; y < top - 3 + kItemPitch - 1; ++y)
-                for (int x = kPanelLeft + 2; x < kPanelLeft + kPanelWidth - 2; ++x) picture[y * kWidth + x] = kBar;
+                for (int x = kPanelLeft + 2; x < kPanelLeft + kPanelWidth - 2; ++x) picture[y * kPictureWidth + x] = kBar;
             DrawOverlayText(target, kPanelLeft + 4, top, ">", kYellow);
         }
         std::string text = PauseMenuItemText(item, values);

@@ -1,5 +1,9 @@
 // Facts about the running program on the desktop.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/common/instance_link.h"
 #include "platform/platform.h"
@@ -23,6 +27,40 @@ std::string PlatGetExecutablePath()
     // --data, the executable stands in that folder.
     if (!dataFolder.empty()) return dataFolder + "/pelkodog";
     return ReadWholeLink("/proc/self/exe");
+}
+
+int StartChildProgram(const std::vector<std::string>& words, int* out)
+{
+    std::vector<std::string> copies = words;
+    std::vector<char*> argv;
+    for (std::string& word : copies) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (out != nullptr && pipe(pipeEnds) != 0) return -1;
+    std::fflush(stdout);  // what we wrote so far comes before the child's lines
+    const pid_t child = fork();
+    if (child < 0) {
+        if (out != nullptr) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        return -1;
+    }
+    if (child == 0) {
+        if (out != nullptr) {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        execv(argv[0], argv.data());
+        _exit(2);
+    }
+    if (out != nullptr) {
+        close(pipeEnds[1]);
+        fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC);
+        *out = pipeEnds[0];
+    }
+    return child;
 }
 
 bool PlatIsInstalledCopy()

@@ -17,9 +17,9 @@
 
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
-#include "platform/common/instance_link.h"
 #include "platform/common/run_record.h"
 #include "platform/platform.h"
+#include "platform/desktop/process.h"
 
 namespace {
 
@@ -146,19 +146,12 @@ void SdlKeepRun(const std::string& tablePath, const std::string& text, const Run
 
 namespace {
 
-std::string OwnFolder()
-{
-    const std::string self = ReadWholeLink("/proc/self/exe");
-    const size_t slash = self.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-}
-
 // Runs the verifier on path; its verdict line goes to verdict (when
 // captured) or straight to stdout. Returns its exit code, 2 when it could
 // not run.
 int RunVerifier(const std::string& path, const std::string& dataFolder, std::string* verdict)
 {
-    const std::string verifier = OwnFolder() + "/pelkodog-headless";
+    const std::string verifier = ProgramFolder() + "/pelkodog-headless";
     if (access(verifier.c_str(), X_OK) != 0) {
         const std::string problem = "cannot verify: no verifier " + verifier + " beside the game";
         if (verdict != nullptr) *verdict = problem;
@@ -168,30 +161,15 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
     std::vector<std::string> words = {verifier};
     if (!dataFolder.empty()) words.insert(words.end(), {"--data", dataFolder});
     words.insert(words.end(), {"--verify", path});
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    int out[2] = {-1, -1};
-    if (verdict != nullptr && pipe(out) != 0) return 2;
-    std::fflush(stdout);
-    const pid_t child = fork();
+    int out = -1;
+    const pid_t child = StartChildProgram(words, verdict != nullptr ? &out : nullptr);
     if (child < 0) return 2;
-    if (child == 0) {
-        if (verdict != nullptr) {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-        }
-        execv(verifier.c_str(), argv.data());
-        _exit(2);
-    }
     if (verdict != nullptr) {
-        close(out[1]);
         char buffer[4096];
         ssize_t got;
-        while ((got = read(out[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        while ((got = read(out, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
             if (got > 0 && verdict->size() < 64 * 1024) verdict->append(buffer, static_cast<size_t>(got));
-        close(out[0]);
+        close(out);
         while (!verdict->empty() && verdict->back() == '\n') verdict->pop_back();
         // The line is "PATH: verdict".
         if (verdict->compare(0, path.size() + 2, path + ": ") == 0) verdict->erase(0, path.size() + 2);
@@ -246,7 +224,7 @@ std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder, std::vector<std:
     std::vector<std::string> folders;
     const std::string user = PlatUserDataFolder();
     if (!user.empty()) folders.push_back(user + "/runs");
-    const std::string game = dataFolder.empty() ? OwnFolder() : dataFolder;
+    const std::string game = dataFolder.empty() ? ProgramFolder() : dataFolder;
     folders.push_back(game + "/Graph/runs");
     std::vector<KeptRun> runs;
     for (const std::string& folder : folders) {

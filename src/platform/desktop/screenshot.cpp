@@ -7,6 +7,7 @@
 // the first free name without replacing anything there (a link or a file
 // planted at a name, or swapped in while the file is written, is passed
 // over); a shot that fails leaves nothing behind and says why.
+#include "platform/plat_display.h"
 #include "platform/desktop/screenshot.h"
 
 #include <fcntl.h>
@@ -37,9 +38,7 @@
 
 namespace {
 
-constexpr int kShotFrameWidth = 176;
-constexpr int kShotFrameHeight = 220;
-constexpr int kShotFramePixels = kShotFrameWidth * kShotFrameHeight;
+constexpr int kShotFramePixels = kPictureWidth * kPictureHeight;
 constexpr int kLastShotNumber = 999;  // pelkodog-STAMP-999.png
 // A real user-dirs.dirs is a few hundred bytes.
 constexpr int64_t kUserDirsLimit = 64 * 1024;
@@ -83,7 +82,7 @@ int ShotScale()
     int width = 0;
     int height = 0;
     SdlWindowSize(&width, &height);
-    const int scale = std::min(width / kShotFrameWidth, height / kShotFrameHeight);
+    const int scale = std::min(width / kPictureWidth, height / kPictureHeight);
     return scale < 2 ? 2 : scale;
 }
 
@@ -188,7 +187,7 @@ void RunShotWorker()
         }
         const std::vector<uint32_t> argb = ScaleFrameToArgb(job.frame.data(), job.scale);
         const std::vector<uint8_t> png =
-            EncodePng(kShotFrameWidth * job.scale, kShotFrameHeight * job.scale, argb.data());
+            EncodePng(kPictureWidth * job.scale, kPictureHeight * job.scale, argb.data());
         Say(png.empty() ? "screenshot not saved: the PNG encoder failed (out of memory?)"
                         : StoreScreenshot(job.folder, job.when, png));
     }
@@ -273,11 +272,11 @@ std::string ScreenshotName(const std::tm& when, int number)
 
 std::vector<uint32_t> ScaleFrameToArgb(const uint16_t* frame, int scale)
 {
-    const int width = kShotFrameWidth * scale;
-    std::vector<uint32_t> argb(static_cast<size_t>(width) * kShotFrameHeight * scale);
-    for (int y = 0; y < kShotFrameHeight * scale; ++y) {
+    const int width = kPictureWidth * scale;
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * kPictureHeight * scale);
+    for (int y = 0; y < kPictureHeight * scale; ++y) {
         for (int x = 0; x < width; ++x) {
-            const uint32_t p = frame[(y / scale) * kShotFrameWidth + x / scale];
+            const uint32_t p = frame[(y / scale) * kPictureWidth + x / scale];
             const uint32_t r = (p >> 11) & 0x1F;
             const uint32_t g = (p >> 5) & 0x3F;
             const uint32_t b = p & 0x1F;

@@ -19,20 +19,18 @@
 #include <vector>
 
 #include "platform/common/folders.h"
-#include "platform/common/instance_link.h"
 #include "platform/common/overlay_font.h"
 #include "platform/common/recording.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/desktop/notice.h"
+#include "platform/desktop/process.h"
 #include "platform/desktop/record.h"
 
 namespace {
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 220;
-constexpr size_t kFrameBytes = 2 * kWidth * kHeight;
+constexpr size_t kFrameBytes = 2 * kPictureWidth * kPictureHeight;
 constexpr size_t kHeadBytes = 8;
 constexpr long kSeekFrames = 161;     // 5 seconds of frames 31 ms apart
 constexpr long kMinuteFrames = 1935;  // a minute of them
@@ -51,8 +49,8 @@ struct Viewer {
     pid_t child = -1;
     int stream = -1;
     long shown = -1;  // the frame on the screen
-    std::array<uint16_t, kWidth * kHeight> pixels{};
-    std::array<uint16_t, kWidth * kHeight> overlay{};
+    std::array<uint16_t, kPictureWidth * kPictureHeight> pixels{};
+    std::array<uint16_t, kPictureWidth * kPictureHeight> overlay{};
     int speed = kNormalSpeed;
     bool paused = false;
     bool quit = false;    // the player ended it
@@ -88,13 +86,6 @@ void SleepMs(double ms)
     nanosleep(&wait, nullptr);
 }
 
-std::string OwnFolder()
-{
-    const std::string self = ReadWholeLink("/proc/self/exe");
-    const size_t slash = self.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-}
-
 void StopChild()
 {
     if (viewer.stream >= 0) close(viewer.stream);
@@ -111,31 +102,14 @@ void StopChild()
 bool StartChild(long from)
 {
     StopChild();
-    int out[2];
-    if (pipe(out) != 0) return false;
     std::vector<std::string> words = {viewer.runner};
     if (!viewer.dataFolder.empty()) words.insert(words.end(), {"--data", viewer.dataFolder});
     words.insert(words.end(), {"--keys", viewer.path, "--stream-from", std::to_string(from)});
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(out[0]);
-        close(out[1]);
-        return false;
-    }
-    if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        execv(viewer.runner.c_str(), argv.data());
-        _exit(2);
-    }
-    close(out[1]);
-    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    int out = -1;
+    const pid_t child = StartChildProgram(words, &out);
+    if (child < 0) return false;
     viewer.child = child;
-    viewer.stream = out[0];
+    viewer.stream = out;
     return true;
 }
 
@@ -454,9 +428,9 @@ void DrawViewerOverlay(const uint16_t* frame, uint16_t* overlay, long shown, lon
     constexpr uint16_t kYellow = 0xFFE0;
     constexpr uint16_t kWhite = 0xFFFF;
     std::memcpy(overlay, frame, kFrameBytes);
-    OverlayPicture picture{overlay, kWidth, kHeight};
-    DimOverlayRect(picture, 0, 0, kWidth, kHeight, 1);
-    DimOverlayRect(picture, 0, 72, kWidth, 96, 2);
+    OverlayPicture picture{overlay, kPictureWidth, kPictureHeight};
+    DimOverlayRect(picture, 0, 0, kPictureWidth, kPictureHeight, 1);
+    DimOverlayRect(picture, 0, 72, kPictureWidth, 96, 2);
     DrawOverlayTextCentred(picture, 78, "REPLAY PAUSED", kYellow, 2);
     DrawOverlayTextCentred(picture, 98,
                            "frame " + std::to_string(shown < 0 ? 0 : shown) + " of " + std::to_string(total) + ", " +
@@ -477,26 +451,26 @@ void DrawViewerEndOverlay(const uint16_t* frame, uint16_t* overlay, long shown, 
     constexpr uint16_t kYellow = 0xFFE0;
     constexpr uint16_t kWhite = 0xFFFF;
     std::memcpy(overlay, frame, kFrameBytes);
-    OverlayPicture picture{overlay, kWidth, kHeight};
-    DimOverlayRect(picture, 0, kHeight - 22, kWidth, 22, 2);
+    OverlayPicture picture{overlay, kPictureWidth, kPictureHeight};
+    DimOverlayRect(picture, 0, kPictureHeight - 22, kPictureWidth, 22, 2);
     const std::string heading = differed ? "STOPPED: the game differs"
                                          : "END OF RUN, " + std::to_string(shown < 0 ? 0 : shown + 1) + " of " +
                                                std::to_string(total);
-    DrawOverlayTextCentred(picture, kHeight - 21, heading, kYellow);
-    DrawOverlayTextCentred(picture, kHeight - 11, "A: close   Left, Home: back", kWhite);
+    DrawOverlayTextCentred(picture, kPictureHeight - 21, heading, kYellow);
+    DrawOverlayTextCentred(picture, kPictureHeight - 11, "A: close   Left, Home: back", kWhite);
 }
 
 int SdlRunViewer(const std::string& path, const std::string& dataFolder)
 {
     viewer.path = path;
     viewer.dataFolder = dataFolder;
-    viewer.runner = OwnFolder() + "/pelkodog-headless";
+    viewer.runner = ProgramFolder() + "/pelkodog-headless";
     if (!ReadRecording(path)) return 2;
     if (access(viewer.runner.c_str(), X_OK) != 0) {
         PlatReport(path + ": cannot watch it: no " + viewer.runner + " beside the game to replay it");
         return 2;
     }
-    const std::string folder = dataFolder.empty() ? OwnFolder() : dataFolder;
+    const std::string folder = dataFolder.empty() ? ProgramFolder() : dataFolder;
     viewer.clips = {ReadClip(folder, "Bark.wav"), ReadClip(folder, "Click.wav"), ReadClip(folder, "Dogdie.wav")};
     SdlStartViewing();
     SdlSetKeyHandlers(OnRawKey, OnHandsetKey);
@@ -509,7 +483,7 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     windowClass.className = "PelkoReplay";
     if ((PlatRegisterClass(&windowClass) & 0xFFFF) == 0) return 2;
     const PlatWindow window =
-        PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0, kWidth, kHeight);
+        PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0, kPictureWidth, kPictureHeight);
     if (window == 0) return 2;
     PlatShowWindow(window, 5);
     PlatUpdateWindow(window);

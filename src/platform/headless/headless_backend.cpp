@@ -316,7 +316,7 @@ PlatKeyList PlatGetDefaultKeys(int option)
 
 PlatDisplayProperties PlatGetDisplayProperties()
 {
-    return PlatDisplayProperties{176, 220, state.xPitch, state.yPitch, 16, 0};
+    return PlatDisplayProperties{kPictureWidth, kPictureHeight, state.xPitch, state.yPitch, 16, 0};
 }
 
 void* PlatBeginDraw()

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kFrameWidth = 176;
-constexpr int kFrameHeight = 220;
 
 // Full screen made by hand (no window manager): where the window was.
 bool coveringDesktop = false;
@@ -119,7 +117,7 @@ int SdlWindowScale(int wanted)
 {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted > 0 ? wanted : 1;
-    const int fits = std::max(1, std::min(usable.w / kFrameWidth, usable.h / kFrameHeight));
+    const int fits = std::max(1, std::min(usable.w / kPictureWidth, usable.h / kPictureHeight));
     if (wanted <= 0) return fits;
     if (wanted <= fits) return wanted;
     // A window larger than the desktop opens partly off it, its controls

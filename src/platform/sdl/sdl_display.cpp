@@ -47,9 +47,7 @@
 
 namespace {
 
-constexpr int kDisplayWidth = 176;
-constexpr int kDisplayHeight = 220;
-constexpr int kDisplayRowBytes = kDisplayWidth * 2;
+constexpr int kDisplayRowBytes = kPictureWidth * 2;
 
 struct RendererDeleter {
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
@@ -64,7 +62,7 @@ struct FileCloser {
 std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
 std::unique_ptr<SDL_Texture, TextureDeleter> texture;
 bool surfaceOpen = false;  // the window's own image is the way to the screen
-std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
+std::array<uint16_t, kPictureWidth * kPictureHeight> displayPixels;
 std::unique_ptr<std::FILE, FileCloser> frameLog;
 
 // The window's image as last drawn: a new one (or another format) needs its
@@ -152,7 +150,7 @@ int WatchWindowEvents(void*, SDL_Event* event)
 void BuildColourParts(const SDL_PixelFormat* format);
 
 // The frame widened to the texture's format, one frame's worth.
-std::array<uint32_t, kDisplayWidth * kDisplayHeight> texturePixels;
+std::array<uint32_t, kPictureWidth * kPictureHeight> texturePixels;
 
 bool OpenRenderer(SDL_Window* window, bool softwareGlWillDo)
 {
@@ -162,13 +160,13 @@ bool OpenRenderer(SDL_Window* window, bool softwareGlWillDo)
         renderer.reset();
         return false;
     }
-    SDL_RenderSetLogicalSize(renderer.get(), kDisplayWidth, kDisplayHeight);
+    SDL_RenderSetLogicalSize(renderer.get(), kPictureWidth, kPictureHeight);
     SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
     // Every renderer of SDL takes ARGB8888.
     SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
     texture.reset(format == nullptr ? nullptr
                                     : SDL_CreateTexture(renderer.get(), format->format, SDL_TEXTUREACCESS_STREAMING,
-                                                        kDisplayWidth, kDisplayHeight));
+                                                        kPictureWidth, kPictureHeight));
     if (!texture) {
         SDL_FreeFormat(format);
         renderer.reset();
@@ -229,7 +227,7 @@ void BuildColourParts(const SDL_PixelFormat* format)
 
 // What the window's image shows now, as the RGB565 picture it was drawn
 // from, so that only what changed is drawn again.
-std::array<uint16_t, kDisplayWidth * kDisplayHeight> shownPixels;
+std::array<uint16_t, kPictureWidth * kPictureHeight> shownPixels;
 
 // Converts and widens pixels first to last - 1 of a picture row into the
 // first of its scale image rows, which the others then copy.
@@ -264,21 +262,21 @@ void ScaleAnySpan(const uint16_t* from, int first, int last, uint8_t* rowStart, 
 SDL_Rect ScaleInto32(const uint16_t* picture, SDL_Surface* surface, const SDL_Rect& place, int scale, bool whole)
 {
     constexpr int kGroup = 8;
-    static_assert(kDisplayWidth % kGroup == 0, "whole groups");
+    static_assert(kPictureWidth % kGroup == 0, "whole groups");
     uint8_t* const pixels = static_cast<uint8_t*>(surface->pixels);
-    int top = kDisplayHeight;
+    int top = kPictureHeight;
     int bottom = -1;
-    int left = kDisplayWidth;
+    int left = kPictureWidth;
     int right = 0;
-    for (int y = 0; y < kDisplayHeight; ++y) {
-        const uint16_t* from = picture + y * kDisplayWidth;
-        uint16_t* shown = shownPixels.data() + y * kDisplayWidth;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        const uint16_t* from = picture + y * kPictureWidth;
+        uint16_t* shown = shownPixels.data() + y * kPictureWidth;
         if (!whole && std::memcmp(from, shown, kDisplayRowBytes) == 0) continue;
         uint8_t* rowStart = pixels + static_cast<size_t>(place.y + y * scale) * surface->pitch + place.x * 4;
-        for (int first = 0; first < kDisplayWidth; first += kGroup) {
+        for (int first = 0; first < kPictureWidth; first += kGroup) {
             if (!whole && std::memcmp(from + first, shown + first, kGroup * 2) == 0) continue;
             int last = first + kGroup;
-            while (last < kDisplayWidth && (whole || std::memcmp(from + last, shown + last, kGroup * 2) != 0))
+            while (last < kPictureWidth && (whole || std::memcmp(from + last, shown + last, kGroup * 2) != 0))
                 last += kGroup;
             ScaleAnySpan(from, first, last, rowStart, surface->pitch, scale);
             left = std::min(left, first);
@@ -297,8 +295,8 @@ SDL_Rect ScaleInto32(const uint16_t* picture, SDL_Surface* surface, const SDL_Re
 // 32-bit): SDL's own stretch from an RGB565 surface over the picture.
 void ScaleWithSdl(const uint16_t* picture, SDL_Surface* surface, SDL_Rect place)
 {
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(picture), kDisplayWidth,
-                                                             kDisplayHeight, 16, kDisplayRowBytes,
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(picture), kPictureWidth,
+                                                             kPictureHeight, 16, kDisplayRowBytes,
                                                              SDL_PIXELFORMAT_RGB565);
     if (source == nullptr) return;
     SDL_BlitScaled(source, nullptr, surface, &place);
@@ -322,9 +320,9 @@ bool ShowOnSurface(const uint16_t* picture)
         if (surface->format->BytesPerPixel == 4) BuildColourParts(surface->format);
         sendWholeImage = true;
     }
-    const int scale = std::max(1, std::min(surface->w / kDisplayWidth, surface->h / kDisplayHeight));
-    SDL_Rect place{(surface->w - kDisplayWidth * scale) / 2, (surface->h - kDisplayHeight * scale) / 2,
-                   kDisplayWidth * scale, kDisplayHeight * scale};
+    const int scale = std::max(1, std::min(surface->w / kPictureWidth, surface->h / kPictureHeight));
+    SDL_Rect place{(surface->w - kPictureWidth * scale) / 2, (surface->h - kPictureHeight * scale) / 2,
+                   kPictureWidth * scale, kPictureHeight * scale};
     const bool fits = place.x >= 0 && place.y >= 0;
     if (newImage || !fits) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect changed = place;
@@ -383,7 +381,7 @@ bool ShowWithRenderer(const uint16_t* picture)
 {
     NoteFractionalScale();
     for (size_t i = 0; i < texturePixels.size(); ++i) texturePixels[i] = Colour32(picture[i]);
-    if (SDL_UpdateTexture(texture.get(), nullptr, texturePixels.data(), kDisplayWidth * 4) != 0) return false;
+    if (SDL_UpdateTexture(texture.get(), nullptr, texturePixels.data(), kPictureWidth * 4) != 0) return false;
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer.get());  // the GPU's buffers hold nothing once presented
     SDL_RenderCopy(renderer.get(), texture.get(), nullptr, nullptr);
@@ -458,7 +456,7 @@ int PlatCloseDisplay()
 
 PlatDisplayProperties PlatGetDisplayProperties()
 {
-    return PlatDisplayProperties{kDisplayWidth, kDisplayHeight, 2, kDisplayRowBytes, 16, 0};
+    return PlatDisplayProperties{kPictureWidth, kPictureHeight, 2, kDisplayRowBytes, 16, 0};
 }
 
 void* PlatBeginDraw()
@@ -522,12 +520,12 @@ bool SdlWindowPointToPicture(int x, int y, int* pictureX, int* pictureY)
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        const int scale = std::max(1, std::min(width / kDisplayWidth, height / kDisplayHeight));
-        const int left = (width - kDisplayWidth * scale) / 2;
-        const int top = (height - kDisplayHeight * scale) / 2;
+        const int scale = std::max(1, std::min(width / kPictureWidth, height / kPictureHeight));
+        const int left = (width - kPictureWidth * scale) / 2;
+        const int top = (height - kPictureHeight * scale) / 2;
         if (x < left || y < top) return false;
         *pictureX = (x - left) / scale;
         *pictureY = (y - top) / scale;
     }
-    return *pictureX >= 0 && *pictureY >= 0 && *pictureX < kDisplayWidth && *pictureY < kDisplayHeight;
+    return *pictureX >= 0 && *pictureY >= 0 && *pictureX < kPictureWidth && *pictureY < kPictureHeight;
 }

@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int kFrameWidth = 176;
-constexpr int kFrameHeight = 220;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -322,8 +320,8 @@ bool BackendMakeWindow(const PlatWindowClass& windowClass, const char* title, ui
     const int scale = SdlWindowScale(SdlTakenChoices().scale);
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & kStyleVisible) == 0) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                                          kFrameHeight * scale, flags);
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth * scale,
+                                          kPictureHeight * scale, flags);
     if (window == nullptr) return false;
     if (windowClass.iconResource == 101) SetIcon(window);
 
@@ -337,7 +335,7 @@ void BackendWindowMade()
 {
     // Only now: making the renderer (during the create message) may make
     // the window anew, and SDL loses a minimum size set before.
-    SDL_SetWindowMinimumSize(sdlWindow.get(), kFrameWidth, kFrameHeight);
+    SDL_SetWindowMinimumSize(sdlWindow.get(), kPictureWidth, kPictureHeight);
     SdlUpdateTitle();
     if (SdlTakenChoices().fullScreen) SdlSetFullScreen(true);
     SdlTellProgram(kProgramWindowMade);

@@ -13,11 +13,9 @@
 
 namespace {
 
-constexpr int kDisplayWidth = 176;
-constexpr int kDisplayHeight = 220;
-constexpr int kDisplayRowBytes = kDisplayWidth * 2;
+constexpr int kDisplayRowBytes = kPictureWidth * 2;
 
-std::array<uint16_t, kDisplayWidth * kDisplayHeight> displayPixels;
+std::array<uint16_t, kPictureWidth * kPictureHeight> displayPixels;
 bool displayOpen = false;
 int presentations = 0;
 
@@ -56,7 +54,7 @@ int PlatCloseDisplay()
 
 PlatDisplayProperties PlatGetDisplayProperties()
 {
-    return PlatDisplayProperties{kDisplayWidth, kDisplayHeight, 2, kDisplayRowBytes, 16, 0};
+    return PlatDisplayProperties{kPictureWidth, kPictureHeight, 2, kDisplayRowBytes, 16, 0};
 }
 
 void* PlatBeginDraw()
@@ -74,7 +72,7 @@ int PlatEndDraw()
     const int frame = static_cast<int>(FrameOfPresentation(presentation));
     if (presentation >= kFirstFramePresentation) WebWatchFrameDue(frame);
     // A fast replay draws only the frames the browser will show.
-    if (WebTurnDue() || PlatQuitPending()) web_present(displayPixels.data(), kDisplayWidth, kDisplayHeight);
+    if (WebTurnDue() || PlatQuitPending()) web_present(displayPixels.data(), kPictureWidth, kPictureHeight);
     if (presentation >= kFirstFramePresentation) web_frame_shown(frame, PlatGetTickCount());
     if (WebReplaying()) WebReplayPresented(presentation, displayPixels.data());
     return 1;

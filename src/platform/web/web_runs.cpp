@@ -11,6 +11,7 @@
 
 #include "platform/common/recording.h"
 #include "platform/common/run_file.h"
+#include "platform/common/run_follow.h"
 #include "platform/common/run_record.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
@@ -34,8 +35,7 @@ long presentations = 0;
 // Judging a run.
 Recording run;
 RunClaim claim;
-RecordingCheck check;
-RunOutcome outcome;
+RunFollow follow;
 bool judged = false;
 
 void Judge()
@@ -43,7 +43,7 @@ void Judge()
     if (judged) return;
     judged = true;
     std::string verdict;
-    const int code = JudgeRun(claim, outcome, verdict);
+    const int code = JudgeRun(claim, follow.outcome, verdict);
     web_run_verdict(code, verdict.c_str());
     // The game has shown what the run holds: it stops on its last picture.
     WebRequestStop();
@@ -81,9 +81,7 @@ int WebRunsOpen(const std::string& path, std::string& problem)
         if (!HasShortFrames(text)) text = CompactRecordingText(text);
         web_run_opened(text.c_str(), static_cast<int>(text.size()), static_cast<int>(claim.frames));
     }
-    check = RecordingCheck();
-    check.recording = &run;
-    outcome = RunOutcome();
+    StartRunFollow(follow, run);
     judged = false;
     presentations = 0;
     mode = kRunsJudging;
@@ -127,21 +125,13 @@ void WebRunsPresented(const uint16_t* frame)
     if (mode != kRunsJudging || judged) return;
     const long shown = FrameOfPresentation(presentation);
     if (shown < 0) return;
-    outcome.framesRun = shown + 1;
-    RunClaim saved;
-    long before = 0;
-    if (TakeTableEntrySaved(saved, before)) {
-        outcome.saved = true;
-        outcome.savedFrame = shown;
-        outcome.played = saved;
-    }
-    if (RecordedHashDue(check, shown) &&
-        !CheckRecordedFrame(check, shown, HashFrameFor(run.format, frame), outcome.difference)) {
-        outcome.differs = true;
+    const bool hashDue = FollowFrameRun(follow, shown);
+    FollowTableSave(follow, shown);
+    if (hashDue && !FollowFrameHash(follow, shown, HashFrameFor(run.format, frame))) {
         Judge();
         return;
     }
-    if (outcome.framesRun >= claim.frames) Judge();
+    if (follow.outcome.framesRun >= claim.frames) Judge();
 }
 
 void WebRunsGameReturned()
