@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,25 @@ TEST(DesktopKeysPage, TheStepsOfThePage)
         EXPECT_GE(rows, 8) << row;
     }
     EXPECT_EQ(KeysPageRowAt(-1, 30), -1);
+}
+
+// A handset key that pelkodog.conf binds is the file's: the page leaves it.
+TEST(DesktopKeysPage, TheSettingsFilesKeysAreFixed)
+{
+    const std::string path = ::testing::TempDir() + "/pelkodog-keys-page.conf";
+    std::ofstream(path) << "[keys]\nleft = J\n";
+    DesktopOptions options;
+    std::vector<std::string> warnings;
+    LoadSettings(path, &options, &warnings);
+    std::remove(path.c_str());
+    ASSERT_TRUE(warnings.empty()) << warnings.front();
+    for (int action = 0; action < kBindActionCount; ++action)
+        EXPECT_EQ(options.fixedKeys.keys[action], action == kHandsetLeft) << action;
+    std::string message;
+    EXPECT_EQ(BindKeyTo(&options.keys, options.fixedKeys, kHandsetLeft, SDLK_a, true, &message), kBindRefused);
+    EXPECT_EQ(message, "Left's keys are set in pelkodog.conf: change them there.");
+    EXPECT_EQ(BindKeyTo(&options.keys, options.fixedKeys, kHandsetRight, SDLK_j, true, &message), kBindRefused);
+    EXPECT_NE(message.find("J is Left's in pelkodog.conf"), std::string::npos) << message;
 }
 
 TEST(DesktopKeysPage, TheKeptBindingsComeBackAsTheyWere)
