@@ -93,14 +93,10 @@ TEST(DesktopHelpDocs, EveryKeyOfTheDesktopAndTheCKeyInEachHelp)
         const char* name;  // as the help writes it
         DesktopCommand command;
     } keys[] = {
-        {SDLK_p, 0, "P", kCommandPause},
-        {SDLK_PAUSE, 0, "Pause", kCommandPause},
-        {SDLK_F1, 0, "F1", kCommandKeys},
-        {SDLK_m, 0, "M", kCommandMute},
-        {SDLK_F11, 0, "F11", kCommandFullScreen},
-        {SDLK_RETURN, KMOD_LALT, "Alt+Enter", kCommandFullScreen},
-        {SDLK_F12, 0, "F12", kCommandScreenshot},
-        {SDLK_c, 0, "C", kCommandNone},
+        {SDLK_p, 0, "P", kCommandPause},          {SDLK_PAUSE, 0, "Pause", kCommandPause},
+        {SDLK_F1, 0, "F1", kCommandKeys},         {SDLK_m, 0, "M", kCommandMute},
+        {SDLK_F11, 0, "F11", kCommandFullScreen}, {SDLK_RETURN, KMOD_LALT, "Alt+Enter", kCommandFullScreen},
+        {SDLK_F12, 0, "F12", kCommandScreenshot}, {SDLK_c, 0, "C", kCommandNone},
     };
     const std::string usage = UsageKeys();
     const std::string manual = Plain(Part(ReadSource("packaging/pelkodog.6"), "\n.SH KEYS\n", ".SH"));
@@ -111,7 +107,8 @@ TEST(DesktopHelpDocs, EveryKeyOfTheDesktopAndTheCKeyInEachHelp)
     ASSERT_FALSE(usage.empty() || manual.empty() || readme.empty());
     for (const auto& key : keys) {
         bool altEnter = false;
-        const KeyMapOutcome outcome = MapKeyEvent(DefaultKeyBindings(), {true, false, key.key, key.modifiers}, &altEnter);
+        const KeyMapOutcome outcome =
+            MapKeyEvent(DefaultKeyBindings(), {true, false, key.key, key.modifiers}, &altEnter);
         EXPECT_EQ(outcome.command, key.command) << key.name;
         if (key.command == kCommandNone) {
             EXPECT_EQ(outcome.codeCount, 1) << key.name << " is a handset key";
@@ -144,7 +141,8 @@ TEST(DesktopHelpDocs, EachHelpSaysTheDogWaitsAtTheEndOfItsRow)
     };
     for (const auto& help : helps)
         EXPECT_TRUE(std::regex_search(help.text, std::regex(R"(waits[^.]*\s+row|row[^.(]*\s+waits)")))
-            << help.where << " does not say that the dog waits at the end of its row:\n" << help.text;
+            << help.where << " does not say that the dog waits at the end of its row:\n"
+            << help.text;
 }
 
 }  // namespace

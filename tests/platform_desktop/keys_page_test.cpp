@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,8 +52,7 @@ TEST(DesktopKeysPage, WhatAPressForARowDoes)
         {"C's only key may go: C does nothing", kHandsetB, SDLK_c, -1, true, -1, kBindDone, "no longer C's"},
         {"a row the settings file fixes", kHandsetLeft, SDLK_a, -1, true, kHandsetLeft, kBindRefused,
          "set in pelkodog.conf"},
-        {"a key of a row the file fixes", kHandsetLeft, SDLK_z, -1, true, kHandsetB, kBindRefused,
-         "in pelkodog.conf"},
+        {"a key of a row the file fixes", kHandsetLeft, SDLK_z, -1, true, kHandsetB, kBindRefused, "in pelkodog.conf"},
         {"a free pad button for A", kHandsetA, SDLK_UNKNOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false, -1, kBindDone,
          "A: Pad LB"},
         {"C's button is named first", kHandsetA, SDLK_UNKNOWN, SDL_CONTROLLER_BUTTON_X, false, -1, kBindAsk,
@@ -70,9 +69,9 @@ TEST(DesktopKeysPage, WhatAPressForARowDoes)
         if (c.fixed >= 0) fixed.keys[c.fixed] = true;
         const KeyBindingTable before = table;
         std::string message;
-        const BindResult result =
-            c.key != SDLK_UNKNOWN ? BindKeyTo(&table, fixed, c.action, c.key, c.confirmed, &message)
-                                  : BindButtonTo(&table, fixed, c.action, c.button, c.confirmed, &message);
+        const BindResult result = c.key != SDLK_UNKNOWN
+                                      ? BindKeyTo(&table, fixed, c.action, c.key, c.confirmed, &message)
+                                      : BindButtonTo(&table, fixed, c.action, c.button, c.confirmed, &message);
         EXPECT_EQ(result, c.want) << c.what << ": " << message;
         EXPECT_NE(message.find(c.said), std::string::npos) << c.what << ": " << message;
         const bool changed = std::memcmp(&table, &before, sizeof table) != 0;
@@ -276,8 +275,10 @@ TEST(DesktopKeysPage, TheRunningPageTakesAKeyAndAPadButtonAndKeepsThem)
 
     menu = PauseMenuState();
     desktopOptions = savedOptions;
-    if (before != nullptr) setenv("XDG_STATE_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_STATE_HOME");
+    if (before != nullptr)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
     SdlLoadKeptChoices();
     fs::remove_all(state);
 }

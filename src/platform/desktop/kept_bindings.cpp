@@ -10,8 +10,8 @@ namespace {
 std::string KeyWord(SDL_Keycode key)
 {
     const char* name = KeyName(key);
-    if (name == nullptr || name[0] == '\0' || std::strchr(name, ',') != nullptr || name[0] == '#' ||
-        name[0] == ' ' || name[0] == '-' || name[0] == ';')
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, ',') != nullptr || name[0] == '#' || name[0] == ' ' ||
+        name[0] == '-' || name[0] == ';')
         return "#" + std::to_string(key);
     return name;
 }

@@ -22,10 +22,10 @@ constexpr int kKeysRowCount = kBindActionCount + 2;
 
 struct KeysPageState {
     int selected = 0;
-    bool waiting = false;             // for the next key or button of the selected row
+    bool waiting = false;                 // for the next key or button of the selected row
     SDL_Keycode askedKey = SDLK_UNKNOWN;  // a key taken elsewhere, named once: pressed again, it moves
-    int askedButton = -1;             // the same for a button
-    std::string message;              // what the page says under the rows ("" for the row's own line)
+    int askedButton = -1;                 // the same for a button
+    std::string message;                  // what the page says under the rows ("" for the row's own line)
 };
 
 // What an action is called on the page and in its messages ("Left",
@@ -50,8 +50,8 @@ enum BindResult {
 // Binds key as the one keyboard key of action in *table (taking it from any
 // other action), unless that is refused; confirmed: the player has been told
 // where the key comes from. *message says what happened, in the page's words.
-BindResult BindKeyTo(KeyBindingTable* table, const FixedBindings& fixed, int action, SDL_Keycode key,
-                     bool confirmed, std::string* message);
+BindResult BindKeyTo(KeyBindingTable* table, const FixedBindings& fixed, int action, SDL_Keycode key, bool confirmed,
+                     std::string* message);
 // The same for a gamepad button, as the one button of action.
 BindResult BindButtonTo(KeyBindingTable* table, const FixedBindings& fixed, int action, int button, bool confirmed,
                         std::string* message);
@@ -64,5 +64,5 @@ void RestoreDefaultBindings(KeyBindingTable* table, const FixedBindings& fixed);
 int KeysPageRowAt(int x, int y);
 
 // Draws the page over frame (176 x 220 RGB565) into picture.
-void DrawKeysPage(const uint16_t* frame, uint16_t* picture, const KeysPageState& state,
-                  const KeyBindingTable& table, const FixedBindings& fixed);
+void DrawKeysPage(const uint16_t* frame, uint16_t* picture, const KeysPageState& state, const KeyBindingTable& table,
+                  const FixedBindings& fixed);
