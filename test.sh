@@ -20,6 +20,11 @@ RunTests() {
         PELKO_DESKTOP_TOGETHER=1 ctest --output-on-failure --parallel "$desktopJobs" --label-regex desktop
 }
 
+echo "== Formatting (clang-format 14, the project's .clang-format)"
+status=0
+scripts/check-format.sh || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit 1
+
 echo "== Release build and tests"
 BuildInto build Release -DPELKO_BUILD_TESTS=ON
 (cd build && RunTests)

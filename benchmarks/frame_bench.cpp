@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr size_t kWarmUpFrames = 60;  // loading and the first frames are not measured
+constexpr size_t kWarmUpFrames = 60;          // loading and the first frames are not measured
 constexpr size_t kFirstMenuPresentation = 2;  // 0 the black frame, 1 the loading screen
 
 long long NowMicroseconds()

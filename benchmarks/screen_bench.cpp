@@ -19,13 +19,13 @@
 #include "gfx/data_dirs.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "handset/frame.h"
 #include "platform/headless/headless.h"
-#include "screens/help_screen.h"
 #include "scores/high_score_table.h"
+#include "screens/help_screen.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "screens/score_table_screen.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace {

@@ -14,9 +14,10 @@
 
 #include "gfx/assets.h"
 #include "gfx/data_dirs.h"
+#include "handset/frame.h"
+#include "platform/common/folders.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace fuzzgame {
@@ -31,14 +32,6 @@ inline void RemoveScratchFolder()
 {
     std::error_code ignored;
     if (!ScratchFolder().empty()) std::filesystem::remove_all(ScratchFolder(), ignored);
-}
-
-// The folder of the running fuzz target: the build folder, beside Graph/ and Sound/.
-inline std::string OwnFolder()
-{
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
 }
 
 // A private folder in memory-backed storage where there is one; the player's
@@ -66,8 +59,8 @@ inline const std::string& MakeScratchFolder()
 inline void LoadGame()
 {
     const std::string& scratch = MakeScratchFolder();
-    std::filesystem::copy(OwnFolder() + "/Graph", scratch + "/Graph", std::filesystem::copy_options::recursive);
-    std::filesystem::copy(OwnFolder() + "/Sound", scratch + "/Sound", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(ProgramFolder() + "/Graph", scratch + "/Graph", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(ProgramFolder() + "/Sound", scratch + "/Sound", std::filesystem::copy_options::recursive);
     HeadlessReset();
     HeadlessSetExecutablePath(scratch + "/pelkodog");
     static uint16_t frame[kFramePixels];

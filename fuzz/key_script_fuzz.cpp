@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool key = events[i].kind == ScriptKeyDown || events[i].kind == ScriptKeyUp;
             if (key && KeyNameForCode(events[i].keyCode) == nullptr) std::abort();
         }
-    } else if ((error.compare(0, 5, "line ") != 0 && error.compare(0, 44, "recorded by a version with other rules (beha") != 0) ||
+    } else if ((error.compare(0, 5, "line ") != 0 &&
+                error.compare(0, 44, "recorded by a version with other rules (beha") != 0) ||
                !events.empty()) {
         std::abort();
     }

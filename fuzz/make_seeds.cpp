@@ -197,10 +197,10 @@ void SettingsSeeds(const fs::path& out)
     const std::vector<std::string> seeds = {
         good,
         crlf,
-        "\xEF\xBB\xBF" + good,                                     // a byte-order mark
-        "[window]\n; " + std::string(197, 'a') + "scale = 2\n",     // a comment longer than inih's line
+        "\xEF\xBB\xBF" + good,                                             // a byte-order mark
+        "[window]\n; " + std::string(197, 'a') + "scale = 2\n",            // a comment longer than inih's line
         "[keys]\nup = Up, W, " + std::string(190, ' ') + "K\nleft = A\n",  // a key list longer than it
-        "[window]\nscale = 5" + std::string(189, ' ') + "\n",        // the longest line that fits
+        "[window]\nscale = 5" + std::string(189, ' ') + "\n",              // the longest line that fits
         "[window]\nscale = 9" + std::string(5000, ' ') + "\n",
         manyBad,
         std::string("[window]\nscale = 3\0 = 2\n", 23),
@@ -209,7 +209,8 @@ void SettingsSeeds(const fs::path& out)
         "",
     };
     int n = 0;
-    for (const std::string& seed : seeds) WriteSeed(out, "settings-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
+    for (const std::string& seed : seeds)
+        WriteSeed(out, "settings-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
 }
 
 void WebReplaySeeds(const fs::path& source, const fs::path& out)
@@ -218,7 +219,8 @@ void WebReplaySeeds(const fs::path& source, const fs::path& out)
     for (const char* folder : {"tests/recordings", "tests/web/replays"}) {
         std::vector<fs::path> files;
         for (const fs::directory_entry& entry : fs::directory_iterator(source / folder))
-            if (entry.path().extension() == ".rec" || entry.path().extension() == ".keys") files.push_back(entry.path());
+            if (entry.path().extension() == ".rec" || entry.path().extension() == ".keys")
+                files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             const Bytes whole = ReadAll(file);
@@ -235,7 +237,7 @@ void WebReplaySeeds(const fs::path& source, const fs::path& out)
     const std::string table = "# high-scores " + std::string(400, '0') + "\n";
     const std::vector<std::string> seeds = {
         "# start-tick 5\n" + table + "# format 2\n0 down start\n# frame 0 hash 1\n3 close\n# frames-run 4\n",
-        "# start-tick 0x10\n# format 0x2\n# frame 0x0 hash 0x1\n",          // numbers the reader refuses
+        "# start-tick 0x10\n# format 0x2\n# frame 0x0 hash 0x1\n",  // numbers the reader refuses
         "# start-tick 7\n" + table + "# frame 2 hash 9\n# frame 2 hash 8\n# frame 900 hash 3\n2 close\n",
         "# start-tick 7\n" + table + "# format 1\n1 down left\n# frames-run 40\n# frame 30 hash 4",  // torn
         "# frame 4 hash 4\n# " + std::string(400, 'a') + "\n9 down right\n9 up right\n",
@@ -243,7 +245,8 @@ void WebReplaySeeds(const fs::path& source, const fs::path& out)
         "32768 close\n",
         "32769 close\n",
     };
-    for (const std::string& seed : seeds) WriteSeed(out, "replay-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
+    for (const std::string& seed : seeds)
+        WriteSeed(out, "replay-" + std::to_string(n++), Bytes(seed.begin(), seed.end()));
 }
 
 void RunnerArgsSeeds(const fs::path& out)

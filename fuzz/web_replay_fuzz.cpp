@@ -168,17 +168,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WebReplayEnded();
     Check(hashedFrames == frames);
 
-    // Exactly the recording's key messages, at their frames, for the frames played.
+    // Exactly the recording's key messages, at their frames, for the frames
+    // played: a run that starts at a game first gets the keys it started with.
     std::vector<Message> expected;
-    for (const ScriptEvent& event : recording.events) {
+    std::vector<ScriptEvent> events;
+    if (recording.hasGameStart) events = GameStartKeyEvents(recording.gameStart);
+    events.insert(events.end(), recording.events.begin(), recording.events.end());
+    for (const ScriptEvent& event : events) {
         if (event.frame > frames) break;
         uint32_t message = kMsgClose;
         uintptr_t value = 0;
         switch (event.kind) {
-        case ScriptKeyDown: message = kMsgKeyDown; value = static_cast<uintptr_t>(event.keyCode); break;
-        case ScriptKeyUp: message = kMsgKeyUp; value = static_cast<uintptr_t>(event.keyCode); break;
+        case ScriptKeyDown:
+            message = kMsgKeyDown;
+            value = static_cast<uintptr_t>(event.keyCode);
+            break;
+        case ScriptKeyUp:
+            message = kMsgKeyUp;
+            value = static_cast<uintptr_t>(event.keyCode);
+            break;
         case ScriptClose: break;
-        case ScriptTick: message = kMsgRecordedTick; value = event.tick; break;
+        case ScriptTick:
+            message = kMsgRecordedTick;
+            value = event.tick;
+            break;
         }
         expected.push_back(Message{event.frame, message, value});
     }

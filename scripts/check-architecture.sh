@@ -9,7 +9,9 @@
 # way out; an exception that no longer happens is reported too, so the list
 # only ever shrinks. The mends: every "Mend (" comment of a file under src/
 # has a row naming its file in the table under "## Deliberate changes from the original
-# behaviour", and every file named there exists.
+# behaviour", and every file named there exists. The recipes: every file
+# and every name of the code that a recipe under "## To add ..." names is
+# there.
 #
 #   scripts/check-architecture.sh [REPO]     exit 0 when all is kept, else 1
 set -uo pipefail
@@ -147,8 +149,34 @@ while IFS= read -r named; do
     [ -e "$named" ] || Fault "docs/architecture.md names $named among the deliberate changes, which does not exist"
 done < <(grep -o '`src/[^`]*`' <<<"$changesTable" | tr -d '`' | sort -u)
 
+# The recipes under "## To add ...": every file they name exists (a
+# {h,cpp} pair both), and every routine, table, type or constant they name
+# in backquotes is a word of the code under src/ or tests/.
+recipes=$(awk '/^## /{on = ($0 == "## To add ...")} on' "$doc")
+[ -n "$recipes" ] || Fault "docs/architecture.md has no section '## To add ...'"
+codeWords=$(grep -rhoE '\b[A-Za-z_][A-Za-z0-9_]*\b' src tests | LC_ALL=C sort -u)
+while IFS= read -r named; do
+    case $named in
+    *NAME* | *'*'*) continue ;;  # a placeholder or a pattern
+    src/* | tests/* | packaging/* | tools/* | docs/* | scripts/* | README.md)
+        if [[ $named == *'{h,cpp}' ]]; then
+            for ending in h cpp; do
+                [ -e "${named%\{h,cpp\}}$ending" ] || Fault "docs/architecture.md: a recipe names ${named%\{h,cpp\}}$ending, which does not exist"
+            done
+        elif [[ $named == */* || $named == README.md ]]; then
+            [ -e "${named%/}" ] || Fault "docs/architecture.md: a recipe names $named, which does not exist"
+        fi
+        ;;
+    *)
+        # A name of the code: capitalised (RoutineName) or a k-constant.
+        [[ $named =~ ^(k[A-Z]|[A-Z][a-z])[A-Za-z0-9_]*$ ]] || continue
+        grep -qxF "$named" <<<"$codeWords" || Fault "docs/architecture.md: a recipe names $named, which the code under src/ and tests/ does not have"
+        ;;
+    esac
+done < <(grep -o '`[^`]*`' <<<"$recipes" | tr -d '`' | tr ' ' '\n' | sed -e 's/[(),]*$//' | LC_ALL=C sort -u)
+
 if [ "$faults" -gt 0 ]; then
     echo "check-architecture: $faults fault(s) against docs/architecture.md"
     exit 1
 fi
-echo "check-architecture: every include under src/ keeps to the floors, every mend is in the index"
+echo "check-architecture: every include under src/ keeps to the floors, every mend is in the index, every recipe names what is there"

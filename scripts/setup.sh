@@ -59,7 +59,7 @@ PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-de
 # test tables, binutils' strings for the manual page check, and util-linux's
 # setpriv and passwd's useradd to run the compositor and a player as an
 # unprivileged user.
-PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang
+PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang clang-format-14
     desktop-file-utils appstream man-db dpkg-dev fakeroot lintian
     sway xwayland grim wtype openbox x11-utils python3 binutils util-linux passwd)
 # What the web build and its browser test need: Debian's emscripten (its

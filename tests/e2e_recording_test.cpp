@@ -153,10 +153,10 @@ TEST_F(RecordingRunTest, ARecordingOfOtherRulesIsRefusedByNameBeforeAFrameRuns)
                   "# behaviour " + std::to_string(kGameBehaviour + 1));
     runner::Run refused = runner::RunGame(folder, other, "--frames 100");
     EXPECT_EQ(refused.exitCode, 2) << refused.output;
-    EXPECT_NE(refused.output.find("recorded by a version with other rules (behaviour " +
-                                  std::to_string(kGameBehaviour + 1) + "; this game plays behaviour " +
-                                  std::to_string(kGameBehaviour) + ")"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.output.find("recorded by a version with other rules (behaviour " + std::to_string(kGameBehaviour + 1) +
+                            "; this game plays behaviour " + std::to_string(kGameBehaviour) + ")"),
+        std::string::npos)
         << refused.output;
     EXPECT_TRUE(refused.trace.empty());
 }
@@ -188,9 +188,9 @@ TEST_F(RecordingRunTest, AFrameWithMoreKeysThanTheQueueTakesStopsTheRun)
 runner::Run RunBounded(const std::string& folder, const std::string& arguments, const std::string& asUser = "")
 {
     runner::Run run;
-    const std::string command = "HOME=" + runner::Quote(folder + "/user-home") + " XDG_DATA_HOME=" +
-                                runner::Quote(folder + "/user-data") + " timeout -s KILL 5 " + asUser +
-                                runner::Quote(PELKO_HEADLESS_PATH) + " --data " + runner::Quote(folder) + " " +
+    const std::string command = "HOME=" + runner::Quote(folder + "/user-home") +
+                                " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " timeout -s KILL 5 " +
+                                asUser + runner::Quote(PELKO_HEADLESS_PATH) + " --data " + runner::Quote(folder) + " " +
                                 arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -219,9 +219,8 @@ TEST_F(RecordingRunTest, AKeyScriptThatIsNoRegularFileIsRefusedAtOnce)
     if (geteuid() == 0) {
         // As root the mode does not bind; the runner runs as nobody instead.
         chmod(folder.c_str(), 0755);
-        const runner::Run run =
-            RunBounded(folder, "--keys " + runner::Quote(hostileFolder + "/unreadable"),
-                       "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+        const runner::Run run = RunBounded(folder, "--keys " + runner::Quote(hostileFolder + "/unreadable"),
+                                           "setpriv --reuid=65534 --regid=65534 --clear-groups ");
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find("unreadable: cannot read the key script: Permission denied"), std::string::npos)
             << run.output;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/recording.h"
+#include "platform/common/run_file.h"
 #include "runner_harness.h"
 
 namespace {
@@ -31,8 +33,8 @@ Output Runner(const std::string& folder, const std::string& arguments, int limit
 {
     const std::string command = "HOME=" + runner::Quote(folder + "/user-home") +
                                 " XDG_DATA_HOME=" + runner::Quote(folder + "/user-data") + " timeout -k 2 " +
-                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) +
-                                " --data " + runner::Quote(folder) + " " + arguments + " 2>&1";
+                                std::to_string(limitSeconds) + " " + runner::Quote(PELKO_HEADLESS_PATH) + " --data " +
+                                runner::Quote(folder) + " " + arguments + " 2>&1";
     Output out;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
@@ -82,6 +84,54 @@ std::string LongGameToTheTable()
     return keys + "8800 down start\n8804 up start\n8810 down a\n8814 up a\n";
 }
 
+// A table any finished game enters: ten entries of -1 points.
+std::string TableOfLowScores()
+{
+    std::string table;
+    for (int entry = 0; entry < 10; ++entry) table += std::string("Low\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\0\0\0\0", 20);
+    return table;
+}
+
+// The dog is sent on, right and left by turns, every 60 frames from frame
+// from to frame to: it climbs and is caught until the game ends.
+std::string SendTheDogOn(long from, long to)
+{
+    std::string keys;
+    for (long frame = from; frame < to; frame += 60)
+        keys += std::to_string(frame) + " down right\n" + std::to_string(frame + 2) + " up right\n" +
+                std::to_string(frame + 30) + " down left\n" + std::to_string(frame + 32) + " up left\n";
+    return keys;
+}
+
+// The first frame of a trace after frame after whose screen is screen; -1 if none.
+long FirstFrameOnScreen(const runner::Run& run, long after, long screen)
+{
+    for (const std::string& line : run.trace)
+        if (runner::Field(line, "frame") > after && runner::Field(line, "screen") == screen)
+            return runner::Field(line, "frame");
+    return -1;
+}
+
+// A trace line without the values a run that starts at a game does not
+// carry: the frame's number (the run counts from its game), the menu's own
+// values and the name typed for the game before (cleared before it is used).
+std::string GameValues(std::string line)
+{
+    for (const char* name :
+         {"frame", "menuItem", "chasePosition", "chaseDirection", "chaseDogFrame", "nameBuffer", "nameLength"}) {
+        const std::string key = std::string("\"") + name + "\":";
+        const size_t at = line.find(key);
+        if (at == std::string::npos) continue;
+        size_t end = at + key.size();
+        if (line[end] == '"')
+            end = line.find('"', end + 1) + 1;
+        else
+            end = line.find_first_of(",}", end);
+        line.erase(at, end - at);
+    }
+    return line;
+}
+
 class KeptRunsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,6 +153,42 @@ protected:
                                                  " --frames 9000 --keep-runs " + runner::Quote(folder + "/runs"));
         EXPECT_EQ(played.exitCode, 0) << played.text;
         return runner::ReadFile(folder + "/runs/run-1.run");
+    }
+
+    // Two games that enter a table of low scores, the first chosen after
+    // ten minutes (19,400 frames) on the menu and Right pressed before its
+    // first frame, the second with the name keyboard's cursor moved by the
+    // first and Left held as it is chosen.
+    // Each name is confirmed a few frames after its screen shows, as the
+    // game's own trace finds it. The keys, and the trace of the whole.
+    std::string TwoGamesAfterTenMinutes(const std::string& arguments, runner::Run& whole)
+    {
+        WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
+        // The trace's frame hashes in the runs' own hash (XXH3).
+        // Right goes down in the pump before the game's first frame.
+        std::string keys = "# format 2\n19400 down start\n19401 down right\n19403 up right\n19404 up start\n" +
+                           SendTheDogOn(19410, 20400);
+        runner::Run first = runner::RunGame(folder, keys, "--frames 22000 " + arguments);
+        const long firstEntry = FirstFrameOnScreen(first, 19400, 3);
+        EXPECT_GT(firstEntry, 0) << first.output;
+        const long second = firstEntry + 200;
+        keys += std::to_string(firstEntry + 10) + " down right\n" + std::to_string(firstEntry + 14) + " up right\n" +
+                std::to_string(firstEntry + 20) + " down b\n" + std::to_string(firstEntry + 24) + " up b\n" +
+                std::to_string(firstEntry + 100) + " down a\n" + std::to_string(firstEntry + 104) + " up a\n" +
+                std::to_string(second - 10) + " down left\n" + std::to_string(second) + " down start\n" +
+                std::to_string(second + 4) + " up start\n" + std::to_string(second + 20) + " up left\n" +
+                SendTheDogOn(second + 30, second + 1500);
+        WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
+        runner::Run both = runner::RunGame(folder, keys, "--frames 24000 " + arguments);
+        const long secondEntry = FirstFrameOnScreen(both, second, 3);
+        EXPECT_GT(secondEntry, 0) << both.output;
+        keys += std::to_string(secondEntry + 10) + " down a\n" + std::to_string(secondEntry + 14) + " up a\n";
+        WriteFile(folder + "/Graph/highscore.dat", TableOfLowScores());
+        whole = runner::RunGame(folder, keys,
+                                "--frames " + std::to_string(secondEntry + 20) + " --keep-runs " +
+                                    runner::Quote(folder + "/runs") + " " + arguments);
+        EXPECT_EQ(whole.exitCode, 0) << whole.output;
+        return keys;
     }
 
     Output Verify(const std::string& text)
@@ -175,21 +261,173 @@ TEST_F(KeptRunsTest, AGameThatEntersTheTableIsKeptAsARunThatVerifies)
     ASSERT_FALSE(run.empty());
     const std::vector<std::string> lines = Lines(run);
     // The date is the wall clock's when the run was kept: only its form is checked.
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8811 "
-                                                          "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
+    // The run starts at the game's first frame (frame 151 of the program).
+    EXPECT_NE(run.find("\n# format 3\n"), std::string::npos) << run.substr(0, 800);
+    EXPECT_TRUE(
+        std::regex_match(lines.back(), std::regex("# result name 1 score 1183 rank 1 webs 7 frames 8660 "
+                                                  "date [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z")))
         << lines.back();
     EXPECT_FALSE(std::filesystem::exists(folder + "/runs/run-2.run"));
     const Output verdict = Verify(run);
     EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
-    EXPECT_EQ(verdict.text, folder + "/check.run: verified: 1,183 points by 1, rank 1, 7 webs, 8,811 frames\n");
+    EXPECT_EQ(verdict.text, folder +
+                                "/check.run: verified: 1,183 points by 1, rank 1 in the table this run started "
+                                "from, 7 webs, 8,660 frames\n");
     // A run of the recorded game of a new high score, too.
     const std::string recorded = PELKO_GOLDEN_DIR "/../recordings/new-high-score.rec";
-    const Output kept = Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " +
-                                           runner::Quote(folder + "/runs"));
+    const Output kept =
+        Runner(folder, "--keys " + runner::Quote(recorded) + " --keep-runs " + runner::Quote(folder + "/runs"));
     ASSERT_EQ(kept.exitCode, 0) << kept.text;
     const Output second = Verify(runner::ReadFile(folder + "/runs/run-1.run"));
     EXPECT_EQ(second.exitCode, 0) << second.text;
-    EXPECT_NE(second.text.find("verified: 12 points by 00o, rank 10, 0 webs"), std::string::npos) << second.text;
+    EXPECT_NE(second.text.find("verified: 12 points by 00o, rank 10 in the table this run started from, 0 webs"),
+              std::string::npos)
+        << second.text;
+}
+
+TEST_F(KeptRunsTest, AGameChosenAfterTenMinutesOnTheMenuIsARunOfItsOwnFramesThatReplaysBitForBit)
+{
+    runner::Run whole;
+    TwoGamesAfterTenMinutes("", whole);
+    const struct {
+        const char* run;
+        long firstFrame;  // of the program's frames: the one after the menu's choice
+        int rank;
+    } runs[] = {{"run-1.run", 19401, 1}, {"run-2.run", -1, 2}};
+    // The frame after the one whose menu chose the second game.
+    const long secondStart = FirstFrameOnScreen(whole, FirstFrameOnScreen(whole, 19401, 1), 0) + 1;
+    for (const auto& r : runs) {
+        const long firstFrame = r.firstFrame > 0 ? r.firstFrame : secondStart;
+        const std::string text = runner::ReadFile(folder + "/runs/" + r.run);
+        ASSERT_FALSE(text.empty()) << r.run;
+        Recording recording;
+        RunClaim claim;
+        std::string problem;
+        ASSERT_EQ(ParseRunText(text, recording, claim, problem), 0) << problem;
+        EXPECT_EQ(recording.format, 3);
+        // It counts the game's frames alone: from its first to the one that saved the entry.
+        const long saved = FirstFrameOnScreen(whole, firstFrame, 1);
+        EXPECT_EQ(claim.frames, saved - firstFrame + 1) << r.run;
+        EXPECT_LT(claim.frames, 2000) << r.run;
+        EXPECT_EQ(recording.startTick,
+                  static_cast<uint32_t>(runner::Field(whole.trace[static_cast<size_t>(firstFrame)], "tick")));
+        const Output verdict = Verify(text);
+        EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
+        EXPECT_EQ(verdict.text, folder + "/check.run: verified: 0 points by (no name), rank " + std::to_string(r.rank) +
+                                    " in the table this run started from, 0 webs, " + GroupedNumber(claim.frames) +
+                                    " frames\n");
+        // Frame for frame what the game did: every picture, every value it plays by.
+        const runner::Run replay = runner::RunGame(folder, text, "");
+        ASSERT_EQ(replay.exitCode, 0) << replay.output;
+        ASSERT_EQ(replay.trace.size(), static_cast<size_t>(claim.frames)) << r.run;
+        // It opens at the game: its first frame is one of play (what the
+        // viewer and the page's Watch show first).
+        EXPECT_EQ(runner::Field(replay.trace[0], "screen"), 0) << r.run;
+        for (size_t k = 0; k < replay.trace.size(); ++k)
+            ASSERT_EQ(GameValues(replay.trace[k]), GameValues(whole.trace[static_cast<size_t>(firstFrame) + k]))
+                << r.run << ": frame " << k << " of the game";
+    }
+    // The second game started with what the first left: the name keyboard
+    // as the first game's entry left it, Left held, the spiders' count run on.
+    const std::string& menu = whole.trace[static_cast<size_t>(secondStart - 1)];
+    std::string keyboard;
+    for (const char* name : {"shiftOn", "capsOn", "keyColumn", "keyRow", "cursorSlideX", "cursorSlideY"})
+        keyboard += " " + std::to_string(runner::Field(menu, name));
+    EXPECT_NE(keyboard, " 0 0 0 0 0 0");
+    const std::string second = runner::ReadFile(folder + "/runs/run-2.run");
+    EXPECT_NE(second.find(" spider-anim " + std::to_string(runner::Field(menu, "spiderAnimTick")) + " keyboard" +
+                          keyboard + " keys 0 0 1 0 0 0 0 0 0\n"),
+              std::string::npos)
+        << keyboard << "\n"
+        << second.substr(0, 800);
+}
+
+// A check plays the frames no hash line names undrawn. Every screen draws
+// its whole frame afresh, so a frame drawn after undrawn ones is the frame
+// drawn after drawn ones: the tour of every screen and the long game, with
+// a hash line on every seventh frame (the runner's trace gives them), replay
+// with every line matching. Hash lines everywhere but there would differ.
+TEST_F(KeptRunsTest, FramesPlayedUndrawnLeaveEveryFrameDrawnAfterThemAsItWas)
+{
+    const struct {
+        const char* game;
+        int frames;
+    } games[] = {{"screens_tour", 1400}, {"long_game", 20000}};
+    for (const auto& game : games) {
+        std::filesystem::remove(folder + "/Graph/highscore.dat");
+        const std::string keys = "# format 2\n" + runner::ReadFile(kGolden + "/" + game.game + ".keys");
+        const runner::Run drawn = runner::RunGame(folder, keys, "--frames " + std::to_string(game.frames));
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
+        std::string checked = keys;
+        for (size_t frame = 0; frame < drawn.trace.size(); frame += 7)
+            checked += "# frame " + std::to_string(frame) + " hash " +
+                       std::to_string(runner::Field(drawn.trace[frame], "frameHash")) + "\n";
+        std::filesystem::remove(folder + "/Graph/highscore.dat");
+        WriteFile(folder + "/checked.keys", checked);
+        const Output replayed = Runner(
+            folder, "--keys " + runner::Quote(folder + "/checked.keys") + " --frames " + std::to_string(game.frames));
+        EXPECT_EQ(replayed.exitCode, 0) << game.game << ": " << replayed.text;
+    }
+}
+
+TEST_F(KeptRunsTest, ARunKeptFromTheProgramsStartStillVerifies)
+{
+    // Kept by the game before runs held one game: the long game to the
+    // table, 8,811 frames from the program's start.
+    const std::string kept = PELKO_GOLDEN_DIR "/../recordings/long-game-from-program-start.run";
+    ASSERT_NE(runner::ReadFile(kept).find("\n# format 2\n"), std::string::npos);
+    const Output verdict = Runner(folder, "--verify " + runner::Quote(kept));
+    EXPECT_EQ(verdict.exitCode, 0) << verdict.text;
+    EXPECT_NE(verdict.text.find(": verified: 1,183 points by 1, rank 1 in the table of the session this run "
+                                "recorded, 7 webs, 8,811 frames\n"),
+              std::string::npos)
+        << verdict.text;
+}
+
+TEST_F(KeptRunsTest, TheVerdictSaysWhichTableItRanksInAndWhatOfItsStartTheGameNeverGives)
+{
+    const std::string run = KeepLongRun();
+    WriteFile(folder + "/check.run", run);
+    const std::string own = folder + "/Graph/highscore.dat";  // the table the game saved, with the run's entry
+    WriteFile(folder + "/high.dat", std::string(200, '\x7f'));
+    WriteFile(folder + "/short.dat", "");
+    const struct {
+        const char* what;
+        std::string arguments;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"as played", "", 0,
+         "verified: 1,183 points by 1, rank 1 in the table this run started from, 7 webs, 8,660 frames\n"},
+        {"against the player's own table", "--table " + runner::Quote(own), 0,
+         "verified: 1,183 points by 1, rank 1 in the table " + own +
+             ", where its entry is (rank 1 in the table this run started from), 7 webs, 8,660 frames\n"},
+        {"against a table it does not enter", "--table " + runner::Quote(folder + "/high.dat"), 0,
+         "verified: 1,183 points by 1, too low for the table " + folder +
+             "/high.dat (rank 1 in the table this run started from), 7 webs, 8,660 frames\n"},
+        {"against an empty file: the built-in table", "--table " + runner::Quote(folder + "/short.dat"), 0,
+         "rank 1 in the table " + folder + "/short.dat if it were entered there"},
+        {"against no file", "--table " + runner::Quote(folder + "/none.dat"), 2,
+         "cannot read the table " + folder + "/none.dat: no such file"},
+    };
+    for (const auto& c : cases) {
+        const Output verdict = Runner(folder, "--verify " + runner::Quote(folder + "/check.run") + " " + c.arguments);
+        EXPECT_EQ(verdict.exitCode, c.code) << c.what << ": " << verdict.text;
+        EXPECT_NE(verdict.text.find(c.said), std::string::npos) << c.what << ": " << verdict.text;
+    }
+    // A game whose clock started at tick 5, which neither the desktop's nor
+    // the page's does: verified, and said so.
+    runner::Run whole;
+    TwoGamesAfterTenMinutes("--start-tick 5", whole);
+    const Output odd = Runner(folder, "--verify " + runner::Quote(folder + "/runs/run-1.run"));
+    EXPECT_EQ(odd.exitCode, 0) << odd.text;
+    EXPECT_NE(odd.text.find(": verified: 0 points by (no name), rank 1 in the table this run started from, 0 webs, "),
+              std::string::npos)
+        << odd.text;
+    EXPECT_NE(odd.text.find(" frames; but the game never starts so: its random numbers were seeded at tick 5, where "
+                            "the game's clock starts between 100,000 and 1,160,000\n"),
+              std::string::npos)
+        << odd.text;
 }
 
 TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
@@ -233,12 +471,23 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
          "not verified: frame " + crowdedFrame + " holds more key messages than the window's queue takes"},
         {"cut short", Joined(cutShort), 2, "cannot read the run: cut short (it does not end with its result line)"},
         {"shortened to an earlier frame",
-         edited("# frames-run 8811\n" + result, "# frames-run 8700\n" + edited("frames 8811", "frames 8700")
-                                                                                  .substr(run.rfind("# result"))),
-         3, "not verified: the replay saved no new high score in its last frame (frame 8699)"},
+         edited("# frames-run 8660\n" + result,
+                "# frames-run 8600\n" + edited("frames 8660", "frames 8600").substr(run.rfind("# result"))),
+         3, "not verified: the replay saved no new high score in its last frame (frame 8599)"},
         {"of other rules", edited("# behaviour 1", "# behaviour 2"), 2,
          "cannot check the run: recorded by a version with other rules (behaviour 2; this game plays behaviour 1)"},
-        {"a line after the result", run + "8811 down a\n", 2, "not the run's last line"},
+        {"a line after the result", run + "8660 down a\n", 2, "not the run's last line"},
+        // Where the game started is part of what it proves.
+        {"the spiders' count edited", edited(" spider-anim 0 ", " spider-anim 1 "), 3, "not verified: frame "},
+        {"a key held at the start", edited(" keys 0 0 0 0 ", " keys 0 0 0 1 "), 3, "not verified: frame "},
+        {"the keyboard's cursor moved", edited(" keyboard 0 0 0 0 ", " keyboard 0 0 0 1 "), 3, "not verified: frame "},
+        {"one random number more", edited(" draws 93 ", " draws 94 "), 3, "not verified: frame "},
+        {"another seed", edited(" seed 100000 ", " seed 100001 "), 3, "not verified: frame "},
+        {"no game-start line",
+         edited(run.substr(run.find("# game-start"),
+                           run.find('\n', run.find("# game-start")) - run.find("# game-start") + 1),
+                ""),
+         2, "format 3 without its game-start line"},
     };
     for (const auto& c : cases) {
         const Output verdict = Verify(c.text);

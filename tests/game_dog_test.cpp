@@ -10,9 +10,9 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "platform/headless/headless.h"
 #include "handset/frame.h"
 #include "handset/keys.h"
+#include "platform/headless/headless.h"
 #include "test_support.h"
 
 namespace {

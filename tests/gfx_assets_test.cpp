@@ -17,9 +17,9 @@
 #include "gfx/data_dirs.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "handset/frame.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

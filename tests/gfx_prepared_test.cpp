@@ -68,7 +68,8 @@ protected:
         fontCopy = font;
         fontImage = font.data();
         glyphIndex.fill(0);
-        for (int k = 0; k < 45; ++k) glyphIndex[static_cast<unsigned char>(glyphOrder[k])] = static_cast<uint8_t>(k + 1);
+        for (int k = 0; k < 45; ++k)
+            glyphIndex[static_cast<unsigned char>(glyphOrder[k])] = static_cast<uint8_t>(k + 1);
         PrepareGlyphs();
         PrepareArt();
     }
@@ -138,10 +139,12 @@ TEST_F(PreparedDrawingTest, SpritesDrawAsTheirPicturesPixelByPixelAtEveryEdge)
             for (int index = 0; index < 4; ++index) {
                 for (int mirrored = 0; mirrored < 2; ++mirrored) {
                     UsePreparedPictures(true);
-                    const std::vector<uint16_t>& prepared = After([&] { DrawDogSprite(index, x, y, mirrored); }, preparedResult);
+                    const std::vector<uint16_t>& prepared =
+                        After([&] { DrawDogSprite(index, x, y, mirrored); }, preparedResult);
                     UsePreparedPictures(false);
                     const std::vector<uint16_t>& plain = After([&] { DrawDogSprite(index, x, y, mirrored); });
-                    ASSERT_EQ(prepared, plain) << "dog " << index << " mirrored " << mirrored << " at " << x << ", " << y;
+                    ASSERT_EQ(prepared, plain)
+                        << "dog " << index << " mirrored " << mirrored << " at " << x << ", " << y;
                 }
             }
             for (int frame = 0; frame < 5; ++frame) {
@@ -182,13 +185,16 @@ TEST_F(PreparedDrawingTest, PreparedGlyphsDrawAsTheFontPixelByPixelAtEveryEdge)
                 };
                 for (Size size : {Size{16, 16}, Size{12, 16}, Size{16, 20}}) {
                     fontImage = font.data();
-                    const std::vector<uint16_t>& prepared = After([&] { DrawScaledText(text.c_str(), size.w, size.h, x, y); }, preparedResult);
+                    const std::vector<uint16_t>& prepared =
+                        After([&] { DrawScaledText(text.c_str(), size.w, size.h, x, y); }, preparedResult);
                     fontImage = fontCopy.data();
-                    const std::vector<uint16_t>& plain = After([&] { DrawScaledText(text.c_str(), size.w, size.h, x, y); });
+                    const std::vector<uint16_t>& plain =
+                        After([&] { DrawScaledText(text.c_str(), size.w, size.h, x, y); });
                     ASSERT_EQ(prepared, plain) << text << " at " << size.w << " x " << size.h << ", " << x << ", " << y;
                 }
                 fontImage = font.data();
-                const std::vector<uint16_t>& prepared = After([&] { DrawImageText(text.c_str(), x, y); }, preparedResult);
+                const std::vector<uint16_t>& prepared =
+                    After([&] { DrawImageText(text.c_str(), x, y); }, preparedResult);
                 fontImage = fontCopy.data();
                 const std::vector<uint16_t>& plain = After([&] { DrawImageText(text.c_str(), x, y); });
                 ASSERT_EQ(prepared, plain) << text << " fixed size at " << x << ", " << y;

@@ -71,8 +71,8 @@ protected:
             if (static_cast<uint32_t>(runner::Field(run.trace[i], "frameHash")) == golden[i]) continue;
             if (differing++ == 0) first = i;
         }
-        EXPECT_EQ(differing, 0u) << name << ": " << differing << " frames differ, the first is frame " << first
-                                 << ": " << (first < run.trace.size() ? run.trace[first] : "");
+        EXPECT_EQ(differing, 0u) << name << ": " << differing << " frames differ, the first is frame " << first << ": "
+                                 << (first < run.trace.size() ? run.trace[first] : "");
     }
 
     std::string folder;

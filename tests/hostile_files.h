@@ -30,14 +30,10 @@ struct Entry {
 inline const std::vector<Entry>& Entries()
 {
     static const std::vector<Entry> entries = {
-        {"fifo", "a FIFO, not a regular file"},
-        {"zero", "a device, not a regular file"},
-        {"urandom", "a device, not a regular file"},
-        {"folder", "a folder, not a file"},
-        {"loop", "a loop of symbolic links"},
-        {"dangling", "a link to a missing file"},
-        {"unreadable", "Permission denied"},
-        {"huge", "larger than the limit of 4 MB"},
+        {"fifo", "a FIFO, not a regular file"},      {"zero", "a device, not a regular file"},
+        {"urandom", "a device, not a regular file"}, {"folder", "a folder, not a file"},
+        {"loop", "a loop of symbolic links"},        {"dangling", "a link to a missing file"},
+        {"unreadable", "Permission denied"},         {"huge", "larger than the limit of 4 MB"},
     };
     return entries;
 }

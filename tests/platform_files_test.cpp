@@ -194,11 +194,17 @@ TEST_F(PlatformFiles, AnOutsideFileIsReadWholeUpToItsLimitAndNothingElseIsRead)
     hostile::RemoveEntries(folder);
 }
 
+// The score file's open: a missing file is made empty, silently.
+static PlatFile OpenOrCreateForRead(const std::string& path)
+{
+    return PlatOpenOwnFileForRead(path, true);
+}
+
 TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
 {
     const std::string path = folder + "/highscore.dat";
     testing::internal::CaptureStderr();
-    const PlatFile file = PlatOpenOrCreateForRead(path);
+    const PlatFile file = OpenOrCreateForRead(path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(file, kInvalidFile);
     char buffer[4] = {'x', 'x', 'x', 'x'};
@@ -208,7 +214,7 @@ TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
     EXPECT_EQ(PlatRegularFileSize(path), 0);
     mkfifo((folder + "/fifo").c_str(), 0644);
     testsupport::Deadline deadline(5, "the score file's open of a FIFO");
-    EXPECT_EQ(PlatOpenOrCreateForRead(folder + "/fifo"), kInvalidFile);
+    EXPECT_EQ(OpenOrCreateForRead(folder + "/fifo"), kInvalidFile);
     EXPECT_EQ(PlatRegularFileSize(folder + "/fifo"), -1);
 }
 

@@ -50,8 +50,8 @@ TEST(PlatformFolders, OneXdgRuleForEveryFolder)
         {nullptr, nullptr, ""},
     };
     for (const XdgCase& c : cases) {
-        const std::string label = std::string("xdg=") + (c.xdg ? c.xdg : "(unset)") + " home=" +
-                                  (c.home ? c.home : "(unset)");
+        const std::string label =
+            std::string("xdg=") + (c.xdg ? c.xdg : "(unset)") + " home=" + (c.home ? c.home : "(unset)");
         Set("HOME", c.home);
         Set("XDG_DATA_HOME", c.xdg);
         Set("XDG_CONFIG_HOME", c.xdg);

@@ -12,7 +12,7 @@
 namespace {
 
 struct Step {
-    char what;    // '+' press, '-' release, 'r' repeat
+    char what;  // '+' press, '-' release, 'r' repeat
     bool paused;
     bool reaches;
 };

@@ -32,3 +32,28 @@ TEST(PlatformRandom, LargeSeedsStayInRange)
         ASSERT_LE(value, 32767);
     }
 }
+
+TEST(PlatformRandom, APositionPutBackGoesOnAsTheDrawsWould)
+{
+    // A run that starts at a game puts the numbers where they stood: any
+    // count of draws, at once, then the same numbers follow.
+    for (uint64_t draws : {0ull, 1ull, 2ull, 7ull, 1000ull, 123457ull}) {
+        PlatSeedRandom(104681);
+        for (uint64_t i = 0; i < draws; ++i) PlatRandom();
+        uint32_t seed = 0;
+        uint64_t counted = 0;
+        PlatRandomPosition(seed, counted);
+        EXPECT_EQ(seed, 104681u);
+        EXPECT_EQ(counted, draws);
+        std::array<int, 4> next{};
+        for (int& value : next) value = PlatRandom();
+        PlatSetRandomPosition(104681, draws);
+        for (int value : next) EXPECT_EQ(PlatRandom(), value) << draws;
+    }
+    // Far past what any session draws, the count still goes on from there.
+    PlatSetRandomPosition(1, 1ull << 40);
+    uint32_t seed = 0;
+    uint64_t counted = 0;
+    PlatRandomPosition(seed, counted);
+    EXPECT_EQ(counted, (1ull << 40));
+}

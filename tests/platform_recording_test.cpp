@@ -86,7 +86,7 @@ TEST(RecordingTest, MalformedFactLinesNameTheirLine)
         "# start-tick 5",  // a second one: line 1 below has the first
         "# format",
         "# format 0",
-        "# format 3",
+        "# format 4",
         "# format 2 1",
         "# format two",
     };
@@ -124,8 +124,7 @@ TEST(RecordingTest, FramesFarBeyondTheLineBeforeThemAreRefused)
         const bool taken = ParseRecording(c.text, recording, error);
         EXPECT_EQ(taken, c.badLine == 0) << c.text << error;
         if (c.badLine == 0) continue;
-        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "),
-                  0)
+        EXPECT_EQ(error.compare(0, 7 + std::to_string(c.badLine).size(), "line " + std::to_string(c.badLine) + ": "), 0)
             << error;
         EXPECT_NE(error.find("frames past the frame before it"), std::string::npos) << error;
         EXPECT_TRUE(recording.events.empty() && recording.hashes.empty());
@@ -250,6 +249,90 @@ TEST(RecordingTest, TheFormatLineNamesTheHashAndIsFormatOneWhenMissing)
     EXPECT_NE(error.find("format 9 is not one this program reads"), std::string::npos) << error;
 }
 
+// A run of one game (format 3) says where its game started, in one line
+// that reads back as written; no other format may hold one, and format 3
+// never goes without it.
+TEST(RecordingTest, AGameStartLineReadsBackAndBelongsToFormatThreeAlone)
+{
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    PlatGameStart start;
+    start.menuTick = 4294967295u;
+    start.spiderAnimTick = 2;
+    const int32_t keyboard[6] = {1, 0, 9, 3, -16, 20};
+    for (int i = 0; i < 6; ++i) start.keyboard[i] = keyboard[i];
+    start.keys[2] = 1;
+    start.keys[8] = 1;
+    const std::string line = RecordingGameStartLine(start, 100123, 18446744073709551615ull);
+    EXPECT_EQ(line,
+              "# game-start menu-tick 4294967295 seed 100123 draws 18446744073709551615 spider-anim 2 keyboard 1 0 "
+              "9 3 -16 20 keys 0 0 1 0 0 0 0 0 1\n");
+    const std::string header = RecordingHeaderLines("1.0.0", 5, table.data(), kRecordingFormatGame);
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(header + line + "# frame 0 hash 7\n", recording, error)) << error;
+    ASSERT_TRUE(recording.hasGameStart);
+    EXPECT_EQ(recording.format, kRecordingFormatGame);
+    EXPECT_EQ(recording.gameStart.menuTick, start.menuTick);
+    EXPECT_EQ(recording.gameStart.spiderAnimTick, 2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(recording.gameStart.keyboard[i], keyboard[i]) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(recording.gameStart.keys[i], i == 2 || i == 8 ? 1 : 0) << i;
+    EXPECT_EQ(recording.randomSeed, 100123u);
+    EXPECT_EQ(recording.randomDraws, 18446744073709551615ull);
+
+    const std::string body = line.substr(2, line.size() - 3);  // "game-start ...", no "# " and no newline
+    const struct {
+        const char* what;
+        std::string text;
+        const char* said;
+    } bad[] = {
+        {"format 3 without it", header + "# frame 0 hash 7\n", "format 3 without its game-start line"},
+        {"in a recording of format 2", RecordingHeaderLines("1.0.0", 5, table.data()) + line,
+         "a game-start line in a recording of format 2"},
+        {"twice", header + line + line, "line 7: a second game-start line"},
+        {"a value short", header + "# " + body.substr(0, body.size() - 2) + "\n", "line 6: expected \"# game-start"},
+        {"a word changed", header + "# game-start menu-tock 1" + body.substr(body.find(" seed")) + "\n",
+         "line 6: expected"},
+        {"a tick past 32 bits", header + "# game-start menu-tick 4294967296" + body.substr(body.find(" seed")) + "\n",
+         "line 6: expected"},
+        {"a number that is none",
+         header + "# game-start menu-tick 1 seed 2 draws x" + body.substr(body.find(" spider-anim")) + "\n",
+         "line 6: expected"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(ParseRecording(c.text, recording, error)) << c.what;
+        EXPECT_NE(error.find(c.said), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A run that starts at a game hands over the keys as they stood before its
+// own first events: each held key's down, each press or release not yet
+// taken made again.
+TEST(RecordingTest, ARunsFirstFrameBeginsWithTheKeysAsTheGameStarted)
+{
+    const std::array<uint8_t, kRecordedTableBytes> table = SampleTable();
+    PlatGameStart start;
+    start.keys[2] = 1;  // Left held
+    start.keys[4] = 1;  // A pressed, not taken
+    start.keys[7] = 1;  // Up let go, not taken
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(RecordingHeaderLines("1.0.0", 5, table.data(), kRecordingFormatGame) +
+                                   RecordingGameStartLine(start, 100000, 0) + "0 down right\n1 up left\n",
+                               recording, error))
+        << error;
+    RecordingFeed feed;
+    feed.recording = &recording;
+    std::vector<std::string> messages;
+    PlatMessage message;
+    for (long frame = 0; frame < 2; ++frame)
+        while (TakeRecordedMessage(feed, frame, message))
+            messages.push_back(std::to_string(frame) + (message.message == kMsgKeyDown ? " down " : " up ") +
+                               KeyNameForCode(static_cast<int16_t>(message.wParam)));
+    const std::vector<std::string> expected = {"0 down up", "0 up up",      "0 down left",
+                                               "0 down a",  "0 down right", "1 up left"};
+    EXPECT_EQ(messages, expected);
+}
+
 // Only the frames a hash line names need their hash made, and checking just
 // those follows the recording to its end.
 TEST(RecordingTest, AHashIsDueOnlyAtTheFramesItsLinesName)
@@ -305,7 +388,6 @@ TEST(RecordingTest, ARunThatEndsEarlyOrLateIsCaught)
     EXPECT_FALSE(CheckRecordedEnd(check, 300, problem));
     EXPECT_EQ(problem, "the game ran 300 frames, the recording 301");
 }
-
 
 // The rules a recording was played by: this game's own, or none named (every
 // recording made before the line existed), plays; any other number is
@@ -385,9 +467,9 @@ TEST(RecordingTest, TheFeederHandsOutEachFramesEventsAsWindowMessages)
     const std::string down = std::to_string(kMsgKeyDown) + ":", up = std::to_string(kMsgKeyUp) + ":";
     EXPECT_EQ(Messages(0), "0:" + down + std::to_string(kKeyCodeStart) + ":0 ");
     EXPECT_EQ(Messages(1), "");
-    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down +
-                               std::to_string(kKeyCodeLeft) + ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
-    EXPECT_EQ(Messages(2), "");                                              // each event once
+    EXPECT_EQ(Messages(2), "0:" + up + std::to_string(kKeyCodeStart) + ":0 0:" + down + std::to_string(kKeyCodeLeft) +
+                               ":0 0:" + std::to_string(kMsgClose) + ":0:0 ");
+    EXPECT_EQ(Messages(2), "");                                             // each event once
     EXPECT_EQ(Messages(9), "0:" + up + std::to_string(kKeyCodeB) + ":0 ");  // frame 5 was passed
     EXPECT_EQ(Messages(10), "");
 }

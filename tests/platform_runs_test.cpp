@@ -157,6 +157,24 @@ TEST(RunFileTest, TheCompactFormReadsAsTheSameRecording)
     EXPECT_EQ(CompactRecordingText("10 down a\n4 up a\n6 down b\n"), "+10 down a\n4 up a\n+2 down b\n");
 }
 
+// A table of ten entries, best first: "Max" 2000, then "Pelko-Dog" with
+// 1234 (twice), 1000, 900 ... 400.
+const RankTable& OtherTable()
+{
+    static RankTable table;
+    table.name = "mine.dat";
+    const int32_t scores[10] = {2000, 1234, 1234, 1000, 900, 800, 700, 600, 500, 400};
+    for (int entry = 0; entry < 10; ++entry) {
+        uint8_t* record = table.bytes + 20 * entry;
+        const char* name = entry == 0 ? "Max" : "Pelko-Dog";
+        for (int i = 0; i < 12; ++i) record[i] = 0;
+        for (int i = 0; name[i] != '\0'; ++i) record[i] = static_cast<uint8_t>(name[i]);
+        for (int i = 0; i < 4; ++i)
+            record[12 + i] = static_cast<uint8_t>(static_cast<uint32_t>(scores[entry]) >> (8 * i));
+    }
+    return table;
+}
+
 TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
 {
     RunClaim claim;
@@ -176,7 +194,36 @@ TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
         int code;
         const char* said;
     } cases[] = {
-        {"the same", [](RunOutcome&) {}, 0, "verified: 1,234 points by Rex, rank 1, 3 webs, 41 frames"},
+        {"the same", [](RunOutcome&) {}, 0,
+         "verified: 1,234 points by Rex, rank 1 in the table this run started from, 3 webs, 41 frames"},
+        {"a run from the program's start", [](RunOutcome& o) { o.startsAtGame = false; }, 0,
+         "verified: 1,234 points by Rex, rank 1 in the table of the session this run recorded, 3 webs, 41 frames"},
+        {"ranked in another table: below its equals", [](RunOutcome& o) { o.otherTable = &OtherTable(); }, 0,
+         "verified: 1,234 points by Rex, rank 4 in the table mine.dat if it were entered there (rank 1 in the table "
+         "this run started from), 3 webs, 41 frames"},
+        {"ranked in another table that holds its entry",
+         [](RunOutcome& o) {
+             static RankTable holding = OtherTable();
+             holding.bytes[20 * 2] = 'R';
+             holding.bytes[20 * 2 + 1] = 'e';
+             holding.bytes[20 * 2 + 2] = 'x';
+             holding.bytes[20 * 2 + 3] = 0;
+             o.otherTable = &holding;
+         },
+         0, "rank 3 in the table mine.dat, where its entry is (rank 1 in the table this run started from)"},
+        {"too low for another table",
+         [](RunOutcome& o) {
+             static RankTable high = OtherTable();
+             for (int entry = 0; entry < 10; ++entry) high.bytes[20 * entry + 13] = 0x7F;
+             o.otherTable = &high;
+         },
+         0,
+         "verified: 1,234 points by Rex, too low for the table mine.dat (rank 1 in the table this run started "
+         "from), 3 webs"},
+        {"a start the game never gives", [](RunOutcome& o) { o.oddity = "its random numbers were seeded at tick 5"; },
+         0,
+         "verified: 1,234 points by Rex, rank 1 in the table this run started from, 3 webs, 41 frames; but the game "
+         "never starts so: its random numbers were seeded at tick 5"},
         {"a frame differs",
          [](RunOutcome& o) {
              o.differs = true;
@@ -201,6 +248,89 @@ TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
         std::string verdict;
         EXPECT_EQ(JudgeRun(claim, outcome, verdict), c.code) << c.what;
         EXPECT_NE(verdict.find(c.said), std::string::npos) << c.what << ": " << verdict;
+        // A plain verified run gets no more words than those of its claim.
+        if (c.code == 0 && outcome.oddity.empty()) {
+            EXPECT_EQ(verdict.find("; but"), std::string::npos) << c.what;
+        }
+    }
+}
+
+// What of a run's start and clock the game itself never gives is named;
+// what the desktop and the page give (a start tick from 100,000 on, a pause)
+// is not.
+TEST(RunFileTest, AStartOrClockTheGameNeverGivesIsNamed)
+{
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    auto game = [&](uint32_t startTick, uint32_t menuTick, uint32_t seed, uint64_t draws, const std::string& body) {
+        PlatGameStart start;
+        start.menuTick = menuTick;
+        return RecordingHeaderLines("1.0.0", startTick, table.data(), kRecordingFormatGame) +
+               RecordingGameStartLine(start, seed, draws) + body;
+    };
+    const std::string session = RecordingHeaderLines("1.0.0", 5, table.data());
+    const struct {
+        const char* what;
+        std::string text;
+        const char* said;  // "" for nothing
+    } cases[] = {
+        {"a player's game", game(104681, 104650, 100000, 93, "10 tick 105000\n"), ""},
+        {"a pause of a day", game(104681, 104650, 100000, 93, "10 tick 86500000\n"), ""},
+        {"the latest start", game(1200000, 1160100, 1160000, 30, ""), ""},
+        {"a seed below the clock's start", game(104681, 104650, 5, 93, ""),
+         "its random numbers were seeded at tick 5, where the game's clock starts between 100,000 and 1,160,000"},
+        {"a seed past it", game(2104681, 2104650, 2000000, 93, ""), "seeded at tick 2,000,000"},
+        {"a game chosen before its clock started", game(104681, 99000, 100000, 0, ""),
+         "its game was chosen at tick 99,000, before the clock that seeded it started (100,000)"},
+        {"a first frame too soon after the menu's", game(104681, 104670, 100000, 93, ""),
+         "its first frame began at tick 104,681, not 31 ms or more after the menu's frame that chose it (104,670)"},
+        {"more numbers than the menu's time draws", game(104681, 104650, 100000, 1100, ""),
+         "1,100 random numbers were drawn in the 4,650 ms before its game, more than the game draws (7 a frame)"},
+        {"a frame too soon", game(104681, 104650, 100000, 93, "10 tick 104972\n"),
+         "frame 10 began 12 ms after the frame before it, where the game waits 31 ms or more"},
+        {"a clock going back", game(104681, 104650, 100000, 93, "10 tick 100000\n"),
+         "frame 10 began 4,960 ms before the frame before it"},
+        {"a run from the program's start seeded below the clock", session, "seeded at tick 5"},
+    };
+    for (const auto& c : cases) {
+        Recording recording;
+        std::string error;
+        ASSERT_TRUE(ParseRecording(c.text, recording, error)) << c.what << ": " << error;
+        const std::string oddity = RunClockOddity(recording);
+        if (c.said[0] == '\0')
+            EXPECT_EQ(oddity, "") << c.what;
+        else
+            EXPECT_NE(oddity.find(c.said), std::string::npos) << c.what << ": " << oddity;
+    }
+}
+
+// A run is held to a length no game reaches: the claim of one frame more is
+// refused in words before anything replays.
+TEST(RunFileTest, ARunLongerThanAnyGameIsRefusedByItsBound)
+{
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    for (long frames : {kRunFrameLimit, kRunFrameLimit + 1}) {
+        std::string text = RecordingHeaderLines("1.0.0", 100000, table.data());
+        for (long frame = 0; frame < frames; frame += kRecordingHashPeriod) text += RecordingHashLine(frame, 1);
+        text += RecordingHashLine(frames - 1, 1) + RecordingFramesRunLine(frames);
+        RunClaim claim;
+        claim.name = "Rex";
+        claim.rank = 1;
+        claim.frames = frames;
+        claim.date = "2030-01-01T00:00:00Z";
+        text += RunResultLine(claim);
+        Recording recording;
+        RunClaim read;
+        std::string problem;
+        const int code = ParseRunText(text, recording, read, problem);
+        if (frames == kRunFrameLimit) {
+            EXPECT_EQ(code, 0) << problem;
+        } else {
+            EXPECT_EQ(code, 2);
+            EXPECT_NE(problem.find("claims 5,600,001 frames, more than the 5,600,000 (two days of one game) a run "
+                                   "may hold"),
+                      std::string::npos)
+                << problem;
+        }
     }
 }
 
@@ -256,16 +386,31 @@ TEST(RunRecordTest, TheRecordingCarriesEveryClockReadingThatIsNotPaced)
     RunRecordReset();
 }
 
-TEST(RunRecordTest, AFrameThatSavesAnEntryMakesARun)
+TEST(RunRecordTest, AFrameThatSavesAnEntryMakesARunOfItsGameAlone)
 {
     RunRecordReset();
     std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    table[0] = 'A';
     RunRecordSetup("test", table.data());
     std::vector<uint16_t> pixels(176 * 220, 0);
     std::string text;
     RunClaim claim;
+    PlatSeedRandom(123456);
+    for (int i = 0; i < 40; ++i) PlatRandom();
     for (int p = 0; p < 12; ++p) {
         RunClockRead(100000 + 31 * p);
+        if (p == 2) RunRecordKey(true, kKeyCodeLeft);  // the menu's: not the game's
+        if (p == 4) {
+            // The menu of frame 2 chooses the game; the table then changes.
+            PlatGameStart start;
+            start.menuTick = 100000 + 31 * 4;
+            start.spiderAnimTick = 2;
+            start.keyboard[2] = 5;
+            start.keys[2] = 1;
+            PlatGameStarting(start);
+            table[0] = 'B';
+        }
+        if (p == 5) RunRecordKey(false, kKeyCodeLeft);  // after the menu frame: the game's first frame's
         if (p == 9) PlatTableEntrySaved(3, "Rex\0\0\0\0\0\0\0\0", 250, 1, "/tmp/x/highscore.dat");
         RunRecordPresented(pixels.data());
         EXPECT_EQ(RunRecordTakeRun(text, claim), p == 9) << p;
@@ -280,10 +425,47 @@ TEST(RunRecordTest, AFrameThatSavesAnEntryMakesARun)
     EXPECT_EQ(read.score, 250);
     EXPECT_EQ(read.rank, 3);
     EXPECT_EQ(read.webs, 1);
-    EXPECT_EQ(read.frames, 8);  // presentation 9 is frame 7
-    EXPECT_EQ(recording.framesRun, 8);
+    // Presentation 9 is frame 7; the game began at frame 3 (presentation 5).
+    EXPECT_EQ(read.frames, 5);
+    EXPECT_EQ(recording.framesRun, 5);
     ASSERT_FALSE(recording.hashes.empty());
-    EXPECT_EQ(recording.hashes.back().frame, 7);
+    EXPECT_EQ(recording.hashes.front().frame, 0);
+    EXPECT_EQ(recording.hashes.back().frame, 4);
+    // Where the game started: its first frame's tick, the table as it was
+    // chosen, the random numbers as they stood, the values it kept.
+    EXPECT_EQ(recording.format, kRecordingFormatGame);
+    ASSERT_TRUE(recording.hasGameStart);
+    EXPECT_EQ(recording.startTick, 100000u + 31 * 5);
+    EXPECT_EQ(recording.highScores[0], 'A');
+    EXPECT_EQ(recording.randomSeed, 123456u);
+    EXPECT_EQ(recording.randomDraws, 40u);
+    EXPECT_EQ(recording.gameStart.menuTick, 100000u + 31 * 4);
+    EXPECT_EQ(recording.gameStart.spiderAnimTick, 2);
+    EXPECT_EQ(recording.gameStart.keyboard[2], 5);
+    EXPECT_EQ(recording.gameStart.keys[2], 1);
+    // The key let go after the menu's frame reaches the game's first frame.
+    ASSERT_EQ(recording.events.size(), 1u) << text;
+    EXPECT_EQ(recording.events[0].frame, 0);
+    EXPECT_EQ(recording.events[0].kind, ScriptKeyUp);
+    // The program's own recording still starts at its start.
+    EXPECT_NE(RunRecordHeader().find("# format 2\n"), std::string::npos);
+    EXPECT_NE(RunRecordBody().find("0 down left\n"), std::string::npos) << RunRecordBody();
+    RunRecordReset();
+}
+
+TEST(RunRecordTest, AnEntrySavedWithNoGameChosenMakesNoRun)
+{
+    RunRecordReset();
+    std::vector<uint8_t> table(kRecordedTableBytes, 0);
+    RunRecordSetup("test", table.data());
+    std::vector<uint16_t> pixels(176 * 220, 0);
+    std::string text;
+    RunClaim claim;
+    for (int p = 0; p < 6; ++p) {
+        if (p == 4) PlatTableEntrySaved(3, "Rex", 250, 1, "/tmp/x/highscore.dat");
+        RunRecordPresented(pixels.data());
+        EXPECT_FALSE(RunRecordTakeRun(text, claim)) << p;
+    }
     RunRecordReset();
 }
 
@@ -295,9 +477,13 @@ TEST(RunRecordTest, TheRecordingStaysWithinItsBound)
     std::vector<uint16_t> pixels(176 * 220, 0);
     RunRecordPresented(pixels.data());
     RunRecordPresented(pixels.data());
-    RunRecordPresented(pixels.data());  // frame 0: the header
+    PlatGameStarting(PlatGameStart());
+    RunRecordPresented(pixels.data());  // frame 0: the header; it chose the game
+    RunRecordPresented(pixels.data());  // the game's first frame
     for (int i = 0; i < 400000 && !RunRecordStopped(); ++i) RunRecordKey(i % 2 == 0, kKeyCodeRight);
     EXPECT_TRUE(RunRecordStopped());
+    EXPECT_TRUE(RunRecordGameStopped());
+    EXPECT_LE(RunRecordGameSize(), kRunRecordLimit);
     EXPECT_LE(RunRecordHeader().size() + RunRecordBody().size(), kRunRecordLimit);
     // Past the bound no run is made: its recording would not be whole.
     PlatTableEntrySaved(1, "Rex", 250, 1, "/tmp/x/highscore.dat");
@@ -314,15 +500,19 @@ TEST(RunRecordTest, ARunMadeAtTheBoundIsStillOneTheReaderTakes)
     std::vector<uint8_t> table(kRecordedTableBytes, 0);
     RunRecordSetup("test", table.data());
     std::vector<uint16_t> pixels(176 * 220, 0);
-    for (int p = 0; p < 3; ++p) RunRecordPresented(pixels.data());  // frame 0: the header
+    for (int p = 0; p < 3; ++p) {
+        if (p == 2) PlatGameStarting(PlatGameStart());
+        RunRecordPresented(pixels.data());  // frame 0: the header; it chose the game
+    }
+    RunRecordPresented(pixels.data());  // the game's first frame
     // Key lines up to just under the bound, then an entry saved.
     const size_t line = RecordingEventLine(ScriptEvent{0, ScriptKeyUp, kKeyCodeRight}).size();
-    while (!RunRecordStopped() && RunRecordHeader().size() + RunRecordBody().size() + line <= kRunRecordLimit)
-        RunRecordKey(false, kKeyCodeRight);
+    while (!RunRecordGameStopped() && RunRecordGameSize() + line <= kRunRecordLimit) RunRecordKey(false, kKeyCodeRight);
     PlatTableEntrySaved(1, "ABCDEFGHIJKL", 32767, 1000, "/tmp/x/highscore.dat");
     RunRecordPresented(pixels.data());
     std::string text;
     RunClaim claim;
+    // Made or not, a run is never one the reader refuses.
     if (RunRecordTakeRun(text, claim)) {
         EXPECT_LE(text.size(), kRunFileLimit);
         Recording recording;

@@ -7,20 +7,20 @@
 
 #include <array>
 #include <cstdio>
-#include <utility>
-#include <vector>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
+#include "handset/loop_state.h"
 #include "platform/common/typed_name.h"
 #include "platform/headless/headless.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "handset/frame.h"
-#include "handset/keys.h"
-#include "handset/loop_state.h"
 #include "test_support.h"
 
 namespace {
@@ -141,8 +141,8 @@ TEST_P(TypedNameFromEveryKey, EveryCharacter)
             if (frames > longest) longest = frames;
         }
     }
-    std::printf("from row %d, shift %d, caps %d: the longest way to a character took %d frames\n", startRow,
-                layer & 1, layer >> 1, longest);
+    std::printf("from row %d, shift %d, caps %d: the longest way to a character took %d frames\n", startRow, layer & 1,
+                layer >> 1, longest);
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsAndLayers, TypedNameFromEveryKey,

@@ -65,8 +65,9 @@ inline Run RunGame(const std::string& folder, const std::string& keys, const std
     std::ofstream(keysPath) << keys;
     // The user's own high-score file stays out of the tests.
     std::string command = "HOME=" + Quote(folder + "/user-home") + " XDG_DATA_HOME=" + Quote(folder + "/user-data") +
-                          " timeout -k 2 " + std::to_string(limitSeconds) + " " + Quote(PELKO_HEADLESS_PATH) + " --data " + Quote(folder) + " --keys " + Quote(keysPath) +
-                          " --trace " + Quote(tracePath) + " " + extraArguments + " 2>&1";
+                          " timeout -k 2 " + std::to_string(limitSeconds) + " " + Quote(PELKO_HEADLESS_PATH) +
+                          " --data " + Quote(folder) + " --keys " + Quote(keysPath) + " --trace " + Quote(tracePath) +
+                          " " + extraArguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[4096];

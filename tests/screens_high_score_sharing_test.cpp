@@ -182,8 +182,7 @@ TEST_F(HighScoreSharing, ALinkInPlaceOfTheTableIsNeverFollowed)
         } else {
             EXPECT_EQ(ReadBytes(target), victim) << "the save wrote through the link";
         }
-        EXPECT_NE(saved.find("cannot save " + GraphFile().string() + ": a symbolic link"), std::string::npos)
-            << saved;
+        EXPECT_NE(saved.find("cannot save " + GraphFile().string() + ": a symbolic link"), std::string::npos) << saved;
         EXPECT_NE(saved.find("high scores not saved"), std::string::npos) << saved;
     }
 }

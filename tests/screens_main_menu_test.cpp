@@ -13,11 +13,11 @@
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screens/main_menu.h"
-#include "handset/frame.h"
-#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -16,11 +16,11 @@
 #include "gfx/data_dirs.h"
 #include "gfx/draw_target.h"
 #include "gfx/text.h"
+#include "handset/frame.h"
+#include "handset/keys.h"
 #include "platform/headless/headless.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "handset/frame.h"
-#include "handset/keys.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "shell/entry.h"
 #include "handset/frame.h"
 #include "handset/keys.h"
+#include "platform/headless/headless.h"
+#include "shell/entry.h"
 
 namespace {
 

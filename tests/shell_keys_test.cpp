@@ -1,8 +1,8 @@
 // Key input: the latches, the repeats and the comparison of key codes.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
 #include "handset/keys.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gfx/draw_target.h"
-#include "platform/headless/headless.h"
-#include "shell/entry.h"
 #include "handset/frame.h"
 #include "handset/keys.h"
+#include "platform/headless/headless.h"
+#include "shell/entry.h"
 #include "shell/mainloop.h"
 #include "test_support.h"
 
@@ -171,8 +171,14 @@ TEST_F(LoopTest, ScreenValuesOutsideTheTableRunNothing)
 // same), so that memory left uncleared never happens to read as zero.
 struct PerturbedHeap {
 #if defined(__GLIBC__)
-    PerturbedHeap() { mallopt(M_PERTURB, 0x5A); }
-    ~PerturbedHeap() { mallopt(M_PERTURB, 0); }
+    PerturbedHeap()
+    {
+        mallopt(M_PERTURB, 0x5A);
+    }
+    ~PerturbedHeap()
+    {
+        mallopt(M_PERTURB, 0);
+    }
 #endif
 };
 

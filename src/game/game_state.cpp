@@ -1,8 +1,8 @@
 // The game in progress and the making of a fresh game.
 #include "game/game_state.h"
 
-#include "platform/platform.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
 
 std::array<int16_t, kSpiderCount> spiderY{};
 std::array<int16_t, kSpiderCount> spiderVelocity{};

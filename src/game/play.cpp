@@ -11,10 +11,10 @@
 #include "gfx/draw_target.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "platform/platform.h"
-#include "scores/high_score_table.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
+#include "scores/high_score_table.h"
 
 static void DrawBackground()
 {

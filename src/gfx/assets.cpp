@@ -9,9 +9,9 @@
 #include "gfx/prepared_art.h"
 #include "gfx/text.h"
 #include "gfx/tga.h"
-#include "platform/platform.h"
 #include "handset/frame.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
 
 uint16_t* backgroundImage = nullptr;
 uint16_t* backdropImage = nullptr;

@@ -17,11 +17,11 @@ extern MaskedPicture preparedTitle;
 
 // The fixed layers, each a run of whole frame rows.
 enum PreparedLayer {
-    MenuTopLayer,        // rows 0-127: the background, the title at (13, 30)
-    TableTopLayer,       // rows 0-196: the backdrop, "HIGH SCORES" at (0, 4)
-    HelpTopLayer,        // rows 0-196: the backdrop, "HELP" at (56, 4), the page's text
-    NameEntryTopLayer,   // rows 0-196: the backdrop, "NEW HIGHSCORE!" at 12 x 16 at (4, 2)
-    PanelWithOkLayer,    // rows 197-219: the panel, "OK" at (72, 201)
+    MenuTopLayer,       // rows 0-127: the background, the title at (13, 30)
+    TableTopLayer,      // rows 0-196: the backdrop, "HIGH SCORES" at (0, 4)
+    HelpTopLayer,       // rows 0-196: the backdrop, "HELP" at (56, 4), the page's text
+    NameEntryTopLayer,  // rows 0-196: the backdrop, "NEW HIGHSCORE!" at 12 x 16 at (4, 2)
+    PanelWithOkLayer,   // rows 197-219: the panel, "OK" at (72, 201)
     kPreparedLayerCount
 };
 

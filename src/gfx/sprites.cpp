@@ -30,7 +30,8 @@ void DrawClippedSprite(const uint16_t* picture, int size, int x, int y, bool mir
     if (prepared.source == picture && x >= 0 && x + size <= kFrameWidth) {
         const int firstRow = y < 0 ? -y : 0;
         const int lastRow = y + size > kFrameHeight ? kFrameHeight - 1 - y : size - 1;
-        if (firstRow > lastRow || DrawMaskedRows(prepared, static_cast<int64_t>(y) * kFrameWidth + x, firstRow, lastRow))
+        if (firstRow > lastRow ||
+            DrawMaskedRows(prepared, static_cast<int64_t>(y) * kFrameWidth + x, firstRow, lastRow))
             return;
     }
     for (int r = 0; r < size; ++r) {

@@ -14,8 +14,8 @@
 #include "gfx/draw_target.h"
 #include "gfx/masked_pixels.h"
 #include "gfx/tga.h"
-#include "platform/platform.h"
 #include "handset/frame.h"
+#include "platform/platform.h"
 
 namespace {
 

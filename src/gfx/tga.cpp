@@ -49,30 +49,30 @@ uint16_t PaletteColour(uint8_t blue, uint8_t green, uint8_t red)
     return static_cast<uint16_t>(((red & 0xF8) << 8) | ((green & 0xFC) << 3) | (blue >> 3));
 }
 
-int LoadTga(const std::string& path, int width, int height, uint16_t* destination)
+void DecodeTga(const uint8_t* image, size_t size, int width, int height, uint16_t* destination)
 {
     const size_t bufferSize = PixelCount(width, height) + kReadSlack;
-    // Zero-filled, so that the unread part of a short or missing file always
-    // selects colour-map entry 0 and a bad file gives the same picture each run.
+    // Zero-filled, so that what a short or missing file lacks always selects
+    // colour-map entry 0 and a bad file gives the same picture each run.
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]());
+    if (size > 0) std::memcpy(buffer.get(), image, std::min(size, bufferSize));
+    ConvertReadBuffer(buffer.get(), width, height, destination);
+}
 
+int LoadTga(const std::string& path, int width, int height, uint16_t* destination)
+{
+    // The loader reads no more than the picture takes, and decodes what it
+    // read as the fuzzer decodes its input.
+    const size_t readSize = PixelCount(width, height) + kReadSlack;
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[readSize]);
     const PlatFile file = PlatOpenForRead(path);
     if (file == kInvalidFile) {
         return 0;
     }
-    PlatReadFile(file, buffer.get(), bufferSize);
+    const size_t got = PlatReadFile(file, bytes.get(), readSize);
     if (!PlatCloseFile(file)) {
         return 0;
     }
-
-    ConvertReadBuffer(buffer.get(), width, height, destination);
+    DecodeTga(bytes.get(), got, width, height, destination);
     return 1;
-}
-
-void DecodeTga(const uint8_t* image, size_t size, int width, int height, uint16_t* destination)
-{
-    const size_t bufferSize = PixelCount(width, height) + kReadSlack;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]());
-    if (size > 0) std::memcpy(buffer.get(), image, std::min(size, bufferSize));
-    ConvertReadBuffer(buffer.get(), width, height, destination);
 }

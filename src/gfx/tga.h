@@ -10,7 +10,7 @@
 int LoadTga(const std::string& path, int width, int height, uint16_t* destination);
 
 // Converts the first size bytes of a TGA file held in memory at image into
-// destination exactly as LoadTga converts a file of those bytes: what is
+// destination; LoadTga decodes what it read from a file through it. What is
 // missing reads as zero, what lies past the loader's read is ignored.
 void DecodeTga(const uint8_t* image, size_t size, int width, int height, uint16_t* destination);
 

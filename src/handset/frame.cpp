@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 uint16_t* frameBuffer = nullptr;
+bool pictureSkipped = false;
 int32_t xPitch;
 int32_t yPitch;
 
@@ -24,6 +25,7 @@ uint16_t* GetFrameBuffer()
 int PresentFrame()
 {
     uint8_t* start = static_cast<uint8_t*>(PlatBeginDraw());
+    if (pictureSkipped) return PlatEndDraw();
     // Display memory that runs bottom to top starts 220 pixels further on.
     if (yPitch < 0) start += 440;
     // Each pitch with its lowest bit cleared, counted in 16-bit units.

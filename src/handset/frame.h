@@ -26,5 +26,9 @@ uint16_t* GetFrameBuffer();
 // the display's end-of-drawing result.
 int PresentFrame();
 
+// True while the frame being played is not drawn (PlatPictureWanted): its
+// presentation then copies nothing to display memory.
+extern bool pictureSkipped;
+
 // Presents the frame, then dispatches the waiting messages up to a paint request.
 void PresentAndPump();

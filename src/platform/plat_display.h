@@ -72,3 +72,8 @@ void* PlatBeginDraw();
 
 // Puts what was drawn on the screen; 0 on failure.
 int PlatEndDraw();
+
+// Whether anything looks at the picture of the frame about to run: false
+// only while a check replays a run between the frames it compares. Such a
+// frame is played but neither drawn nor copied to display memory.
+bool PlatPictureWanted();

@@ -15,14 +15,11 @@ constexpr PlatFile kInvalidFile = -1;
 // reason, when it cannot be read; an empty file is opened and reported.
 PlatFile PlatOpenForRead(const std::string& path);
 
-// As PlatOpenForRead, but a missing file is first created empty, silently
-// (the high-score file's rule), an empty file is not reported, and a
-// symbolic link is refused (PlatOpenOwnFileForRead).
-PlatFile PlatOpenOrCreateForRead(const std::string& path);
-
 // A file the game writes itself (the high-score table): as PlatOpenForRead,
 // but a symbolic link in its place is refused, never followed ("a symbolic
-// link, not followed"); createMissing as PlatOpenOrCreateForRead.
+// link, not followed"), and an empty file is not reported. With
+// createMissing, a missing file is first created empty, silently (the
+// high-score file's rule).
 PlatFile PlatOpenOwnFileForRead(const std::string& path, bool createMissing);
 
 // Files the player hands the program (the settings file, recordings, key

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "gfx/draw_target.h"
+#include "handset/frame.h"
 #include "screens/help_screen.h"
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "screens/panel_layer.h"
 #include "screens/score_table_screen.h"
-#include "handset/frame.h"
 
 void DrawFixedLayer(PreparedLayer layer)
 {

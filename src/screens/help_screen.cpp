@@ -3,11 +3,11 @@
 
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/text.h"
 #include "gfx/prepared_art.h"
-#include "screens/panel_layer.h"
+#include "gfx/text.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "screens/panel_layer.h"
 
 namespace {
 

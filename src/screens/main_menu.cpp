@@ -5,12 +5,13 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
+#include "gfx/prepared_art.h"
 #include "gfx/sprites.h"
 #include "gfx/text.h"
-#include "platform/platform.h"
-#include "gfx/prepared_art.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
+#include "screens/game_start.h"
 
 int32_t menuItem = 0;
 int16_t chaseDirection = 0;
@@ -73,6 +74,7 @@ void ChooseItem()
     PlayClip(barkClip);
     switch (menuItem) {
     case 0:
+        NoteGameStart();
         NewGame();
         screen = Play;
         break;

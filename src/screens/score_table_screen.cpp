@@ -8,13 +8,13 @@
 #include "game/game_state.h"
 #include "gfx/assets.h"
 #include "gfx/draw_target.h"
-#include "gfx/text.h"
-#include "platform/platform.h"
 #include "gfx/prepared_art.h"
-#include "screens/panel_layer.h"
-#include "scores/high_score_table.h"
+#include "gfx/text.h"
 #include "handset/keys.h"
 #include "handset/loop_state.h"
+#include "platform/platform.h"
+#include "scores/high_score_table.h"
+#include "screens/panel_layer.h"
 
 namespace {
 

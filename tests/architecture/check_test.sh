@@ -2,7 +2,8 @@
 # The layering check against a copy of the tree: it passes on the tree as it
 # is, and each planted fault (an include a floor up, one beside, a tool's
 # header, SDL above the seam, an exception that no longer happens, a Mend
-# comment missing from the index) fails it with a line naming the file.
+# comment missing from the index, a recipe naming a routine or a file that
+# is not there) fails it with a line naming the file.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -12,7 +13,7 @@ failures=0
 Fresh() {
     rm -rf "$work/tree"
     mkdir -p "$work/tree"
-    cp -r "$repo/src" "$repo/docs" "$repo/scripts" "$work/tree/"
+    cp -r "$repo/src" "$repo/docs" "$repo/scripts" "$repo/tests" "$repo/packaging" "$repo/README.md" "$work/tree/"
 }
 Check() {
     (cd "$work/tree" && bash scripts/check-architecture.sh) >"$work/out" 2>&1
@@ -64,6 +65,15 @@ Expect "a second mend of a file with one row" 'src/game/game_state.cpp has 2 Men
 Fresh
 touch "$work/tree/src/stray.cpp"
 Expect "a file in no room" 'src/stray.cpp: in no room'
+
+Fresh
+missing=SdlShowNotice''Gone  # spelt apart: this file is in the tree checked
+sed -i "s/\`SdlShowNotice\` (/\`$missing\` (/" "$work/tree/docs/architecture.md"
+Expect "a recipe naming a routine that is not there" "a recipe names $missing"
+
+Fresh
+sed -i 's|`src/platform/desktop/driver_link.cpp`|`src/platform/desktop/driver_links.cpp`|' "$work/tree/docs/architecture.md"
+Expect "a recipe naming a file that is not there" 'a recipe names src/platform/desktop/driver_links.cpp'
 
 [ "$failures" -eq 0 ] && echo "all cases passed" || echo "$failures case(s) failed"
 [ "$failures" -eq 0 ]

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Kept runs in the real window under Xvfb: a game played with xdotool until
 # it ends in name entry leaves its run in Graph/runs/ beside the table the
-# moment the name is kept; a run whose entry is no longer in the table is
+# moment the name is kept, a run of the game alone (not the seconds on the
+# menu before it) with the desktop's own clock, which verifies plainly; a run whose entry is no longer in the table is
 # removed then, one whose entry stays is kept. `pelkodog --verify` passes
 # the new run (and refuses it with its claim edited), `--runs` lists both
-# runs as verifying, and `--share` prints a link whose data, raw DEFLATE in
+# runs as verifying and keeps their verdicts (a second listing replays
+# nothing, a run changed in one byte is judged again), `--table` ranks the
+# run in the player's own table, and `--share` prints a link whose data, raw DEFLATE in
 # base64url, is the run in its compact form, itself a run that verifies;
 # the long game's link stays under 4 KB.
 # Usage: runs.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
@@ -75,6 +78,9 @@ DESKTOP_PIDS="$GAME_PID $DESKTOP_PIDS"
 "$X_WINDOW" wait Pelko-Dog 20 || DesktopFail "no window"
 DesktopWaitFrames "$GAME_FRAMES" 10 30
 DesktopFocusGame
+# Some seconds on the menu first: the run holds none of them.
+sleep 3
+menuFrames=$(wc -l <"$GAME_FRAMES")
 xdotool key --delay 100 Return
 started=$(date +%s)
 turn=Right
@@ -109,12 +115,30 @@ DesktopWaitExit "$GAME_PID" 10
 echo "kept: $(basename "$run"): $(tail -n 1 "$run")"
 tail -n 1 "$run" | grep -q '^# result name Rex score [0-9]* rank [12] webs [0-9]* frames [0-9]* date 20[0-9-]*T[0-9:]*Z$' ||
     DesktopFail "the run's claim is not Rex's game: $(tail -n 1 "$run")"
+# The run starts at the game's first frame: format 3, where the game
+# started, and only the frames from there.
+grep -qx '# format 3' "$run" && grep -q '^# game-start menu-tick [0-9]* seed [0-9]* draws [0-9]* ' "$run" ||
+    DesktopFail "the run does not start at its game: $(head -n 6 "$run" | cut -c 1-100)"
+runFrames=$(tail -n 1 "$run" | sed 's/.* frames \([0-9]*\) .*/\1/')
+allFrames=$(wc -l <"$GAME_FRAMES")
+echo "the run holds $runFrames frames; the program ran $allFrames, $menuFrames of them on the menu before the game"
+[ "$menuFrames" -ge 60 ] && [ $((runFrames + menuFrames)) -le "$allFrames" ] ||
+    DesktopFail "the run holds the menu's frames too: $runFrames of $allFrames, $menuFrames on the menu"
 
 # --verify: the run replays as claimed, without a window; an edited claim does not.
 verdict=$(DISPLAY= "$GAME" --verify "$run")
 code=$?
 echo "verify: $verdict"
-[ "$code" = 0 ] && [[ "$verdict" == "$run: verified: "*" by Rex, rank "* ]] || DesktopFail "--verify: exit $code: $verdict"
+[ "$code" = 0 ] && [[ "$verdict" == "$run: verified: "*" by Rex, rank "[12]" in the table this run started from, "* ]] ||
+    DesktopFail "--verify: exit $code: $verdict"
+# The desktop's own clock started the game: nothing to say of its start.
+[[ "$verdict" != *"; but "* ]] || DesktopFail "a desktop's run is not plainly verified: $verdict"
+table=$WORK/game/Graph/highscore.dat
+verdict=$(DISPLAY= "$GAME" --verify "$run" --table "$table")
+code=$?
+echo "verify --table: $verdict"
+[ "$code" = 0 ] && [[ "$verdict" == *", rank "[12]" in the table $table, where its entry is (rank "[12]" in the table this run started from), "* ]] ||
+    DesktopFail "--verify --table: exit $code: $verdict"
 score=$(tail -n 1 "$run" | sed 's/.* score \([0-9]*\) .*/\1/')
 sed "\$s/ score $score / score $((score + 100)) /" "$run" >"$WORK/edited.run"
 verdict=$(DISPLAY= "$GAME" --verify "$WORK/edited.run")
@@ -133,6 +157,22 @@ cat "$WORK/runs.out"
 if [ "$score" -gt 12 ]; then topRank=2; elif [ "$score" -lt 12 ]; then topRank=1; else topRank='[12]'; fi
 [ "$(grep -c ' verifies$' "$WORK/runs.out")" = 2 ] && grep -q ' Rex ' "$WORK/runs.out" &&
     grep -q "^$topRank *12  00o " "$WORK/runs.out" || DesktopFail "--runs did not list both runs as verifying"
+# The verdicts are kept in the player's state folder: with the verifier
+# gone, a second listing still knows both; a run changed in one byte (a
+# blank line after its result) is judged again, and now cannot be.
+[ "$(wc -l <"$XDG_STATE_HOME/pelkodog/verdicts")" = 2 ] || DesktopFail "no verdicts kept: $(cat "$XDG_STATE_HOME/pelkodog/verdicts")"
+mv "$WORK/game/pelkodog-headless" "$WORK/verifier"
+DISPLAY= "$GAME" --runs >"$WORK/runs-again.out"
+code=$?
+[ "$code" = 0 ] && [ "$(grep -c ' verifies$' "$WORK/runs-again.out")" = 2 ] ||
+    DesktopFail "a second listing replayed the runs again: exit $code: $(cat "$WORK/runs-again.out")"
+echo >>"$run"
+DISPLAY= "$GAME" --runs >"$WORK/runs-changed.out"
+code=$?
+[ "$code" = 3 ] && [ "$(grep -c ' verifies$' "$WORK/runs-changed.out")" = 1 ] &&
+    grep -q 'cannot verify: no verifier' "$WORK/runs-changed.out" ||
+    DesktopFail "a changed run kept its old verdict: exit $code: $(cat "$WORK/runs-changed.out")"
+mv "$WORK/verifier" "$WORK/game/pelkodog-headless"
 
 # --share: the link's data is the run in its compact form, which verifies.
 Decode() {

@@ -107,6 +107,6 @@ run=$(ls "$WORK/game/Graph/runs/"*.run 2>/dev/null | head -n 1)
 [ -n "$run" ] || DesktopFail "no run kept in Graph/runs/"
 "$RUNNER" --data "$WORK/game" --verify "$run" >"$WORK/verify.out" 2>&1 ||
     DesktopFail "the kept run does not verify: $(cat "$WORK/verify.out")"
-grep -q "verified: .* by Rex 4!, rank 1," "$WORK/verify.out" || DesktopFail "verify: $(cat "$WORK/verify.out")"
+grep -q "verified: .* by Rex 4!, rank 1 in the table this run started from, " "$WORK/verify.out" || DesktopFail "verify: $(cat "$WORK/verify.out")"
 echo "run: $(cat "$WORK/verify.out")"
 echo "typed_name: ok"

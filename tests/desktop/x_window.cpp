@@ -93,7 +93,9 @@ int IgnoreXError(Display*, XErrorEvent*)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|drag-from-gone TITLE [SECS|KEYSYM]\n");
+        std::fprintf(stderr,
+                     "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|drag-from-gone "
+                     "TITLE [SECS|KEYSYM]\n");
         return 2;
     }
     const std::string command = argv[1];

@@ -120,14 +120,18 @@ TEST_F(ChoicesFiles, WrittenWholeInAPrivateFolderAndReadBack)
     EXPECT_EQ(entries, 1);
     // A link in the file's place is refused, never written through.
     const fs::path elsewhere = root / "elsewhere.txt";
-    { std::ofstream(elsewhere) << "precious\n"; }
+    {
+        std::ofstream(elsewhere) << "precious\n";
+    }
     fs::remove(path);
     fs::create_symlink(elsewhere, path);
     EXPECT_EQ(SaveChoices(path.string(), choices), "cannot write " + path.string());
     EXPECT_EQ(ReadText(elsewhere), "precious\n");
     EXPECT_TRUE(fs::is_symlink(path));
     // ...but read, as the player's own files are.
-    { std::ofstream(elsewhere) << "[choices]\nscale = 3\n"; }
+    {
+        std::ofstream(elsewhere) << "[choices]\nscale = 3\n";
+    }
     EXPECT_EQ(LoadChoices(path.string()).scale, 3);
 }
 
@@ -155,7 +159,9 @@ TEST_F(ChoicesFiles, WhatIsNoFileOfOursIsNotRead)
     const fs::path loop = root / "loop.ini";
     fs::create_symlink(loop, loop);
     const fs::path zero = root / "zero.ini";
-    { std::ofstream(zero) << std::string("[choices]\nscale = 3\n\0scale = 4\n", 30); }
+    {
+        std::ofstream(zero) << std::string("[choices]\nscale = 3\n\0scale = 4\n", 30);
+    }
     for (const fs::path& path : {root / "missing.ini", root, fifo, huge, loop}) {
         const StoredChoices read = LoadChoices(path.string());
         EXPECT_EQ(read.scale, 0) << path;

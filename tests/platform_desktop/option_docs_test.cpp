@@ -3,16 +3,16 @@
 // OPTIONS and FILES; and the manual page lists no option the table lacks.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "platform/sdl/sdl_keymap.h"
 #include "platform/desktop/options.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST(DesktopOptionDocs, TheReadmeAndTheManualPageNameEveryEntry)
             const std::string name = std::string("--") + entry.longName;
             EXPECT_TRUE(std::regex_search(options, std::regex("`" + Escaped(name) + "[` ]")))
                 << "README's Options do not name " << name;
-            EXPECT_TRUE(std::regex_search(manualOptions, std::regex(R"(\n\.B[IR]? .*)" + Escaped(Roff(name)) +
-                                                                    R"(([ "]|$|\n))")))
+            EXPECT_TRUE(std::regex_search(manualOptions,
+                                          std::regex(R"(\n\.B[IR]? .*)" + Escaped(Roff(name)) + R"(([ "]|$|\n))")))
                 << "the manual page's OPTIONS do not name " << name;
         }
         if (entry.section == nullptr) continue;
@@ -121,7 +121,8 @@ TEST(DesktopOptionDocs, TheHelpListsEveryOptionOfTheTable)
         std::string names = std::string("--") + entry.longName;
         if (entry.argument != nullptr) names += std::string(" ") + entry.argument;
         EXPECT_TRUE(std::regex_search(listed, std::regex(Escaped(names) + R"(\s+)" + Escaped(entry.help) + "\n")))
-            << names << " in\n" << listed;
+            << names << " in\n"
+            << listed;
         ++lines;
     }
     // One line of names for each option, none for anything else.

@@ -1,6 +1,6 @@
 // The desktop game's command line and settings file.
-#include "platform/desktop/choices.h"
 #include "platform/desktop/options.h"
+#include "platform/desktop/choices.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -70,7 +70,8 @@ TEST(DesktopCommandLine, BadOptionsSayWhatIsWrongInOneLine)
         // Words of the command line are quoted short, every control byte escaped.
         {{"--bogus\x1b[2J\x07"}, "unknown option '--bogus\\x1b[2J\\x07'"},
         {{"--scale", "it's"}, "--scale wants a whole number from 1 to 16, not 'it\\'s'"},
-        {{"--scale", std::string(5000, '9')}, "--scale wants a whole number from 1 to 16, not '" + std::string(60, '9') + "'..."},
+        {{"--scale", std::string(5000, '9')},
+         "--scale wants a whole number from 1 to 16, not '" + std::string(60, '9') + "'..."},
         {{"\x1b]0;title\x07"}, "unexpected argument '\\x1b]0;title\\x07'"},
     };
     for (const auto& c : cases) {
@@ -122,11 +123,16 @@ TEST(DesktopOptionTable, OneReaderOfValuesForEveryPlace)
         const char* text;
         const char* wants;  // "" for a good value
     } cases[] = {
-        {kOptScale, "16", ""},          {kOptScale, "17", "a whole number from 1 to 16"},
-        {kOptScale, "0", "a whole number from 1 to 16"}, {kOptScale, "3x", "a whole number from 1 to 16"},
-        {kOptFullScreen, "On", ""},     {kOptFullScreen, "maybe", "yes or no"},
-        {kSetDeadZone, "32767", ""},    {kSetDeadZone, "-1", "a whole number from 0 to 32767"},
-        {kOptPageAddress, "https://x/", ""}, {kOptPageAddress, "ftp://x/", "an http:// or https:// address"},
+        {kOptScale, "16", ""},
+        {kOptScale, "17", "a whole number from 1 to 16"},
+        {kOptScale, "0", "a whole number from 1 to 16"},
+        {kOptScale, "3x", "a whole number from 1 to 16"},
+        {kOptFullScreen, "On", ""},
+        {kOptFullScreen, "maybe", "yes or no"},
+        {kSetDeadZone, "32767", ""},
+        {kSetDeadZone, "-1", "a whole number from 0 to 32767"},
+        {kOptPageAddress, "https://x/", ""},
+        {kOptPageAddress, "ftp://x/", "an http:// or https:// address"},
     };
     for (const Case& c : cases) {
         ChoiceValue value;
@@ -211,8 +217,10 @@ TEST_F(DesktopSettings, EachGoodValueAtTheEndsOfItsRangeAndEverySpellingCounts)
         int scale;
         int deadZone;
     } numbers[] = {
-        {"[window]\nscale = 1", 1, -1},   {"[window]\nscale = 16", 16, -1},
-        {"[gamepad]\ndead_zone = 0", -1, 0}, {"[gamepad]\ndead_zone = 32767", -1, 32767},
+        {"[window]\nscale = 1", 1, -1},
+        {"[window]\nscale = 16", 16, -1},
+        {"[gamepad]\ndead_zone = 0", -1, 0},
+        {"[gamepad]\ndead_zone = 32767", -1, 32767},
     };
     for (const auto& c : numbers) {
         const DesktopOptions options = Load(std::string(c.lines) + "\n");
@@ -225,14 +233,14 @@ TEST_F(DesktopSettings, EachGoodValueAtTheEndsOfItsRangeAndEverySpellingCounts)
         }
     }
     for (const char* yes : {"yes", "true", "on", "1", "YES", "True", "On"}) {
-        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + yes + "\npause_on_focus_loss = " +
-                                            yes + "\n[sound]\nmute = " + yes + "\n");
+        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + yes +
+                                            "\npause_on_focus_loss = " + yes + "\n[sound]\nmute = " + yes + "\n");
         EXPECT_TRUE(warnings.empty()) << yes;
         EXPECT_TRUE(options.fullScreen && options.pauseOnFocusLoss && options.muted) << yes;
     }
     for (const char* no : {"no", "false", "off", "0", "NO", "False", "Off"}) {
-        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + no + "\npause_on_focus_loss = " +
-                                            no + "\n[sound]\nmute = " + no + "\n");
+        const DesktopOptions options = Load(std::string("[window]\nfullscreen = ") + no +
+                                            "\npause_on_focus_loss = " + no + "\n[sound]\nmute = " + no + "\n");
         EXPECT_TRUE(warnings.empty()) << no;
         EXPECT_FALSE(options.fullScreen || options.pauseOnFocusLoss || options.muted) << no;
     }

@@ -10,11 +10,11 @@
 
 #include "platform/common/key_help.h"
 #include "platform/common/overlay_font.h"
-#include "platform/plat_display.h"
-#include "platform/plat_report.h"
 #include "platform/desktop/key_overlay.h"
 #include "platform/desktop/notice.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/plat_display.h"
+#include "platform/plat_report.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ TEST(DesktopPauseMenu, EveryItemThroughEveryInput)
         {"Sound by Left", kMenuSound, false, false, kInputLeft, kActionToggleSound, kMenuSound, false},
         {"Sound by Right", kMenuSound, false, false, kInputRight, kActionToggleSound, kMenuSound, false},
         {"Full screen", kMenuFullScreen, false, false, kInputChoose, kActionToggleFullScreen, kMenuFullScreen, false},
-        {"Full screen by Right", kMenuFullScreen, false, false, kInputRight, kActionToggleFullScreen,
-         kMenuFullScreen, false},
+        {"Full screen by Right", kMenuFullScreen, false, false, kInputRight, kActionToggleFullScreen, kMenuFullScreen,
+         false},
         {"Scale cycles up", kMenuScale, false, false, kInputChoose, kActionScaleUp, kMenuScale, false},
         {"Scale down by Left", kMenuScale, false, false, kInputLeft, kActionScaleDown, kMenuScale, false},
         {"Scale up by Right", kMenuScale, false, false, kInputRight, kActionScaleUp, kMenuScale, false},

@@ -88,13 +88,20 @@ TEST_F(SdlRunsTest, EachEntryKeepsItsRunAndARunWithoutOneGoes)
 {
     Put("20261201-100000-300.run", RunText("Ann", 300, 1));
     Put("20261201-100001-200.run", RunText("Bob", 200, 2));
-    Put("20261201-100002-50.run", RunText("Zed", 50, 3));   // its entry fell off the table
-    Put("notes.txt", "not a run");                      // not ours: left alone
+    Put("20261201-100002-50.run", RunText("Zed", 50, 3));  // its entry fell off the table
+    Put("notes.txt", "not a run");                         // not ours: left alone
     Put("20261201-100003-9.run", "# a file that is no run\n");
     // The new entry is Cid's, third; Zed is no longer in the table.
-    const std::vector<uint8_t> table =
-        Table({{"Ann", 300}, {"Bob", 200}, {"Cid", 100}, {"Nobody", 10}, {"Nobody", 9}, {"Nobody", 8},
-               {"Nobody", 7}, {"Nobody", 6}, {"Nobody", 5}, {"Nobody", 4}});
+    const std::vector<uint8_t> table = Table({{"Ann", 300},
+                                              {"Bob", 200},
+                                              {"Cid", 100},
+                                              {"Nobody", 10},
+                                              {"Nobody", 9},
+                                              {"Nobody", 8},
+                                              {"Nobody", 7},
+                                              {"Nobody", 6},
+                                              {"Nobody", 5},
+                                              {"Nobody", 4}});
     RunRecordSetup("test", table.data());
     RunClaim claim;
     const std::string text = RunText("Cid", 100, 4, &claim);
@@ -119,8 +126,8 @@ TEST_F(SdlRunsTest, TwoEqualEntriesKeepTheirOwnRunsAndTheOlderGoesWithTheLowerPl
     RunClaim claim;
     const std::string text = RunText("Bob", 200, 4, &claim);
     SdlKeepRun(tablePath, text, claim);
-    EXPECT_EQ(Names(folder + "/runs"), (std::set<std::string>{"20261201-100000-300.run", "20261201-100001-300.run",
-                                                              "20261222-120004-200.run"}));
+    EXPECT_EQ(Names(folder + "/runs"),
+              (std::set<std::string>{"20261201-100000-300.run", "20261201-100001-300.run", "20261222-120004-200.run"}));
 }
 
 TEST_F(SdlRunsTest, NoRunIsWrittenThroughALinkOrForAnUnsavedTable)
@@ -162,10 +169,12 @@ TEST_F(SdlRunsTest, ANameTakenByAnythingIsNeverReplacedNorWrittenThrough)
         {"a link to a file elsewhere", [&] { fs::create_symlink(elsewhere, stem + ".run"); }, "-2.run"},
         {"a FIFO", [&] { mkfifo((stem + ".run").c_str(), 0600); }, "-2.run"},
         {"a folder", [&] { fs::create_directory(stem + ".run"); }, "-2.run"},
-        {"a link after a run", [&] {
+        {"a link after a run",
+         [&] {
              std::ofstream(stem + ".run") << "older";
              fs::create_symlink(elsewhere, stem + "-2.run");
-         }, "-3.run"},
+         },
+         "-3.run"},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder + "/runs");
@@ -210,8 +219,10 @@ TEST_F(SdlRunsTest, TheListShowsAFileNameWithoutWhatATerminalWouldActOn)
     testing::internal::CaptureStdout();
     SdlListRuns("");
     const std::string listed = testing::internal::GetCapturedStdout();
-    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (before != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     EXPECT_NE(listed.find("Cid"), std::string::npos) << listed;
     EXPECT_EQ(listed.find('\x1b'), std::string::npos) << listed;
     EXPECT_EQ(listed.find('\x07'), std::string::npos) << listed;
@@ -271,13 +282,16 @@ TEST_F(SdlRunsTest, TheListNamesEachKeptRunThatCannotBeReadAndFails)
     testing::internal::CaptureStdout();
     const int code = SdlListRuns("");
     const std::string listed = testing::internal::GetCapturedStdout();
-    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (before != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(code, 3) << listed;
     EXPECT_NE(listed.find("Cid"), std::string::npos) << listed;
     for (const auto& c : cases)
         EXPECT_NE(listed.find(runs + "/" + c.name + ": cannot read the run: " + c.said), std::string::npos)
-            << c.name << ":\n" << listed;
+            << c.name << ":\n"
+            << listed;
 }
 
 std::string Inflated(const std::string& link)
@@ -340,7 +354,8 @@ std::string LongRun(long frames)
     for (long frame = 0; frame < frames; ++frame) {
         state = state * 1103515245u + 12345u;
         if (frame % 256 == 0 || frame == frames - 1) text += RecordingHashLine(frame, state);
-        if (state >> 31) text += std::to_string(frame) + ((state >> 20) & 1 ? " down " : " up ") + keys[(state >> 8) % 7] + "\n";
+        if (state >> 31)
+            text += std::to_string(frame) + ((state >> 20) & 1 ? " down " : " up ") + keys[(state >> 8) % 7] + "\n";
     }
     RunClaim claim;
     claim.name = "Rex";

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/plat_report.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/plat_report.h"
 
 namespace fs = std::filesystem;
 
@@ -224,7 +224,8 @@ TEST_F(ScreenshotFiles, AFailedWriteLeavesNothingAndSaysWhy)
     EXPECT_TRUE(Names(shots).empty()) << Names(shots)[0];
 
     fs::remove_all(shots);
-    EXPECT_EQ(Store(), "screenshot not saved: cannot open the folder " + shots.string() + ": No such file or directory");
+    EXPECT_EQ(Store(),
+              "screenshot not saved: cannot open the folder " + shots.string() + ": No such file or directory");
 }
 
 // user-dirs.dirs that could block or grow without end is refused at once,

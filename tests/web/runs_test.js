@@ -304,7 +304,7 @@ const cases = {
         lines[lines.length - 2] = lines[lines.length - 2].replace(/ name \S+ /, ' name Rex ');
       }, 3, /^not verified: the replay's entry is named 1, the run claims Rex$/],
       ['a key line removed', (lines) => {
-        lines.splice(lines.indexOf('1 down right'), 1);
+        lines.splice(lines.findIndex((line) => /^\d+ down right$/.test(line)), 1);
       }, 3, /^not verified: frame \d+ differs from the recording \(hash \d+, recorded \d+\)$/],
       ['cut short', (lines) => lines.splice(lines.length - 4, 3), 2,
         /^cannot read the run: cut short \(it does not end with its result line\)$/],
@@ -337,8 +337,8 @@ const cases = {
       ['no DEFLATE', Buffer.from('hello, no deflate here').toString('base64url'), /^cannot read the run: the link's run cannot be unpacked/],
       ['DEFLATE cut short', LinkData(short).slice(0, 100), /^cannot read the run: the link's run cannot be unpacked/],
       ['a bomb', zlib.deflateRawSync(Buffer.alloc(6 * 1024 * 1024, 'a')).toString('base64url'), /^cannot read the run: longer than 4 MiB unpacked$/],
-      ['a zero byte', LinkData(short.replace('# format 2', '# format\0 2')), /zero byte/],
-      ['markup in a line', LinkData(short.replace('1 up start', markup)), /^cannot read the run: line \d+: expected .*got "<img src=x onerror=\\?"window\.pwned=1\\?"><b>bold<\/b>"$/],
+      ['a zero byte', LinkData(short.replace('# format 3', '# format\0 3')), /zero byte/],
+      ['markup in a line', LinkData(short.replace(/^0 up start$/m, markup)), /^cannot read the run: line \d+: expected .*got "<img src=x onerror=\\?"window\.pwned=1\\?"><b>bold<\/b>"$/],
       ['markup in the name', LinkData(short.replace(/ name \S+ /, ' name <i>R%20</i> ')),
         /^not verified: the replay's entry is named 1, the run claims <i>R <\/i>$/],
       ['no run at all', LinkData(markup), /^cannot read the run: /],
@@ -348,18 +348,63 @@ const cases = {
         const steps = Array.from({ length: 160 }, () => '+32768 up c');
         lines.splice(end, 2, ...steps, '# frames-run 5243462',
           lines[end + 1].replace(/ frames \d+ /, ' frames 5243462 '));
-      })), /^cannot read the run: no hash line after frame 560 for more than 256 frames: not a whole run$/],
+      })), /^cannot read the run: no hash line after frame \d+ for more than 256 frames: not a whole run$/],
+      // More frames than any game can last: refused by that bound before anything is replayed.
+      ['a claim past two days of one game', LinkData(EditRun(short, (lines) => {
+        const end = lines.findIndex((line) => line.startsWith('# frames-run'));
+        const steps = Array.from({ length: 171 }, () => '+32768 up c');
+        lines.splice(end, 2, ...steps, '# frames-run 5600001',
+          lines[end + 1].replace(/ frames \d+ /, ' frames 5600001 '));
+      })), /^cannot read the run: line \d+: claims 5,600,001 frames, more than the 5,600,000 \(two days of one game\) a run may hold$/],
     ];
     for (const [what, data, words] of links) {
       const opened = await OpenRun(context, data);
       if (!words.test(opened.verdict)) throw new Error(`${what}: "${opened.verdict}"`);
       if (opened.code === 2 && opened.frame !== -1) throw new Error(what + ': a link that cannot be read was played');
-      if (opened.barElements !== 5) throw new Error(`${what}: the verdict's bar holds ${opened.barElements} elements`);
+      if (opened.barElements !== 6) throw new Error(`${what}: the verdict's bar holds ${opened.barElements} elements`);
       if (await opened.page.evaluate('window.pwned !== undefined || document.querySelectorAll("img, b, i").length > 0'))
         throw new Error(what + ': the link\'s markup became part of the page');
       NoProblems(opened.page);
       await opened.page.close();
     }
+  },
+
+  async 'a long run\'s check shows how far it has come, and Stop ends it with words that prove nothing'(context) {
+    // A game of 300,000 frames (the dog stands, then walks into the spiders),
+    // kept by the runner without a trace.
+    const folder = Folder();
+    for (const sub of ['Graph', 'Sound']) fs.cpSync(path.join(dataFolder, sub), path.join(folder, sub), { recursive: true });
+    fs.writeFileSync(path.join(folder, 'Graph', 'highscore.dat'), OutOfReachTable());
+    const keys = ['0 down start', '4 up start'];
+    for (let frame = 30000; frame < 300000; frame += 30000) keys.push(`${frame} up c`);
+    for (let frame = 300000; frame < 306000; frame += 60)
+      keys.push(`${frame} down right`, `${frame + 2} up right`, `${frame + 30} down left`, `${frame + 32} up left`,
+        `${frame + 40} down b`, `${frame + 42} up b`);
+    fs.writeFileSync(path.join(folder, 'keys.txt'), keys.join('\n') + '\n');
+    fs.mkdirSync(path.join(folder, 'runs'));
+    const made = childProcess.spawnSync(runnerPath, ['--data', folder, '--keys', path.join(folder, 'keys.txt'), '--frames',
+      '306000', '--keep-runs', path.join(folder, 'runs')], { encoding: 'utf8' });
+    const names = fs.readdirSync(path.join(folder, 'runs'));
+    if (made.status !== 0 || names.length !== 1) throw new Error('the runner kept no long run: ' + made.stdout + made.stderr);
+    const text = fs.readFileSync(path.join(folder, 'runs', names[0]), 'latin1');
+    const frames = Number(/^# frames-run (\d+)$/m.exec(text)[1]);
+    const page = await OpenPage(context, baseUrl + 'index.html#run=' + LinkData(text));
+    await WaitFor(page, '/^Checking the run: frame [0-9,]+ of /.test(document.getElementById("run-verdict").textContent)',
+      'the check\'s progress');
+    const progress = await page.$eval('#run-verdict', (line) => line.textContent);
+    if (!progress.endsWith(' of ' + frames.toLocaleString('en'))) throw new Error('the progress says ' + progress);
+    if (await page.$eval('#run-stop', (button) => button.hidden)) throw new Error('no Stop while the run is checked');
+    await page.click('#run-stop');
+    await WaitFor(page, 'window.pelko.run.verdict !== null', 'the verdict after Stop');
+    const stopped = await page.evaluate(() => ({ code: window.pelko.run.code, verdict: window.pelko.run.verdict }));
+    const words = /^stopped at frame ([0-9,]+) of ([0-9,]+): the run is neither verified nor refused$/.exec(stopped.verdict);
+    if (stopped.code !== 1 || !words || Number(words[1].replace(/,/g, '')) >= frames ||
+        words[2] !== frames.toLocaleString('en'))
+      throw new Error(`after Stop: ${stopped.code} "${stopped.verdict}"`);
+    if (!(await page.$eval('#run-stop', (button) => button.hidden))) throw new Error('Stop is still offered');
+    if (await page.$eval('#run-watch', (button) => button.hidden)) throw new Error('Watch is not offered after Stop');
+    NoProblems(page);
+    await page.close();
   },
 
   async 'a game played to a table entry keeps its run; Watch and Share give it to others, checked as on the desktop'(context) {
@@ -397,7 +442,7 @@ const cases = {
     let frames = 0;
     try {
       const opened = await OpenRun(other, link);
-      if (opened.code !== 0 || !new RegExp(`^verified: \\d+ points? by ${entry.cells[1]}, rank 10, \\d+ webs?, [\\d,]+ frames$`).test(opened.verdict))
+      if (opened.code !== 0 || !new RegExp(`^verified: \\d+ points? by ${entry.cells[1]}, rank 10 in the table this run started from, \\d+ webs?, [\\d,]+ frames$`).test(opened.verdict))
         throw new Error('the link says: ' + opened.verdict);
       if (!opened.verdict.includes(`${Number(entry.cells[2]).toLocaleString('en')} point`)) throw new Error('the score: ' + opened.verdict);
       const text = await RunTextOf(opened.page);

@@ -14,13 +14,13 @@ const char kRunnerUsage[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
     "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
     "                         [--record FILE] [--keep-runs DIR] [--stream-from FRAME]\n"
-    "       pelkodog-headless [--data DIR] --verify RUN\n";
+    "       pelkodog-headless [--data DIR] --verify RUN [--table FILE]\n";
 
 const char kRunnerHelp[] =
     "usage: pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]\n"
     "                         [--shot FRAME:FILE.png]... [--trace FILE]\n"
     "                         [--record FILE] [--keep-runs DIR] [--stream-from FRAME]\n"
-    "       pelkodog-headless [--data DIR] --verify RUN\n"
+    "       pelkodog-headless [--data DIR] --verify RUN [--table FILE]\n"
     "The whole game with no window and a virtual clock that moves 31 ms a frame.\n"
     "\n"
     "  --data DIR            the folder holding Graph/ and Sound/ (default: beside the runner)\n"
@@ -34,6 +34,7 @@ const char kRunnerHelp[] =
     "  --keep-runs DIR       each game that enters the table leaves its run in DIR (run-N.run)\n"
     "  --stream-from FRAME   write frames FRAME on to stdout, raw, for the desktop's viewer\n"
     "  --verify RUN          replay a kept run and print whether it scored what it claims\n"
+    "  --table FILE          with --verify: the rank in this high-score table too\n"
     "  --help                print this help and exit\n"
     "\n"
     "Exit status: 0, 2 for bad arguments or a bad script, 3 when a recorded game differs\n"
@@ -58,9 +59,8 @@ bool IsFolder(const std::string& path)
 
 bool KnownOption(const std::string& option)
 {
-    static const char* const kOptions[] = {"--data",  "--keys",   "--frames", "--start-tick", "--shot",
-                                              "--trace", "--verify", "--record", "--keep-runs",
-                                              "--stream-from"};
+    static const char* const kOptions[] = {"--data",   "--keys",   "--frames",    "--start-tick",  "--shot", "--trace",
+                                           "--verify", "--record", "--keep-runs", "--stream-from", "--table"};
     for (const char* known : kOptions)
         if (option == known) return true;
     return false;
@@ -87,12 +87,14 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
         }
         const std::string value = argv[++i];
         long long number = 0;
-        if (option == "--verify" || option == "--record" || option == "--keep-runs") {
+        if (option == "--verify" || option == "--record" || option == "--keep-runs" || option == "--table") {
             if (value.empty()) {
                 problem = option + " takes a " + (option == "--keep-runs" ? "folder" : "file") + " name";
                 return false;
             }
-            if (option == "--verify") {
+            if (option == "--table") {
+                settings.tablePath = value;
+            } else if (option == "--verify") {
                 if (!settings.keysPath.empty()) {
                     problem = "--verify and --keys cannot be used together";
                     return false;
@@ -154,6 +156,10 @@ bool ParseRunnerArgs(int argc, const char* const* argv, RunnerSettings& settings
             }
             settings.shots.push_back(Shot{static_cast<long>(number), value.substr(colon + 1)});
         }
+    }
+    if (!settings.tablePath.empty() && !settings.verify) {
+        problem = "--table goes with --verify";
+        return false;
     }
     return true;
 }

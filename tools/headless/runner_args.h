@@ -19,11 +19,12 @@ struct RunnerSettings {
     bool startTickGiven = false;  // --start-tick wins over a recording's
     std::vector<Shot> shots;
     std::string tracePath;
-    bool showHelp = false;     // --help: print kRunnerHelp and do nothing else
-    bool verify = false;       // --verify FILE: keysPath is a run to check
-    std::string recordPath;    // --record FILE: the game's own recording, as the desktop keeps it
-    std::string runsDir;       // --keep-runs DIR: each run that recording makes, a file in DIR
-    long streamFrom = -1;      // --stream-from F: frames F on, raw, to stdout (the desktop's viewer)
+    bool showHelp = false;   // --help: print kRunnerHelp and do nothing else
+    bool verify = false;     // --verify FILE: keysPath is a run to check
+    std::string tablePath;   // --table FILE: with --verify, a table to rank the run in too
+    std::string recordPath;  // --record FILE: the game's own recording, as the desktop keeps it
+    std::string runsDir;     // --keep-runs DIR: each run that recording makes, a file in DIR
+    long streamFrom = -1;    // --stream-from F: frames F on, raw, to stdout (the desktop's viewer)
 };
 
 // The usage lines printed under a problem with the command line.

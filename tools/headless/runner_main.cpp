@@ -11,7 +11,7 @@
 //   pelkodog-headless [--data DIR] [--keys FILE] [--frames N] [--start-tick MS]
 //                     [--shot FRAME:FILE.png]... [--trace FILE]
 //                     [--record FILE] [--keep-runs DIR]
-//   pelkodog-headless [--data DIR] --verify RUN
+//   pelkodog-headless [--data DIR] --verify RUN [--table FILE]
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +26,8 @@
 
 #include "game/game_state.h"
 #include "gfx/assets.h"
+#include "handset/frame.h"
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/common/recording.h"
@@ -40,7 +42,6 @@
 #include "screens/main_menu.h"
 #include "screens/name_entry.h"
 #include "shell/entry.h"
-#include "handset/frame.h"
 #include "shell/mainloop.h"
 
 namespace {
@@ -52,6 +53,7 @@ RunFollow follow;  // the recording as it replays: frames run, the frame that di
 FILE* traceFile = nullptr;
 bool shotFailed = false;
 long runsKept = 0;
+bool picturesOnlyAtHashLines = false;
 bool runsFailed = false;
 
 #ifndef PELKODOG_VERSION
@@ -165,8 +167,8 @@ void TakeShots(long frame, const uint16_t* presented)
 // zero bytes, then its 176 x 220 RGB565 pixels. False once nobody reads.
 bool StreamFrame(long frame, const std::vector<const void*>& sounds, const uint16_t* presented)
 {
-    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8),
-                       static_cast<uint8_t>(frame >> 16), static_cast<uint8_t>(frame >> 24)};
+    uint8_t head[8] = {static_cast<uint8_t>(frame), static_cast<uint8_t>(frame >> 8), static_cast<uint8_t>(frame >> 16),
+                       static_cast<uint8_t>(frame >> 24)};
     for (const void* clip : sounds) {
         if (clip != nullptr && clip == barkClip) head[4] |= 1;
         if (clip != nullptr && clip == clickClip) head[4] |= 2;
@@ -211,7 +213,7 @@ void OnPresent(int presentation, const uint16_t* presented)
     // A table entry saved by this frame (facts for a run being verified).
     FollowTableSave(follow, FrameOfPresentation(presentation));
     if (FrameOfPresentation(presentation) < -1) return;  // the black frame of start-up
-    std::vector<const void*> sounds;  // the clips this frame started, for the trace
+    std::vector<const void*> sounds;                     // the clips this frame started, for the trace
     if (traceFile != nullptr || settings.streamFrom >= 0)
         sounds = HeadlessTakeSoundLog();
     else
@@ -240,7 +242,31 @@ void OnPresent(int presentation, const uint16_t* presented)
         HeadlessSetQuitPending(true);
         return;
     }
+    // When nothing but the recording's hash lines looks at the pictures,
+    // the frames between them are played undrawn (a check of a long run
+    // takes a fifth of the time).
+    if (picturesOnlyAtHashLines) HeadlessSetPictureWanted(RecordedHashDue(follow.check, frame + 1));
     QueueEventsForFrame(frame + 1);
+}
+
+// The table of --table: its first 200 bytes over the built-in table, as the
+// game reads highscore.dat.
+bool ReadRankTable(const std::string& path, RankTable& table, std::string& problem)
+{
+    std::string text;
+    std::string reason;
+    const PlatWholeRead read = PlatReadWholeFile(path, 64 * 1024, &text, &reason);
+    if (read != kWholeReadDone) {
+        problem = "cannot read the table " + EscapedExcerpt(path, 4096) + ": " +
+                  (read == kWholeReadMissing ? std::string("no such file") : reason);
+        return false;
+    }
+    FillBuiltInHighScores();
+    const uint8_t* builtIn = reinterpret_cast<const uint8_t*>(highScores.data());
+    for (size_t i = 0; i < kRecordedTableBytes; ++i)
+        table.bytes[i] = i < text.size() ? static_cast<uint8_t>(text[i]) : builtIn[i];
+    table.name = EscapedExcerpt(path, 4096);
+    return true;
 }
 
 int Usage(const std::string& problem)
@@ -264,12 +290,17 @@ int main(int argc, char** argv)
         return 0;
     }
     RunClaim claim;
+    RankTable otherTable;
     if (settings.verify) {
         std::string problem;
         const int code = ReadRunFile(settings.keysPath, recording, claim, problem);
         if (code != 0) {
-            std::printf("%s: %s\n", settings.keysPath.c_str(), problem.c_str());
+            std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), problem.c_str());
             return code;
+        }
+        if (!settings.tablePath.empty() && !ReadRankTable(settings.tablePath, otherTable, problem)) {
+            std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), problem.c_str());
+            return 2;
         }
     } else if (!settings.keysPath.empty()) {
         // The one reader of outside files: never blocks on a FIFO, never
@@ -298,6 +329,8 @@ int main(int argc, char** argv)
         settings.frameLimit = RecordingExtent(recording);
     StartRunFollow(follow, recording);
     recordingFeed.recording = &recording;
+    // A run that starts at a game plays on from where that game started.
+    OfferRecordedGameStart(recording);
     if (!settings.tracePath.empty()) {
         traceFile = std::fopen(settings.tracePath.c_str(), "w");
         if (traceFile == nullptr) return Usage("cannot write trace " + settings.tracePath);
@@ -312,6 +345,8 @@ int main(int argc, char** argv)
     }
     HeadlessSetExecutablePath(settings.dataDir + "/pelkodog-headless");
     HeadlessSetPresentHook(OnPresent);
+    picturesOnlyAtHashLines = traceFile == nullptr && settings.shots.empty() && settings.streamFrom < 0 &&
+                              settings.recordPath.empty() && settings.runsDir.empty();
     if (recording.hasHighScores)
         HoldFileInMemory("highscore.dat",
                          std::vector<uint8_t>(recording.highScores.begin(), recording.highScores.end()));
@@ -325,9 +360,13 @@ int main(int argc, char** argv)
         exitCode = 2;
     }
     if (settings.verify) {
+        RunOutcome& outcome = follow.outcome;
+        outcome.startsAtGame = recording.hasGameStart;
+        outcome.oddity = RunClockOddity(recording);
+        if (!settings.tablePath.empty()) outcome.otherTable = &otherTable;
         std::string verdict;
-        const int code = JudgeRun(claim, follow.outcome, verdict);
-        std::printf("%s: %s\n", settings.keysPath.c_str(), verdict.c_str());
+        const int code = JudgeRun(claim, outcome, verdict);
+        std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), verdict.c_str());
         return code;
     }
     if (!settings.recordPath.empty()) {

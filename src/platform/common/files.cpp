@@ -308,11 +308,6 @@ PlatFile PlatOpenForRead(const std::string& path)
     return held ? file : OpenRegularForRead(path, false, true);
 }
 
-PlatFile PlatOpenOrCreateForRead(const std::string& path)
-{
-    return PlatOpenOwnFileForRead(path, true);
-}
-
 PlatFile PlatOpenOwnFileForRead(const std::string& path, bool createMissing)
 {
     bool held = false;

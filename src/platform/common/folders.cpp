@@ -45,8 +45,7 @@ bool PlatMakePrivateFolders(const std::string& folder, std::vector<std::string>*
     if (folder.empty()) return false;
     if (IsFolder(folder)) return true;
     const size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !PlatMakePrivateFolders(folder.substr(0, slash), made))
-        return false;
+    if (slash != std::string::npos && slash > 0 && !PlatMakePrivateFolders(folder.substr(0, slash), made)) return false;
     // Another process may make it first: then it is a folder all the same.
     if (mkdir(folder.c_str(), 0700) != 0) return errno == EEXIST && IsFolder(folder);
     made->push_back(folder);

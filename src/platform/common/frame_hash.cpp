@@ -18,7 +18,7 @@ constexpr size_t kFrameBytes = kPicturePixels * 2;
 
 bool IsKnownRecordingFormat(long format)
 {
-    return format == kRecordingFormatFnv || format == kRecordingFormatXxh3;
+    return format == kRecordingFormatFnv || format == kRecordingFormatXxh3 || format == kRecordingFormatGame;
 }
 
 uint32_t HashFrame(const uint16_t* frame)

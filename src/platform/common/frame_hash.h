@@ -4,6 +4,8 @@
 //             (every recording written before format lines existed)
 //   format 2  XXH3-64 over the same bytes, its low 32 bits (a few frame
 //             copies' time, where FNV-1a takes some forty)
+//   format 3  as format 2; the recording is a run that starts at a game's
+//             first frame, with a "# game-start" line (recording.h)
 // A file with no "# format N" line is format 1. The bytes are the frame's
 // 176 x 220 RGB565 pixels as they lie in memory.
 #pragma once
@@ -12,6 +14,7 @@
 
 constexpr int kRecordingFormatFnv = 1;
 constexpr int kRecordingFormatXxh3 = 2;
+constexpr int kRecordingFormatGame = 3;
 constexpr int kRecordingFormatNewest = kRecordingFormatXxh3;  // what the desktop's --record writes
 
 // True for a format this program reads.

@@ -26,8 +26,7 @@ const uint8_t* OverlayGlyph(char character);
 // Draws text with its top-left corner at (left, top), every font pixel size
 // x size picture pixels; what falls outside the picture is left out.
 // Returns the x where a following letter would start.
-int DrawOverlayText(OverlayPicture picture, int left, int top, const std::string& text, uint16_t colour,
-                    int size = 1);
+int DrawOverlayText(OverlayPicture picture, int left, int top, const std::string& text, uint16_t colour, int size = 1);
 
 // How wide text is drawn at size, from its first lit column's cell to its
 // last letter's right edge (0 for "").

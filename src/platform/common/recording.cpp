@@ -10,6 +10,7 @@
 
 #include "platform/common/excerpt.h"
 #include "platform/plat_display.h"
+#include "platform/plat_random.h"
 
 namespace {
 
@@ -56,6 +57,42 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
+bool ParseSigned(const std::string& word, int32_t& value)
+{
+    const bool negative = !word.empty() && word[0] == '-';
+    unsigned long long magnitude = 0;
+    if (!ParseWhole(negative ? word.substr(1) : word, negative ? 2147483648ULL : 2147483647ULL, magnitude))
+        return false;
+    value = static_cast<int32_t>(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude));
+    return true;
+}
+
+// "game-start menu-tick M seed S draws N spider-anim A keyboard K1..K6 keys F1..F9"
+bool ParseGameStart(const std::vector<std::string>& words, Recording& recording)
+{
+    if (words.size() != 1 + 8 + 1 + 6 + 1 + 9) return false;
+    static const char* const keys[] = {"menu-tick", "seed", "draws", "spider-anim"};
+    for (int i = 0; i < 4; ++i)
+        if (words[1 + 2 * i] != keys[i]) return false;
+    if (words[9] != "keyboard" || words[16] != "keys") return false;
+    unsigned long long menuTick = 0, seed = 0, draws = 0;
+    int32_t anim = 0;
+    if (!ParseWhole(words[2], 0xFFFFFFFFULL, menuTick) || !ParseWhole(words[4], 0xFFFFFFFFULL, seed) ||
+        !ParseWhole(words[6], 0xFFFFFFFFFFFFFFFFULL, draws) || !ParseSigned(words[8], anim))
+        return false;
+    PlatGameStart start;
+    start.menuTick = static_cast<uint32_t>(menuTick);
+    start.spiderAnimTick = anim;
+    for (int i = 0; i < 6; ++i)
+        if (!ParseSigned(words[10 + i], start.keyboard[i])) return false;
+    for (int i = 0; i < 9; ++i)
+        if (!ParseSigned(words[17 + i], start.keys[i])) return false;
+    recording.gameStart = start;
+    recording.randomSeed = static_cast<uint32_t>(seed);
+    recording.randomDraws = draws;
+    return true;
+}
+
 // A whole-line comment: the recording's facts, or free text. Empty result
 // when the line is good, else what is wrong with it.
 std::string ParseCommentLine(const std::vector<std::string>& words, Recording& recording)
@@ -78,7 +115,7 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
         if (recording.hasFormat) return "a second format line";
         if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# format N\"";
         if (!IsKnownRecordingFormat(static_cast<long>(value)))
-            return "format " + words[1] + " is not one this program reads (1 or 2)";
+            return "format " + words[1] + " is not one this program reads (1, 2 or 3)";
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
     } else if (keyword == "behaviour") {
@@ -87,6 +124,12 @@ std::string ParseCommentLine(const std::vector<std::string>& words, Recording& r
             return "expected \"# behaviour N\" with N from 1";
         recording.hasBehaviour = true;
         recording.behaviour = static_cast<int>(value);
+    } else if (keyword == "game-start") {
+        if (recording.hasGameStart) return "a second game-start line";
+        if (!ParseGameStart(words, recording))
+            return "expected \"# game-start menu-tick M seed S draws N spider-anim A keyboard\" and 6 numbers, then "
+                   "\"keys\" and 9 numbers";
+        recording.hasGameStart = true;
     } else if (keyword == "result") {
         if (!recording.resultWords.empty()) return "a second result line";
         recording.resultWords.assign(words.begin() + 1, words.end());
@@ -184,7 +227,8 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
                 if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
                 if (recording.hashes.size() > hashesBefore)
                     frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
-                if (recording.framesRun != framesRunBefore) frames.push_back(FrameLine{recording.framesRun, lineNumber});
+                if (recording.framesRun != framesRunBefore)
+                    frames.push_back(FrameLine{recording.framesRun, lineNumber});
                 continue;
             }
             error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " + QuotedExcerpt(line);
@@ -235,6 +279,15 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         return false;
     }
     recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
+    // A run that starts at a game says where; no other recording may.
+    if (recording.hasGameStart != (recording.format == kRecordingFormatGame)) {
+        error = recording.hasGameStart
+                    ? "a game-start line in a recording of format " + std::to_string(recording.format) +
+                          " (only format " + std::to_string(kRecordingFormatGame) + " has one)"
+                    : "format " + std::to_string(kRecordingFormatGame) + " without its game-start line";
+        recording = Recording();
+        return false;
+    }
     error = RecordingBehaviourRefusal(recording.behaviour);
     if (!error.empty()) {
         const int behaviour = recording.behaviour;
@@ -291,6 +344,43 @@ std::string RecordingHeaderLines(const std::string& version, uint32_t startTick,
            std::to_string(kGameBehaviour) + "\n";
 }
 
+std::string RecordingGameStartLine(const PlatGameStart& start, uint32_t seed, uint64_t draws)
+{
+    std::string line = "# game-start menu-tick " + std::to_string(start.menuTick) + " seed " + std::to_string(seed) +
+                       " draws " + std::to_string(draws) + " spider-anim " + std::to_string(start.spiderAnimTick) +
+                       " keyboard";
+    for (int32_t value : start.keyboard) line += " " + std::to_string(value);
+    line += " keys";
+    for (int32_t value : start.keys) line += " " + std::to_string(value);
+    return line + "\n";
+}
+
+namespace {
+
+bool gameStartOffered = false;
+PlatGameStart offeredStart;
+uint32_t offeredSeed = 0;
+uint64_t offeredDraws = 0;
+
+}  // namespace
+
+void OfferRecordedGameStart(const Recording& recording)
+{
+    gameStartOffered = recording.hasGameStart;
+    offeredStart = recording.gameStart;
+    offeredSeed = recording.randomSeed;
+    offeredDraws = recording.randomDraws;
+}
+
+bool PlatTakeGameStart(PlatGameStart& start)
+{
+    if (!gameStartOffered) return false;
+    gameStartOffered = false;
+    start = offeredStart;
+    PlatSetRandomPosition(offeredSeed, offeredDraws);
+    return true;
+}
+
 std::string RecordingEventLine(const ScriptEvent& event)
 {
     std::string line = std::to_string(event.frame);
@@ -310,8 +400,35 @@ std::string RecordingFramesRunLine(long framesRun)
     return "# frames-run " + std::to_string(framesRun) + "\n";
 }
 
+std::vector<ScriptEvent> GameStartKeyEvents(const PlatGameStart& start)
+{
+    // keys[]: upHeld, downHeld, leftHeld, rightHeld, aPressed, bPressed,
+    // startPressed, upReleased, downReleased.
+    static const int16_t codes[7] = {kKeyCodeUp, kKeyCodeDown, kKeyCodeLeft, kKeyCodeRight,
+                                     kKeyCodeA,  kKeyCodeB,    kKeyCodeStart};
+    std::vector<ScriptEvent> events;
+    auto add = [&](ScriptEventKind kind, int16_t code) { events.push_back(ScriptEvent{0, kind, code, 0}); };
+    for (int i = 0; i < 7; ++i) {
+        if (i < 2 && start.keys[7 + i] != 0) {
+            add(ScriptKeyDown, codes[i]);
+            add(ScriptKeyUp, codes[i]);
+        }
+        if (start.keys[i] != 0) add(ScriptKeyDown, codes[i]);
+    }
+    return events;
+}
+
 bool TakeRecordedMessage(RecordingFeed& feed, long frame, PlatMessage& message)
 {
+    if (frame == 0 && feed.recording->hasGameStart) {
+        const std::vector<ScriptEvent> keys = GameStartKeyEvents(feed.recording->gameStart);
+        if (feed.nextStartKey < keys.size()) {
+            const ScriptEvent& event = keys[feed.nextStartKey++];
+            message = PlatMessage{0, event.kind == ScriptKeyDown ? kMsgKeyDown : kMsgKeyUp,
+                                  static_cast<uint16_t>(event.keyCode), 0};
+            return true;
+        }
+    }
     const std::vector<ScriptEvent>& events = feed.recording->events;
     while (feed.nextEvent < events.size() && events[feed.nextEvent].frame < frame) ++feed.nextEvent;
     if (feed.nextEvent >= events.size() || events[feed.nextEvent].frame != frame) return false;

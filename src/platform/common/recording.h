@@ -6,6 +6,8 @@
 //   # high-scores 50656c6b...                  the 200-byte table, 400 hex digits
 //   # format 2                                 which frame hash (frame_hash.h); none: 1
 //   # behaviour 1                              the game's rules it was played by; none: 1
+//   # game-start menu-tick M seed S draws N spider-anim A keyboard K1..K6 keys F1..F9
+//                                              format 3 only: where the game started
 //   0 down start                               FRAME down|up KEY, or FRAME close
 //   0 tick 218757                              the clock reads T all through frame F
 //   +4 up start                                +D: D frames after the previous event line
@@ -18,6 +20,14 @@
 // 0: the start tick), as the headless runner's clock moves; a tick line
 // says where the desktop's real clock read otherwise (a late frame, a
 // pause).
+//
+// A recording of format 1 or 2 starts at the program's start (frame 0 the
+// first after loading). A run of format 3 starts at a game's first frame:
+// its start tick is that frame's tick, its table the one the game started
+// from, and its game-start line the rest (plat_runs.h): the menu frame's
+// tick, the random numbers' seed and draws since, the spiders' animation
+// count, the name keyboard and the key flags. Its replay loads as usual and
+// then plays on from there.
 //
 // Events of frame F reach the key state just before frame F's screen routine
 // runs. '#' starts a comment; the comment lines above carry the recording's
@@ -33,6 +43,7 @@
 #include <vector>
 
 #include "platform/common/frame_hash.h"
+#include "platform/plat_runs.h"
 #include "platform/plat_window.h"
 
 enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose, ScriptTick };
@@ -82,7 +93,12 @@ struct Recording {
     uint32_t startTick = 0;
     bool hasHighScores = false;
     std::array<uint8_t, kRecordedTableBytes> highScores{};
-    long framesRun = -1;  // -1: not recorded (the game did not end cleanly)
+    // Format 3: where its game started.
+    bool hasGameStart = false;
+    PlatGameStart gameStart;
+    uint32_t randomSeed = 0;
+    uint64_t randomDraws = 0;
+    long framesRun = -1;       // -1: not recorded (the game did not end cleanly)
     bool isRecording = false;  // it has a recording's header lines
     // A recording whose last line was cut short (a kill, a full disk): that
     // line's number; the line is left out. 0: none.
@@ -124,9 +140,16 @@ const char* KeyNameForCode(int16_t code);
 // whose hashes the hash lines that follow must hold, and this game's rules.
 std::string RecordingHeaderLines(const std::string& version, uint32_t startTick, const uint8_t* table,
                                  int format = kRecordingFormatNewest);
+// The game-start line of a run of format 3.
+std::string RecordingGameStartLine(const PlatGameStart& start, uint32_t seed, uint64_t draws);
 std::string RecordingEventLine(const ScriptEvent& event);
 std::string RecordingHashLine(long frame, uint32_t hash);
 std::string RecordingFramesRunLine(long framesRun);
+
+// Makes the next PlatTakeGameStart hand over the recording's game start
+// (and put the random numbers where they stood); a recording without one
+// takes back any start offered before.
+void OfferRecordedGameStart(const Recording& recording);
 
 // Hands a recording's events to the window frame by frame: after the
 // presentation before frame F, the pump that follows posts the events of
@@ -134,13 +157,22 @@ std::string RecordingFramesRunLine(long framesRun);
 struct RecordingFeed {
     const Recording* recording = nullptr;
     size_t nextEvent = 0;
+    size_t nextStartKey = 0;  // of GameStartKeyEvents, handed out before frame 0's own
 };
+
+// A run that starts at a game begins with the keys as they stood: the key
+// messages that bring them there from none held and no latch set (a key
+// held: its down; a press not yet taken: its down; a release not yet taken:
+// down and up), all in frame 0 before the run's own events of that frame,
+// which reach the game in the same pump.
+std::vector<ScriptEvent> GameStartKeyEvents(const PlatGameStart& start);
 
 // A tick line as the feeder hands it over: no window message, but the tick
 // (in wParam) the replay's clock must read from this frame on.
 constexpr uint32_t kMsgRecordedTick = 0x8F01;
 
-// The next event of this frame as the window message it becomes (kMsgKeyDown
+// The next event of this frame as the window message it becomes (frame 0
+// of a run that starts at a game: GameStartKeyEvents first) (kMsgKeyDown
 // or kMsgKeyUp with the key code in wParam, or kMsgClose; window 0: the
 // game's own; or kMsgRecordedTick, for the backend's clock, never posted);
 // false when the frame has no more. Frames are asked about in

@@ -45,6 +45,37 @@ std::string Points(long score)
 }
 
 
+int32_t ScoreOf(const uint8_t* record)
+{
+    return static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |
+                                static_cast<uint32_t>(record[15]) << 24);
+}
+
+std::string NameOf(const uint8_t* record)
+{
+    std::string name;
+    for (int i = 0; i < 12 && record[i] != 0; ++i) name += static_cast<char>(record[i]);
+    return name;
+}
+
+// The place (1 = top) a new score would take in the table, as the game
+// inserts it: below every entry of the same score; 0 when below all ten.
+int PlaceInTable(const uint8_t* table, int32_t score)
+{
+    for (int entry = 0; entry < 10; ++entry)
+        if (ScoreOf(table + 20 * entry) < score) return entry + 1;
+    return 0;
+}
+
+// The place of the table's entry of this name and score (the highest
+// one); 0 when it has none.
+int PlaceOfEntry(const uint8_t* table, const std::string& name, int32_t score)
+{
+    for (int entry = 0; entry < 10; ++entry)
+        if (ScoreOf(table + 20 * entry) == score && NameOf(table + 20 * entry) == name) return entry + 1;
+    return 0;
+}
+
 }  // namespace
 
 std::string GroupedNumber(long value)
@@ -150,6 +181,11 @@ bool ParseRunClaim(const Recording& recording, RunClaim& claim, std::string& pro
         problem = "no start-tick, high-scores or frames-run line: not a whole run";
         return false;
     }
+    if (frames > kRunFrameLimit) {
+        problem = where + "claims " + GroupedNumber(frames) + " frames, more than the " +
+                  GroupedNumber(kRunFrameLimit) + " (two days of one game) a run may hold";
+        return false;
+    }
     if (frames != recording.framesRun) {
         problem = where + "claims " + std::to_string(frames) + " frames, its frames-run line " +
                   std::to_string(recording.framesRun);
@@ -216,8 +252,8 @@ int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verd
         return 3;
     }
     if (!outcome.saved || outcome.savedFrame != last) {
-        verdict = "not verified: the replay saved no new high score in its last frame (frame " + std::to_string(last) +
-                  ")";
+        verdict =
+            "not verified: the replay saved no new high score in its last frame (frame " + std::to_string(last) + ")";
         return 3;
     }
     const RunClaim& played = outcome.played;
@@ -241,10 +277,69 @@ int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verd
                   std::to_string(claim.webs);
         return 3;
     }
-    verdict = "verified: " + Points(claim.score) + " by " + ShownName(claim.name) + ", rank " +
-              std::to_string(claim.rank) + ", " + std::to_string(claim.webs) + (claim.webs == 1 ? " web, " : " webs, ") +
-              GroupedNumber(claim.frames) + " frames";
+    // Which table the rank is in: the run's own, as its header holds it.
+    const std::string ownTable =
+        outcome.startsAtGame ? "in the table this run started from" : "in the table of the session this run recorded";
+    std::string rank = "rank " + std::to_string(claim.rank) + " " + ownTable;
+    if (outcome.otherTable != nullptr) {
+        const std::string other = "the table " + outcome.otherTable->name;
+        const int place = PlaceInTable(outcome.otherTable->bytes, claim.score);
+        const int entered = PlaceOfEntry(outcome.otherTable->bytes, claim.name, claim.score);
+        if (entered > 0)
+            rank = "rank " + std::to_string(entered) + " in " + other + ", where its entry is (" + rank + ")";
+        else if (place > 0)
+            rank = "rank " + std::to_string(place) + " in " + other + " if it were entered there (" + rank + ")";
+        else
+            rank = "too low for " + other + " (" + rank + ")";
+    }
+    verdict = "verified: " + Points(claim.score) + " by " + ShownName(claim.name) + ", " + rank + ", " +
+              std::to_string(claim.webs) + (claim.webs == 1 ? " web, " : " webs, ") + GroupedNumber(claim.frames) +
+              " frames";
+    if (!outcome.oddity.empty()) verdict += "; but the game never starts so: " + outcome.oddity;
     return 0;
+}
+
+std::string RunClockOddity(const Recording& recording)
+{
+    const uint32_t seed = recording.hasGameStart ? recording.randomSeed : recording.startTick;
+    if (seed < kClockStartLowest || seed > kClockStartHighest)
+        return "its random numbers were seeded at tick " + GroupedNumber(seed) + ", where the game's clock starts " +
+               "between " + GroupedNumber(kClockStartLowest) + " and " + GroupedNumber(kClockStartHighest);
+    // Half the tick count's range ahead counts as ahead; the rest as back.
+    auto ahead = [](uint32_t from, uint32_t to) { return to - from < 0x80000000u; };
+    if (recording.hasGameStart) {
+        const PlatGameStart& start = recording.gameStart;
+        if (!ahead(seed, start.menuTick))
+            return "its game was chosen at tick " + GroupedNumber(start.menuTick) +
+                   ", before the clock that seeded it started (" + GroupedNumber(seed) + ")";
+        if (!ahead(start.menuTick, recording.startTick) || recording.startTick - start.menuTick < 31)
+            return "its first frame began at tick " + GroupedNumber(recording.startTick) +
+                   ", not 31 ms or more after "
+                   "the menu's frame that chose it (" +
+                   GroupedNumber(start.menuTick) + ")";
+        // At most 7 numbers a frame (six spiders and a carried dog; the
+        // menu's spider and a new game's six), 6 more at loading.
+        const uint64_t frames = (start.menuTick - seed) / 31 + 1;
+        if (recording.randomDraws > 7 * frames + 6)
+            return GroupedNumber(static_cast<long>(recording.randomDraws)) + " random numbers were drawn in the " +
+                   GroupedNumber(start.menuTick - seed) + " ms before its game, more than the game draws (7 a frame)";
+    }
+    // Every frame starts 31 ms or more after the one before.
+    long frame = 0;
+    uint32_t tick = recording.startTick;
+    for (const ScriptEvent& event : recording.events) {
+        if (event.kind != ScriptTick || event.frame == 0) continue;
+        const uint32_t previous = tick + static_cast<uint32_t>(31 * (event.frame - 1 - frame));
+        if (!ahead(previous, event.tick))
+            return "frame " + std::to_string(event.frame) + " began " + GroupedNumber(previous - event.tick) +
+                   " ms before the frame before it";
+        if (event.tick - previous < 31)
+            return "frame " + std::to_string(event.frame) + " began " + std::to_string(event.tick - previous) +
+                   " ms after the frame before it, where the game waits 31 ms or more";
+        frame = event.frame;
+        tick = event.tick;
+    }
+    return std::string();
 }
 
 int ParseRunText(const std::string& text, Recording& recording, RunClaim& claim, std::string& problem)

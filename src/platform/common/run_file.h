@@ -1,4 +1,5 @@
-// Kept runs: a recording of the program from its start up to the frame that
+// Kept runs: a recording of one game from its first frame (format 3; runs
+// kept before it hold the program from its start) up to the frame that
 // saved the table with a new entry, ending in a result line with the claim:
 //
 //   # result name Rex score 1234 rank 1 webs 3 frames 2108 date 2026-12-22T12:34:56Z
@@ -52,19 +53,50 @@ std::string GroupedNumber(long value);
 // compresses some ten times better). The one reader reads both.
 std::string CompactRecordingText(const std::string& text);
 
-// What a replay of a run produced.
-struct RunOutcome {
-    bool differs = false;      // a hash line did not match
-    std::string difference;    // which frame, as CheckRecordedFrame says
-    long framesRun = 0;
-    bool saved = false;        // the table was saved with a new entry...
-    long savedFrame = -1;      // ...in this frame (the last such save)
-    RunClaim played;           // with these facts (frames and date unused)
+// The game's own clock starts between these ticks, on the desktop and in
+// the page alike (the start is drawn afresh at every start), and seeds the
+// random numbers with one of its first readings: a run seeded elsewhere was
+// not started by the game.
+constexpr uint32_t kClockStartLowest = 100000;
+constexpr uint32_t kClockStartHighest = 1100000 + 60000;  // a minute of start-up on top
+
+// A run longer than this many frames is refused before it replays: two
+// days of one game, far past any game played, and a check of about a
+// second (without it a hash line every 256 frames lets a file of 4 MiB
+// claim some 40 million frames).
+constexpr long kRunFrameLimit = 5600000;
+
+// What in a run's start or clock the game itself never gives (a seed its
+// clock cannot start at, a frame less than 31 ms after the one before, a
+// clock going back, more random numbers drawn than the time before the
+// game allows); "" when nothing.
+std::string RunClockOddity(const Recording& recording);
+
+// A table a run is ranked against besides its own: its name as the verdict
+// shows it and its 200 bytes.
+struct RankTable {
+    std::string name;
+    uint8_t bytes[kRecordedTableBytes] = {};
 };
 
-// The verdict on a run: 0 and "verified: 1,234 points by Rex, rank 1, 3
-// webs, 2108 frames", or 3 and "not verified: ..." (a frame that differs,
-// the claim that does not match the replay).
+// What a replay of a run produced.
+struct RunOutcome {
+    bool differs = false;    // a hash line did not match
+    std::string difference;  // which frame, as CheckRecordedFrame says
+    long framesRun = 0;
+    bool saved = false;                     // the table was saved with a new entry...
+    long savedFrame = -1;                   // ...in this frame (the last such save)
+    RunClaim played;                        // with these facts (frames and date unused)
+    bool startsAtGame = true;               // format 3; else the run holds its program from the start
+    std::string oddity;                     // RunClockOddity of the run
+    const RankTable* otherTable = nullptr;  // --table: rank the score there too
+};
+
+// The verdict on a run: 0 and "verified: 1,234 points by Rex, rank 1 in
+// the table this run started from, 3 webs, 2,108 frames" (with the rank in
+// the other table when one is given, and what of its clock the game never
+// gives after "; but"), or 3 and "not verified: ..." (a frame that
+// differs, the claim that does not match the replay).
 int JudgeRun(const RunClaim& claim, const RunOutcome& outcome, std::string& verdict);
 
 // Reads and parses the run at path through the platform's file service

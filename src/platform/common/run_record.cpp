@@ -6,6 +6,7 @@
 
 #include "platform/common/frame_hash.h"
 #include "platform/common/recording.h"
+#include "platform/plat_random.h"
 #include "platform/plat_runs.h"
 
 namespace {
@@ -30,6 +31,20 @@ std::string header;
 std::string body;
 bool stopped = false;
 
+// The game in progress, recorded from its first frame for its run:
+// chosen at the presentation of menuPresentation, its first frame the next.
+bool gameChosen = false;
+long menuPresentation = -1;
+PlatGameStart chosenStart;
+uint32_t chosenSeed = 0;
+uint64_t chosenDraws = 0;
+uint8_t chosenTable[kRecordedTableBytes] = {};
+bool gameOn = false;       // gameFirstFrame has been presented
+long gameFirstFrame = -1;  // in the program's frames; -1: no game recorded
+std::string gameHeader;
+std::string gameBody;
+bool gameStopped = false;
+
 // The last table entry saved, and the run it makes.
 bool saveFresh = false;
 bool runDue = false;
@@ -40,9 +55,11 @@ std::string runText;
 RunClaim runClaim;
 std::string runTablePath;
 
+bool keepSession = true;
+
 void Append(const std::string& line)
 {
-    if (stopped) return;
+    if (stopped || !keepSession) return;
     // Room is left for a run's ending (its last hash, frames-run and result
     // lines), so that every run made stays within what the reader takes.
     constexpr size_t kEndingRoom = 512;
@@ -51,6 +68,23 @@ void Append(const std::string& line)
         return;
     }
     body += line;
+}
+
+// A line of the game in progress, its frames counted from its first.
+void AppendGame(const std::string& line)
+{
+    if (gameFirstFrame < 0 || gameStopped) return;
+    constexpr size_t kEndingRoom = 512;
+    if (gameHeader.size() + gameBody.size() + line.size() + kEndingRoom > kRunRecordLimit) {
+        gameStopped = true;
+        return;
+    }
+    gameBody += line;
+}
+
+long GameFrame(long frame)
+{
+    return frame - gameFirstFrame;
 }
 
 std::string UtcNow()
@@ -67,15 +101,17 @@ uint32_t LastHash()
     return lastPixels != nullptr ? HashFrameFor(kRecordingFormatNewest, lastPixels) : 0;
 }
 
+// The run of the game in progress, which saved the table in frame.
 void MakeRun(long frame)
 {
-    if (stopped || header.empty()) return;
+    if (!gameOn || gameStopped) return;
+    const long last = GameFrame(frame);
     RunClaim claim = saveFacts;
-    claim.frames = frame + 1;
+    claim.frames = last + 1;
     claim.date = UtcNow();
-    runText = header + body;
-    if (frame % kRecordingHashPeriod != 0) runText += RecordingHashLine(frame, LastHash());
-    runText += RecordingFramesRunLine(frame + 1) + RunResultLine(claim);
+    runText = gameHeader + gameBody;
+    if (last % kRecordingHashPeriod != 0) runText += RecordingHashLine(last, LastHash());
+    runText += RecordingFramesRunLine(last + 1) + RunResultLine(claim);
     runClaim = claim;
     runReady = true;
 }
@@ -86,6 +122,7 @@ void RunRecordReset()
 {
     version = "unknown";
     tableSource = nullptr;
+    keepSession = true;
     sampleValid = false;
     sample = 0;
     haveStart = false;
@@ -103,6 +140,18 @@ void RunRecordReset()
     saveFacts = RunClaim();
     runReady = false;
     runText.clear();
+    gameChosen = false;
+    menuPresentation = -1;
+    gameOn = false;
+    gameFirstFrame = -1;
+    gameHeader.clear();
+    gameBody.clear();
+    gameStopped = false;
+}
+
+void RunRecordKeepSession(bool keep)
+{
+    keepSession = keep;
 }
 
 void RunRecordSetup(const std::string& programVersion, const uint8_t* table)
@@ -140,11 +189,14 @@ void RunRecordKey(bool down, int16_t code)
     if (KeyNameForCode(code) == nullptr) return;  // no handset key: the game ignores it too
     const long frame = FrameOfPresentation(presentations);
     Append(RecordingEventLine(ScriptEvent{frame, down ? ScriptKeyDown : ScriptKeyUp, code}));
+    AppendGame(RecordingEventLine(ScriptEvent{GameFrame(frame), down ? ScriptKeyDown : ScriptKeyUp, code}));
 }
 
 void RunRecordClose()
 {
-    Append(RecordingEventLine(ScriptEvent{FrameOfPresentation(presentations), ScriptClose, 0}));
+    const long frame = FrameOfPresentation(presentations);
+    Append(RecordingEventLine(ScriptEvent{frame, ScriptClose, 0}));
+    AppendGame(RecordingEventLine(ScriptEvent{GameFrame(frame), ScriptClose, 0}));
 }
 
 void RunRecordPresented(const uint16_t* frame)
@@ -157,12 +209,31 @@ void RunRecordPresented(const uint16_t* frame)
         const uint32_t tick = sampleValid ? sample : expected;
         if (frameNumber == 0) RunRecordEnsureHeader();
         if (tick != expected) Append(RecordingEventLine(ScriptEvent{frameNumber, ScriptTick, 0, tick}));
-        previousFrameTick = tick;
         lastFrame = frameNumber;
         lastPixels = frame;
         if (frameNumber % kRecordingHashPeriod == 0) Append(RecordingHashLine(frameNumber, LastHash()));
+        if (gameFirstFrame == frameNumber) {
+            // The game's first frame: its tick is the run's start tick.
+            gameOn = true;
+            gameHeader = RecordingHeaderLines(version, tick, chosenTable, kRecordingFormatGame) +
+                         RecordingGameStartLine(chosenStart, chosenSeed, chosenDraws);
+        } else if (gameOn && tick != previousFrameTick + 31) {
+            AppendGame(RecordingEventLine(ScriptEvent{GameFrame(frameNumber), ScriptTick, 0, tick}));
+        }
+        if (gameOn && GameFrame(frameNumber) % kRecordingHashPeriod == 0)
+            AppendGame(RecordingHashLine(GameFrame(frameNumber), LastHash()));
+        previousFrameTick = tick;
         if (runDue && savePresentation == presentation) MakeRun(frameNumber);
         runDue = false;
+        if (gameChosen && menuPresentation == presentation) {
+            // The keys that reach the game from here on are its first frame's.
+            gameChosen = false;
+            gameOn = false;
+            gameFirstFrame = frameNumber + 1;
+            gameHeader.clear();
+            gameBody.clear();
+            gameStopped = false;
+        }
     }
     // The next frame's readings come from the real clock again.
     sampleValid = false;
@@ -231,6 +302,25 @@ bool TakeTableEntrySaved(RunClaim& facts, long& beforePresentation)
     facts = saveFacts;
     beforePresentation = savePresentation;
     return true;
+}
+
+void PlatGameStarting(const PlatGameStart& start)
+{
+    chosenStart = start;
+    PlatRandomPosition(chosenSeed, chosenDraws);
+    for (size_t i = 0; i < kRecordedTableBytes; ++i) chosenTable[i] = tableSource != nullptr ? tableSource[i] : 0;
+    gameChosen = true;
+    menuPresentation = presentations;
+}
+
+bool RunRecordGameStopped()
+{
+    return gameStopped;
+}
+
+size_t RunRecordGameSize()
+{
+    return gameHeader.size() + gameBody.size();
 }
 
 void PlatTableEntrySaved(int rank, const char* nameField, int32_t score, int32_t webs, const char* tablePath)

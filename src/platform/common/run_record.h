@@ -1,8 +1,10 @@
 // The game as it is played, kept in memory from the program's start: the
 // recording format of recording.h, fed by a backend with the clock, the
-// handset key messages and the presented frames. Whenever a frame saves the
-// table with a new entry, the recording up to that frame plus its result
-// line is a run (run_file.h) ready to be kept.
+// handset key messages and the presented frames. Each game chosen on the
+// menu is recorded besides from its first frame, with a header that says
+// where it started (format 3); whenever a frame saves the table with a new
+// entry, that game's recording up to the frame plus its result line is a
+// run (run_file.h) ready to be kept.
 //
 // The clock: every reading the game makes during one frame gives the same
 // tick, taken from the real clock at the first reading after the previous
@@ -17,8 +19,8 @@
 
 #include "platform/common/run_file.h"
 
-// The recording stops growing here (some hours of play); the runs of later
-// games are then not kept.
+// The recording of the program stops growing here (some hours of play),
+// and so does the recording of one game, whose run is then not kept.
 constexpr size_t kRunRecordLimit = 4 * 1024 * 1024;
 
 // Forgets everything (for tests and for a new run in one process).
@@ -27,6 +29,10 @@ void RunRecordReset();
 // The program's version for the header, and where the game's 200-byte
 // table lies (read at frame 0, once loading has read the file).
 void RunRecordSetup(const std::string& version, const uint8_t* table);
+
+// Whether the program's own recording is kept beside each game's (true
+// after a reset): a page that records nothing but runs keeps only the game's.
+void RunRecordKeepSession(bool keep);
 
 // The game's clock. RunClockRead: a reading of the game, given the real tick
 // now; returns the tick the game sees. RunClockWaited: the frame wait slept
@@ -52,6 +58,11 @@ long RunRecordLastFrame();
 
 // True once the recording grew past kRunRecordLimit and stopped.
 bool RunRecordStopped();
+
+// True once the game in progress grew past kRunRecordLimit: it keeps no run.
+bool RunRecordGameStopped();
+// The bytes the game in progress holds so far (0 before one is chosen).
+size_t RunRecordGameSize();
 
 // The recording so far: header (empty before frame 0) and the lines after it.
 const std::string& RunRecordHeader();

@@ -29,8 +29,8 @@ constexpr int kNameKeyboardMaxLength = 10;
 struct NameKeyPlace {
     int row;
     int column;
-    bool upper;       // the upper layer (shift or caps) types it
-    bool anyLayer;    // a wide key (Spc, Bk): either layer
+    bool upper;     // the upper layer (shift or caps) types it
+    bool anyLayer;  // a wide key (Spc, Bk): either layer
 };
 
 // Where character is typed; false for a character the keyboard does not have.
@@ -44,8 +44,8 @@ bool IsTypeableOnNameKeyboard(char character);
 enum NameStepKeys : uint8_t { kStepUp = 1, kStepDown = 2, kStepLeft = 4, kStepRight = 8 };
 
 struct NameTypingStep {
-    uint8_t held = 0;         // the direction keys to hold during the next frame (others let go)
-    bool pressStart = false;  // press Start for the next frame
+    uint8_t held = 0;             // the direction keys to hold during the next frame (others let go)
+    bool pressStart = false;      // press Start for the next frame
     bool typesCharacter = false;  // that Start types the character itself (not Shf or Caps on the way)
     bool nothingToDo = false;     // the character cannot be typed now (the name is full): drop it
 };

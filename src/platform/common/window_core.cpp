@@ -73,11 +73,6 @@ bool OwnWindowExists()
     return ownWindow.exists;
 }
 
-const std::string& OwnWindowClassName()
-{
-    return ownWindow.className;
-}
-
 const std::string& OwnWindowTitle()
 {
     return ownWindow.title;
@@ -97,11 +92,6 @@ const PlatWindowClass* FirstWindowClass()
 void SetPaintPending(bool pending)
 {
     paintPending = pending;
-}
-
-bool PaintPending()
-{
-    return paintPending;
 }
 
 void ForgetWindow()

@@ -36,8 +36,7 @@ PlatMessage KeyMessage(bool down, int16_t code, bool repeat);
 size_t WindowQueueCount();
 
 bool OwnWindowExists();
-// The class name and title the window was made with ("" when none).
-const std::string& OwnWindowClassName();
+// The title the window was made with ("" when none).
 const std::string& OwnWindowTitle();
 // True when the window exists with this class name and title.
 bool OwnWindowMatches(const char* className, const char* title);
@@ -47,7 +46,6 @@ const PlatWindowClass* FirstWindowClass();
 // The window needs painting (an exposure); the request waits behind every
 // other message until the window validates it or a paint is dispatched.
 void SetPaintPending(bool pending);
-bool PaintPending();
 
 // Forgets the window, the queue and a pending paint, not the classes.
 void ForgetWindow();

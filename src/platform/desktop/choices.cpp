@@ -11,10 +11,10 @@
 
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
-#include "platform/plat_files.h"
-#include "platform/plat_folders.h"
 #include "platform/desktop/kept_bindings.h"
 #include "platform/desktop/notice.h"
+#include "platform/plat_files.h"
+#include "platform/plat_folders.h"
 
 namespace {
 
@@ -33,6 +33,17 @@ constexpr KeptRow kKeptRows[] = {
     {"keys_hint_shown", &StoredChoices::keysHintShown, 0},
 };
 
+// A kept number (the scale) says nothing at 0; a kept flag at -1.
+bool IsNumber(const KeptRow& row)
+{
+    return row.id != 0 && OptionEntryOf(row.id).kind == kValueNumber;
+}
+
+bool SaysSomething(const KeptRow& row, int kept)
+{
+    return IsNumber(row) ? kept > 0 : kept >= 0;
+}
+
 int HandleChoice(void* user, const char* section, const char* name, const char* value)
 {
     StoredChoices* choices = static_cast<StoredChoices*>(user);
@@ -46,7 +57,7 @@ int HandleChoice(void* user, const char* section, const char* name, const char* 
         ChoiceValue parsed;
         const bool good = row.id != 0 ? ParseChoiceValue(OptionEntryOf(row.id), value, &parsed).empty()
                                       : ParseChoiceValue(kValueFlag, 0, 0, value, &parsed).empty();
-        if (good) choices->*row.field = row.id == kOptScale ? parsed.number : parsed.flag ? 1 : 0;
+        if (good) choices->*row.field = IsNumber(row) ? parsed.number : parsed.flag ? 1 : 0;
     }
     return 1;
 }
@@ -109,12 +120,11 @@ std::string FormatChoices(const StoredChoices& choices)
         "; this file whole. Settings of your own go in pelkodog.conf (see\n"
         "; pelkodog --help), which wins over this file.\n"
         "[choices]\n";
-    if (choices.muted >= 0) text += std::string("mute = ") + YesNo(choices.muted) + "\n";
-    if (choices.fullScreen >= 0) text += std::string("fullscreen = ") + YesNo(choices.fullScreen) + "\n";
-    if (choices.scale > 0) text += "scale = " + std::to_string(choices.scale) + "\n";
-    if (choices.pauseOnFocusLoss >= 0)
-        text += std::string("pause_on_focus_loss = ") + YesNo(choices.pauseOnFocusLoss) + "\n";
-    if (choices.keysHintShown >= 0) text += std::string("keys_hint_shown = ") + YesNo(choices.keysHintShown) + "\n";
+    for (const KeptRow& row : kKeptRows) {
+        const int kept = choices.*row.field;
+        if (SaysSomething(row, kept))
+            text += std::string(row.name) + " = " + (IsNumber(row) ? std::to_string(kept) : YesNo(kept)) + "\n";
+    }
     if (choices.hasBindings) text += FormatBindings(choices.bindings);
     return text;
 }
@@ -123,7 +133,7 @@ void ApplyChoices(const StoredChoices& choices, DesktopOptions* options)
 {
     for (const KeptRow& row : kKeptRows) {
         const int kept = choices.*row.field;
-        if (row.id == 0 || kept < 0 || (row.id == kOptScale && kept == 0)) continue;
+        if (row.id == 0 || !SaysSomething(row, kept)) continue;
         ChoiceValue value;
         value.flag = kept != 0;
         value.number = kept;

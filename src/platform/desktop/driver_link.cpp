@@ -3,7 +3,6 @@
 // lost focus, the recorder, the notices and the other copies.
 #include "platform/desktop/driver_link.h"
 
-#include "platform/plat_report.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/instance.h"
 #include "platform/desktop/notice.h"
@@ -12,6 +11,7 @@
 #include "platform/desktop/pause_menu.h"
 #include "platform/desktop/record.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/plat_report.h"
 #include "platform/sdl/sdl_desktop_fit.h"
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"

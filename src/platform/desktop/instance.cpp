@@ -16,8 +16,8 @@
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
 #include "platform/common/window_core.h"
-#include "platform/platform.h"
 #include "platform/desktop/instance.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_startup.h"
 #include "platform/sdl/sdl_window.h"
 

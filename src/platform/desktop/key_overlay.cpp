@@ -1,7 +1,7 @@
 // The key overlay: the keys as the settings file and the defaults bind them
 // now, so that a player who rebinds a key sees it here.
-#include "platform/plat_display.h"
 #include "platform/desktop/key_overlay.h"
+#include "platform/plat_display.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Notices: the text and its end time under a lock (a screenshot may be
 // saved off the frame's thread), drawn at presentation.
-#include "platform/plat_display.h"
 #include "platform/desktop/notice.h"
+#include "platform/plat_display.h"
 
 #include "platform/sdl/sdl_clock.h"
 

@@ -15,67 +15,39 @@
 
 DesktopOptions desktopOptions;
 
-namespace {
-
-void SetFullScreen(DesktopOptions* options, const ChoiceValue& value)
-{
-    options->fullScreen = value.flag;
-}
-
-void SetScale(DesktopOptions* options, const ChoiceValue& value)
-{
-    options->scale = value.number;
-}
-
-void SetMuted(DesktopOptions* options, const ChoiceValue& value)
-{
-    options->muted = value.flag;
-}
-
-void SetPauseOnFocusLoss(DesktopOptions* options, const ChoiceValue& value)
-{
-    options->pauseOnFocusLoss = value.flag;
-}
-
-void SetPageAddress(DesktopOptions* options, const ChoiceValue& value)
-{
-    options->pageAddress = value.text;
-}
-
-void SetDeadZone(DesktopOptions* options, const ChoiceValue& value)
-{
-    options->stickDeadZone = value.number;
-}
-
-}  // namespace
-
+// Each setting's setter is the lambda at the end of its row.
 const std::vector<OptionEntry> kOptionTable = {
     {kOptHelp, "help", nullptr, "print this help and exit", nullptr, nullptr, kValueNone, 0, 0, nullptr},
     {kOptVersion, "version", nullptr, "print the version and exit", nullptr, nullptr, kValueNone, 0, 0, nullptr},
     {kOptFullScreen, "fullscreen", nullptr, "start full screen", "window", "fullscreen", kValueFlag, 0, 0,
-     SetFullScreen},
+     [](DesktopOptions* options, const ChoiceValue& value) { options->fullScreen = value.flag; }},
     {kOptWindow, "window", nullptr, "start in a window (the default)", nullptr, nullptr, kValueNone, 0, 0, nullptr},
-    {kOptScale, "scale", "N", "show the 176 x 220 picture N times as large (1 to 16)", "window", "scale",
-     kValueNumber, 1, kMaxScale, SetScale},
-    {kOptMute, "mute", nullptr, "start with the sound off", "sound", "mute", kValueFlag, 0, 0, SetMuted},
+    {kOptScale, "scale", "N", "show the 176 x 220 picture N times as large (1 to 16)", "window", "scale", kValueNumber,
+     1, kMaxScale, [](DesktopOptions* options, const ChoiceValue& value) { options->scale = value.number; }},
+    {kOptMute, "mute", nullptr, "start with the sound off", "sound", "mute", kValueFlag, 0, 0,
+     [](DesktopOptions* options, const ChoiceValue& value) { options->muted = value.flag; }},
     {kOptNoPause, "no-pause-on-focus-loss", nullptr, "play on while another window has the focus", "window",
-     "pause_on_focus_loss", kValueFlag, 0, 0, SetPauseOnFocusLoss},
+     "pause_on_focus_loss", kValueFlag, 0, 0,
+     [](DesktopOptions* options, const ChoiceValue& value) { options->pauseOnFocusLoss = value.flag; }},
     {kOptData, "data", "DIR", "read Graph/ and Sound/ from DIR", nullptr, nullptr, kValueFolder, 0, 0, nullptr},
-    {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr, kValueText, 0,
-     0, nullptr},
+    {kOptRecord, "record", "FILE", "write the game's keys to FILE as a key script", nullptr, nullptr, kValueText, 0, 0,
+     nullptr},
     {kOptReplay, "replay", "FILE", "watch the recorded game or kept run in FILE", nullptr, nullptr, kValueText, 0, 0,
      nullptr},
     {kOptVerify, "verify", "FILE", "replay a kept run without a window and check its claim", nullptr, nullptr,
      kValueText, 0, 0, nullptr},
-    {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr, kValueNone,
-     0, 0, nullptr},
-    {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr, kValueText,
-     0, 0, nullptr},
+    {kOptTable, "table", "FILE", "with --verify: the run's rank in the high-score table FILE too", nullptr, nullptr,
+     kValueText, 0, 0, nullptr},
+    {kOptRuns, "runs", nullptr, "list the kept runs: rank, score, name, date, verdict", nullptr, nullptr, kValueNone, 0,
+     0, nullptr},
+    {kOptShare, "share", "FILE", "print a link to the web page that replays the run", nullptr, nullptr, kValueText, 0,
+     0, nullptr},
     {kOptPageAddress, "page-address", "URL", "the web page of --share (default http://127.0.0.1:8000/)", "share",
-     "page_address", kValueAddress, 0, 0, SetPageAddress},
+     "page_address", kValueAddress, 0, 0,
+     [](DesktopOptions* options, const ChoiceValue& value) { options->pageAddress = value.text; }},
     {kSetKeys, nullptr, nullptr, "the keyboard's keys of each handset key", "keys", "up", kValueKeys, 0, 0, nullptr},
-    {kSetDeadZone, nullptr, nullptr, "how far a controller's stick must move", "gamepad", "dead_zone", kValueNumber,
-     0, 32767, SetDeadZone},
+    {kSetDeadZone, nullptr, nullptr, "how far a controller's stick must move", "gamepad", "dead_zone", kValueNumber, 0,
+     32767, [](DesktopOptions* options, const ChoiceValue& value) { options->stickDeadZone = value.number; }},
 };
 
 const OptionEntry& OptionEntryOf(int id)
@@ -205,6 +177,7 @@ bool TakeValue(int option, const ChoiceValue& value, CommandLine* result)
     case kOptRecord: result->recordPath = value.text; break;
     case kOptReplay: result->replayPath = value.text; break;
     case kOptPageAddress: result->pageAddress = value.text; break;
+    case kOptTable: result->tablePath = value.text; break;
     case kOptVerify:
     case kOptShare:
         if (result->action != kRunGame) return false;
@@ -216,31 +189,27 @@ bool TakeValue(int option, const ChoiceValue& value, CommandLine* result)
     return true;
 }
 
-// What --help says each key does.
-struct KeyHelp {
+// What --help says each key does: a handset key (command kCommandNone), or
+// a desktop command (handsetKey -1).
+struct UsageKey {
     int handsetKey;
-    const char* what;
-};
-constexpr KeyHelp kHandsetKeyHelp[] = {
-    {kHandsetUp, "Up"},
-    {kHandsetDown, "Down"},
-    {kHandsetLeft, "Left"},
-    {kHandsetRight, "Right"},
-    {kHandsetA, "A (in play: back to the menu)"},
-    {kHandsetB, "B"},
-    {kHandsetStart, "Start"},
-    {kHandsetC, "C (the handset's key that does nothing)"},
-};
-struct CommandHelp {
     DesktopCommand command;
     const char* what;
 };
-constexpr CommandHelp kCommandHelp[] = {
-    {kCommandPause, "the pause menu (sound, full screen, scale, ...), resume"},
-    {kCommandKeys, "the keys as bound now"},
-    {kCommandMute, "sound off and on"},
-    {kCommandFullScreen, "full screen on and off"},
-    {kCommandScreenshot, "save a screenshot"},
+constexpr UsageKey kUsageKeys[] = {
+    {kHandsetUp, kCommandNone, "Up"},
+    {kHandsetDown, kCommandNone, "Down"},
+    {kHandsetLeft, kCommandNone, "Left"},
+    {kHandsetRight, kCommandNone, "Right"},
+    {kHandsetA, kCommandNone, "A (in play: back to the menu)"},
+    {kHandsetB, kCommandNone, "B"},
+    {kHandsetStart, kCommandNone, "Start"},
+    {kHandsetC, kCommandNone, "C (the handset's key that does nothing)"},
+    {-1, kCommandPause, "the pause menu (sound, full screen, scale, ...), resume"},
+    {-1, kCommandKeys, "the keys as bound now"},
+    {-1, kCommandMute, "sound off and on"},
+    {-1, kCommandFullScreen, "full screen on and off"},
+    {-1, kCommandScreenshot, "save a screenshot"},
 };
 
 // One line of the Keys block: the keys, then from column 29 what they do.
@@ -279,6 +248,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
         case kOptReplay:
         case kOptVerify:
         case kOptShare:
+        case kOptTable:
         case kOptPageAddress: {
             const OptionEntry& entry = OptionEntryOf(option);
             ChoiceValue value;
@@ -299,6 +269,7 @@ CommandLine ParseCommandLine(int argc, char** argv)
     if (optind < argc) return Bad("unexpected argument " + Quoted(argv[optind]));
     if (!result.recordPath.empty() && !result.replayPath.empty())
         return Bad("--record and --replay cannot be used together");
+    if (!result.tablePath.empty() && result.action != kVerifyRun) return Bad("--table goes with --verify");
     return result;
 }
 
@@ -361,14 +332,15 @@ std::string UsageText(const std::string& settingsPath)
     // (the arrows), then the desktop's commands.
     std::string keys;
     std::string what;
-    for (const KeyHelp& help : kHandsetKeyHelp) {
-        const std::string words = DefaultKeyWords(help.handsetKey);
-        if (words != keys && !keys.empty()) text += KeyHelpLine(keys, what);
-        what = words == keys ? what + ", " + help.what : help.what;
+    for (const UsageKey& usage : kUsageKeys) {
+        const std::string words =
+            usage.command == kCommandNone ? DefaultKeyWords(usage.handsetKey) : CommandKeyWords(usage.command);
+        const bool sameKeys = words == keys && usage.command == kCommandNone;
+        if (!sameKeys && !keys.empty()) text += KeyHelpLine(keys, what);
+        what = sameKeys ? what + ", " + usage.what : usage.what;
         keys = words;
     }
     text += KeyHelpLine(keys, what);
-    for (const CommandHelp& help : kCommandHelp) text += KeyHelpLine(CommandKeyWords(help.command), help.what);
     text +=
         "  A gamepad's d-pad or left stick, A, B and Start do the same; Back pauses.\n"
         "  In play the dog walks on by itself and climbs at the end of a row that\n"

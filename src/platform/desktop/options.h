@@ -59,6 +59,7 @@ enum OptionId {
     kOptRecord,
     kOptReplay,
     kOptVerify,
+    kOptTable,
     kOptRuns,
     kOptShare,
     kOptPageAddress,
@@ -129,7 +130,8 @@ struct CommandLine {
     std::string dataDir;
     std::string recordPath;
     std::string replayPath;
-    std::string runPath;  // for kVerifyRun and kShareRun
+    std::string runPath;    // for kVerifyRun and kShareRun
+    std::string tablePath;  // --table, with --verify: a table to rank the run in too
     std::string pageAddress;
 };
 

@@ -8,13 +8,13 @@
 
 #include <array>
 
+#include "platform/desktop/notice.h"
+#include "platform/desktop/pause_menu.h"
 #include "platform/plat_display.h"
 #include "platform/sdl/sdl_clock.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/desktop/notice.h"
-#include "platform/desktop/pause_menu.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <cstring>
 
 #include "platform/common/overlay_font.h"
-#include "platform/plat_display.h"
-#include "platform/sdl/sdl_controllers.h"
-#include "platform/sdl/sdl_desktop_fit.h"
-#include "platform/sdl/sdl_program.h"
-#include "platform/sdl/sdl_display.h"
-#include "platform/sdl/sdl_sound.h"
-#include "platform/sdl/sdl_window.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/key_overlay.h"
 #include "platform/desktop/notice.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/pause.h"
 #include "platform/desktop/record.h"
+#include "platform/plat_display.h"
+#include "platform/sdl/sdl_controllers.h"
+#include "platform/sdl/sdl_desktop_fit.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_program.h"
+#include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -321,8 +321,7 @@ int PauseMenuItemAt(int x, int y)
     return -1;
 }
 
-void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuState& state,
-                   const PauseMenuValues& values)
+void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuState& state, const PauseMenuValues& values)
 {
     std::memcpy(picture, frame, sizeof(uint16_t) * kPictureWidth * kPictureHeight);
     OverlayPicture target{picture, kPictureWidth, kPictureHeight};
@@ -336,7 +335,8 @@ void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuStat
         const bool selected = item == state.selected;
         if (selected) {
             for (int y = top - 3; y < top - 3 + kItemPitch - 1; ++y)
-                for (int x = kPanelLeft + 2; x < kPanelLeft + kPanelWidth - 2; ++x) picture[y * kPictureWidth + x] = kBar;
+                for (int x = kPanelLeft + 2; x < kPanelLeft + kPanelWidth - 2; ++x)
+                    picture[y * kPictureWidth + x] = kBar;
             DrawOverlayText(target, kPanelLeft + 4, top, ">", kYellow);
         }
         std::string text = PauseMenuItemText(item, values);

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/common/instance_link.h"
-#include "platform/platform.h"
 #include "platform/desktop/process.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -74,4 +74,3 @@ bool PlatIsInstalledCopy()
     struct stat info {};
     return stat((program.substr(0, slash + 1) + kSdlInstalledMarker).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-

@@ -19,9 +19,9 @@
 
 #include "platform/common/recording.h"
 #include "platform/common/run_record.h"
+#include "platform/desktop/runs.h"
 #include "platform/plat_files.h"
 #include "platform/plat_report.h"
-#include "platform/desktop/runs.h"
 #include "platform/sdl/sdl_window.h"
 
 #ifndef PELKODOG_VERSION
@@ -85,7 +85,8 @@ bool Flush()
         }
         writeFailed = true;
         PlatReport(filePath + ": cannot write the recording: " + std::strerror(put < 0 ? errno : ENOSPC) +
-                   "; the recording is cut short near frame " + std::to_string(RunRecordLastFrame()) + ", the game goes on");
+                   "; the recording is cut short near frame " + std::to_string(RunRecordLastFrame()) +
+                   ", the game goes on");
     }
     pending.clear();
     return !writeFailed;
@@ -101,8 +102,8 @@ std::string RecordingRefusal(const std::string& path)
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (stat(folder.c_str(), &info) != 0) return "no folder " + folder;
     if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::string("cannot make files in ") + folder + ": " +
-                                                           std::strerror(errno);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::string("cannot make files in ") + folder + ": " + std::strerror(errno);
     return std::string();
 }
 

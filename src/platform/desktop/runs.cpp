@@ -18,8 +18,13 @@
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/run_record.h"
-#include "platform/platform.h"
+#include "platform/common/run_verdicts.h"
 #include "platform/desktop/process.h"
+#include "platform/platform.h"
+
+#ifndef PELKODOG_VERSION
+#define PELKODOG_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -59,8 +64,10 @@ std::vector<KeptRun> ReadKeptRuns(const std::string& folder, std::vector<std::st
         run.path = folder + "/" + name;
         Recording recording;
         std::string problem;
-        if (ReadRunFile(run.path, recording, run.claim, problem) == 0) runs.push_back(run);
-        else if (unreadable != nullptr) unreadable->push_back(run.path + ": " + problem);
+        if (ReadRunFile(run.path, recording, run.claim, problem) == 0)
+            runs.push_back(run);
+        else if (unreadable != nullptr)
+            unreadable->push_back(run.path + ": " + problem);
     }
     closedir(directory);
     // Oldest first: of two runs of the same name and score, the older one
@@ -149,18 +156,22 @@ namespace {
 // Runs the verifier on path; its verdict line goes to verdict (when
 // captured) or straight to stdout. Returns its exit code, 2 when it could
 // not run.
-int RunVerifier(const std::string& path, const std::string& dataFolder, std::string* verdict)
+int RunVerifier(const std::string& path, const std::string& dataFolder, std::string* verdict,
+                const std::string& tablePath = "")
 {
     const std::string verifier = ProgramFolder() + "/pelkodog-headless";
     if (access(verifier.c_str(), X_OK) != 0) {
         const std::string problem = "cannot verify: no verifier " + verifier + " beside the game";
-        if (verdict != nullptr) *verdict = problem;
-        else std::printf("%s: %s\n", path.c_str(), problem.c_str());
+        if (verdict != nullptr)
+            *verdict = problem;
+        else
+            std::printf("%s: %s\n", path.c_str(), problem.c_str());
         return 2;
     }
     std::vector<std::string> words = {verifier};
     if (!dataFolder.empty()) words.insert(words.end(), {"--data", dataFolder});
     words.insert(words.end(), {"--verify", path});
+    if (!tablePath.empty()) words.insert(words.end(), {"--table", tablePath});
     int out = -1;
     const pid_t child = StartChildProgram(words, verdict != nullptr ? &out : nullptr);
     if (child < 0) return 2;
@@ -245,10 +256,23 @@ std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder, std::vector<std:
 
 }  // namespace
 
-int SdlVerifyRun(const std::string& path, const std::string& dataFolder)
+int SdlVerifyRun(const std::string& path, const std::string& dataFolder, const std::string& tablePath)
 {
-    return RunVerifier(path, dataFolder, nullptr);
+    return RunVerifier(path, dataFolder, nullptr, tablePath);
 }
+
+namespace {
+
+// A run that verifies is listed as such, with what of its start the game
+// never gives when there is something.
+std::string Shown(int code, const std::string& verdict)
+{
+    if (code != 0) return verdict;
+    const size_t but = verdict.find("; but ");
+    return "verifies" + (but == std::string::npos ? std::string() : verdict.substr(but));
+}
+
+}  // namespace
 
 int SdlListRuns(const std::string& dataFolder)
 {
@@ -260,15 +284,31 @@ int SdlListRuns(const std::string& dataFolder)
     }
     if (!runs.empty()) std::printf("%-4s %7s  %-12s %-20s %s\n", "rank", "score", "name", "date", "verdict");
     int failed = 0;
+    // A run judged before is not replayed again: its verdict is kept, tied
+    // to its bytes. Only the runs listed now stay in the cache.
+    const std::string cachePath = RunVerdictsPath();
+    const std::vector<KeptVerdict> cached = LoadRunVerdicts(cachePath);
+    std::vector<KeptVerdict> keep;
+    bool judgedAfresh = false;
     for (const KeptRun& run : runs) {
+        std::string text;
+        std::string reason;
+        const bool readable = PlatReadWholeFile(run.path, kRunFileLimit, &text, &reason) == kWholeReadDone;
+        const std::string key =
+            RunVerdictKey(text, dataFolder.empty() ? ProgramFolder() : dataFolder, PELKODOG_VERSION);
+        const KeptVerdict* known = readable ? FindRunVerdict(cached, key) : nullptr;
         std::string verdict;
-        const int code = RunVerifier(run.path, dataFolder, &verdict);
+        const int code = known != nullptr ? known->code : RunVerifier(run.path, dataFolder, &verdict);
+        if (known != nullptr) verdict = known->verdict;
+        judgedAfresh = judgedAfresh || known == nullptr;
+        if (readable && (code == 0 || code == 3) && !verdict.empty()) keep.push_back(KeptVerdict{key, code, verdict});
         if (code != 0) ++failed;
         const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
         std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
-                    ShownName(run.claim.name).c_str(), run.claim.date.c_str(),
-                    code == 0 ? "verifies" : verdict.c_str(), EscapedExcerpt(run.path, 4096).c_str());
+                    ShownName(run.claim.name).c_str(), run.claim.date.c_str(), Shown(code, verdict).c_str(),
+                    EscapedExcerpt(run.path, 4096).c_str());
     }
+    if (!cachePath.empty() && (judgedAfresh || keep.size() != cached.size())) SaveRunVerdicts(cachePath, keep);
     // A kept run that cannot be read is no run that verifies: it is listed too.
     for (const std::string& line : unreadable) std::printf("%s\n", EscapedExcerpt(line, 4096).c_str());
     return failed == 0 && unreadable.empty() ? 0 : 3;
@@ -299,8 +339,10 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
     const std::string link = ShareLinkFor(text, pageAddress);
     const size_t data = link.size() - pageAddress.size() - 5;
     if (data > kShareLinkLimit) {
-        std::fprintf(stderr, "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
-                     path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
+        std::fprintf(
+            stderr,
+            "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
+            path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
         return 2;
     }
     std::printf("%s\n", link.c_str());

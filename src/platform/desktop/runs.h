@@ -18,7 +18,7 @@ std::string RunsFolderFor(const std::string& tablePath);
 // --verify FILE: the verifier (pelkodog-headless, installed beside the
 // game) replays the run without a window and prints its one-line verdict;
 // returns its exit code (0 verified, 3 not, 2 unreadable or of other rules).
-int SdlVerifyRun(const std::string& path, const std::string& dataFolder);
+int SdlVerifyRun(const std::string& path, const std::string& dataFolder, const std::string& tablePath = "");
 
 // --runs: every kept run, best first: rank, score, name, date and verdict.
 int SdlListRuns(const std::string& dataFolder);

@@ -7,8 +7,8 @@
 // the first free name without replacing anything there (a link or a file
 // planted at a name, or swapped in while the file is written, is passed
 // over); a shot that fails leaves nothing behind and says why.
-#include "platform/plat_display.h"
 #include "platform/desktop/screenshot.h"
+#include "platform/plat_display.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,12 +29,12 @@
 
 #include "platform/common/folders.h"
 #include "platform/common/png_writer.h"
+#include "platform/desktop/notice.h"
 #include "platform/plat_files.h"
 #include "platform/plat_folders.h"
 #include "platform/plat_report.h"
 #include "platform/sdl/sdl_desktop_fit.h"
 #include "platform/sdl/sdl_display.h"
-#include "platform/desktop/notice.h"
 
 namespace {
 
@@ -186,8 +186,7 @@ void RunShotWorker()
             queue.jobs.pop_front();
         }
         const std::vector<uint32_t> argb = ScaleFrameToArgb(job.frame.data(), job.scale);
-        const std::vector<uint8_t> png =
-            EncodePng(kPictureWidth * job.scale, kPictureHeight * job.scale, argb.data());
+        const std::vector<uint8_t> png = EncodePng(kPictureWidth * job.scale, kPictureHeight * job.scale, argb.data());
         Say(png.empty() ? "screenshot not saved: the PNG encoder failed (out of memory?)"
                         : StoreScreenshot(job.folder, job.when, png));
     }

@@ -24,8 +24,8 @@
 
 #include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
-#include "platform/plat_files.h"
 #include "platform/desktop/options.h"
+#include "platform/plat_files.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "platform/common/folders.h"
 #include "platform/common/overlay_font.h"
 #include "platform/common/recording.h"
-#include "platform/platform.h"
-#include "platform/sdl/sdl_display.h"
-#include "platform/sdl/sdl_window.h"
 #include "platform/desktop/notice.h"
 #include "platform/desktop/process.h"
 #include "platform/desktop/record.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct Viewer {
     bool quit = false;    // the player ended it
     bool ended = false;   // the stream ended: the last frame stays until A
     int exitCode = 0;
-    double dueMs = 0;     // when the next frame is shown
+    double dueMs = 0;                // when the next frame is shown
     std::vector<std::string> clips;  // bark, click, die: the WAV files' bytes
     // The keys of this pump, carried out once it is over: a burst of presses
     // is one seek to where they all lead, and every one of them counts.
@@ -151,7 +151,8 @@ void Show(const uint16_t* picture)
 
 void ShowPaused()
 {
-    DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total, kViewerSpeeds[viewer.speed]);
+    DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total,
+                      kViewerSpeeds[viewer.speed]);
     SdlPresentPicture(viewer.overlay.data());
 }
 
@@ -482,8 +483,8 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     windowClass.background = kWhiteBrush;
     windowClass.className = "PelkoReplay";
     if ((PlatRegisterClass(&windowClass) & 0xFFFF) == 0) return 2;
-    const PlatWindow window =
-        PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0, kPictureWidth, kPictureHeight);
+    const PlatWindow window = PlatCreateWindow(kStyleExTopmost, "PelkoReplay", "Pelko-Dog replay", kStyleVisible, 0, 0,
+                                               kPictureWidth, kPictureHeight);
     if (window == 0) return 2;
     PlatShowWindow(window, 5);
     PlatUpdateWindow(window);

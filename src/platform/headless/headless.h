@@ -54,6 +54,10 @@ size_t HeadlessQueueLength();
 // of which key messages may fill all but 8) and were dropped.
 long HeadlessLostMessages();
 
+// What PlatPictureWanted answers from now on (true after a reset): false
+// plays the frames that follow undrawn, their presentations unchanged.
+void HeadlessSetPictureWanted(bool wanted);
+
 // Sets the hook called at every presentation.
 void HeadlessSetPresentHook(HeadlessPresentHook hook);
 

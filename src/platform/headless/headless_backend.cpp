@@ -15,6 +15,7 @@ namespace {
 
 struct HeadlessState {
     uint32_t tick = 100000;
+    bool pictureWanted = true;
     std::string executablePath;
     bool installedCopy = false;
     int32_t xPitch = 2;
@@ -312,6 +313,16 @@ PlatKeyList PlatGetDefaultKeys(int option)
 {
     state.record.keyListOption = option;
     return DefaultKeyList();
+}
+
+bool PlatPictureWanted()
+{
+    return state.pictureWanted;
+}
+
+void HeadlessSetPictureWanted(bool wanted)
+{
+    state.pictureWanted = wanted;
 }
 
 PlatDisplayProperties PlatGetDisplayProperties()

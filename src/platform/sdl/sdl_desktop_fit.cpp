@@ -27,7 +27,6 @@
 
 namespace {
 
-
 // Full screen made by hand (no window manager): where the window was.
 bool coveringDesktop = false;
 SDL_Rect windowedPlace{0, 0, 0, 0};

@@ -38,8 +38,8 @@
 
 #include "platform/common/recording.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_clock.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_startup.h"
@@ -140,9 +140,9 @@ bool WantsRenderer()
 // Notes what makes the window's image need more than the frame's rectangle.
 int WatchWindowEvents(void*, SDL_Event* event)
 {
-    if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                           event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                           event->window.event == SDL_WINDOWEVENT_RESTORED))
+    if (event->type == SDL_WINDOWEVENT &&
+        (event->window.event == SDL_WINDOWEVENT_EXPOSED || event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         event->window.event == SDL_WINDOWEVENT_RESTORED))
         sendWholeImage = true;
     return 1;
 }
@@ -295,9 +295,8 @@ SDL_Rect ScaleInto32(const uint16_t* picture, SDL_Surface* surface, const SDL_Re
 // 32-bit): SDL's own stretch from an RGB565 surface over the picture.
 void ScaleWithSdl(const uint16_t* picture, SDL_Surface* surface, SDL_Rect place)
 {
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(picture), kPictureWidth,
-                                                             kPictureHeight, 16, kDisplayRowBytes,
-                                                             SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint16_t*>(picture), kPictureWidth, kPictureHeight, 16, kDisplayRowBytes, SDL_PIXELFORMAT_RGB565);
     if (source == nullptr) return;
     SDL_BlitScaled(source, nullptr, surface, &place);
     SDL_FreeSurface(source);
@@ -359,8 +358,7 @@ void NoteFractionalScale()
     if (said) return;
     int sizes[4] = {0, 0, 0, 0};  // the window's width and height, the renderer's
     SDL_GetWindowSize(SdlWindow(), &sizes[0], &sizes[1]);
-    if (SDL_GetRendererOutputSize(renderer.get(), &sizes[2], &sizes[3]) != 0 || sizes[0] <= 0 || sizes[1] <= 0)
-        return;
+    if (SDL_GetRendererOutputSize(renderer.get(), &sizes[2], &sizes[3]) != 0 || sizes[0] <= 0 || sizes[1] <= 0) return;
     settled = std::equal(sizes, sizes + 4, seen) ? settled + 1 : 0;
     std::copy(sizes, sizes + 4, seen);
     if (settled < kSettledPresentations) return;
@@ -452,6 +450,11 @@ int PlatCloseDisplay()
     const bool wasOpen = static_cast<bool>(renderer) || surfaceOpen;
     SdlReleaseDisplay();
     return wasOpen ? 1 : 0;
+}
+
+bool PlatPictureWanted()
+{
+    return true;  // the window shows every frame
 }
 
 PlatDisplayProperties PlatGetDisplayProperties()

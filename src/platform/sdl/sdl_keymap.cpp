@@ -8,7 +8,8 @@
 
 namespace {
 
-static_assert(static_cast<size_t>(kHandsetKeyCount) == kDefaultKeyCodes.size(), "a handset key for each code of the key list");
+static_assert(static_cast<size_t>(kHandsetKeyCount) == kDefaultKeyCodes.size(),
+              "a handset key for each code of the key list");
 constexpr const std::array<int16_t, 8>& kCodes = kDefaultKeyCodes;
 constexpr const std::array<const char*, 8>& kNames = kDefaultKeyNames;
 

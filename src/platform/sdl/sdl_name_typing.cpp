@@ -18,12 +18,12 @@ NameKeyboardReader reader = nullptr;
 std::array<char, kQueueSize> queue;
 size_t queueCount = 0;
 
-uint8_t heldNow = 0;           // the direction keys we hold (NameStepKeys)
-bool startDown = false;        // we pressed Start for the frame that just ran
-bool startTypes = false;       // ...and it typed the first character
-bool confirmDown = false;      // we pressed A for it
-bool typing = false;           // the player typed since touching a handset key
-bool sending = false;          // our own key messages are on their way
+uint8_t heldNow = 0;                      // the direction keys we hold (NameStepKeys)
+bool startDown = false;                   // we pressed Start for the frame that just ran
+bool startTypes = false;                  // ...and it typed the first character
+bool confirmDown = false;                 // we pressed A for it
+bool typing = false;                      // the player typed since touching a handset key
+bool sending = false;                     // our own key messages are on their way
 std::array<SDL_Keycode, 16> swallowed{};  // keys down whose release is ours too
 
 void Send(bool down, int16_t code)
@@ -38,7 +38,8 @@ void SetHeld(uint8_t keys)
     constexpr struct {
         uint8_t bit;
         int16_t code;
-    } kWays[] = {{kStepUp, kKeyCodeUp}, {kStepDown, kKeyCodeDown}, {kStepLeft, kKeyCodeLeft}, {kStepRight, kKeyCodeRight}};
+    } kWays[] = {
+        {kStepUp, kKeyCodeUp}, {kStepDown, kKeyCodeDown}, {kStepLeft, kKeyCodeLeft}, {kStepRight, kKeyCodeRight}};
     // Releases first, so that no frame sees two ways it was not meant to.
     for (const auto& way : kWays)
         if ((heldNow & way.bit) != 0 && (keys & way.bit) == 0) Send(false, way.code);
@@ -187,9 +188,4 @@ void SdlNameTypingReset()
     heldNow = 0;
     startDown = startTypes = confirmDown = typing = false;
     swallowed.fill(SDLK_UNKNOWN);
-}
-
-int SdlNameTypingPending()
-{
-    return static_cast<int>(queueCount);
 }

@@ -33,6 +33,3 @@ void SdlNameTypingSawHandsetKey(int16_t code);
 
 // Forgets what is waiting (the window is gone).
 void SdlNameTypingReset();
-
-// How many typed characters wait to be typed (for the tests' diagnostics).
-int SdlNameTypingPending();

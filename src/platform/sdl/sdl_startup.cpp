@@ -12,10 +12,10 @@
 #include <SDL_syswm.h>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_startup.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
+#include "platform/sdl/sdl_startup.h"
 #include "platform/sdl/sdl_window.h"
 
 // Last: Xlib's macros (None, Status, Bool) must not meet the headers above.

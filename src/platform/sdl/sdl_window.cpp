@@ -6,8 +6,8 @@
 // sdl_controllers). The desktop's own keys
 // (pause, mute, screenshot, full screen) are handled here and never reach
 // the game: they, the mouse over a paused window, the focus and exposures
-// go to the desktop program through its handler (sdl_program.h). While paused, the message pump holds the main loop: no frame
-// starts until the player resumes, closes the window or a signal arrives.
+// go to the desktop program through its handler (sdl_program.h). While paused, the message pump holds the main loop: no
+// frame starts until the player resumes, closes the window or a signal arrives.
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -17,14 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/icon_data.h"
 #include "platform/common/key_holds.h"
 #include "platform/common/recording.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
 #include "platform/plat_report.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/icon_data.h"
 #include "platform/sdl/sdl_controllers.h"
 #include "platform/sdl/sdl_desktop_fit.h"
 #include "platform/sdl/sdl_display.h"
@@ -33,9 +32,9 @@
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
-
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

@@ -38,7 +38,7 @@
   var opened = fragment === null ? null : {
     state: 'opening',  // 'opening', 'checking', 'watching', 'refused', 'done'
     watching: false,   // at the game's pace, after a check
-    code: null,        // 0 verified, 3 not verified, 2 cannot be read
+    code: null,        // 0 verified, 3 not verified, 2 cannot be read, 1 stopped before its end
     verdict: null,     // in words
     linkCharacters: fragment.length,
     link: null,        // the page's own link to the run, once it could be read
@@ -325,6 +325,7 @@
     return Unpack(fragment).then(function (bytes) {
       FS.writeFile(RUN_FILE, bytes);
       opened.state = opened.watching ? 'watching' : 'checking';
+      $('run-stop').hidden = false;
     }, function (error) {
       Verdict(2, error.message);
       throw error;
@@ -357,6 +358,7 @@
     opened.verdict = text;
     opened.state = code === 2 ? 'refused' : 'done';
     ShowVerdict(text);  // the very line the desktop's --verify prints
+    $('run-stop').hidden = true;
     $('run-watch').hidden = code === 2 || opened.watching;
   }
 
@@ -376,6 +378,10 @@
     $('scores-button').addEventListener('mousedown', function (event) { event.preventDefault(); });
     $('runs-close').addEventListener('click', function () { SetOpen(false); });
     $('run-watch').addEventListener('click', function () { Watch(fragment); location.reload(); });
+    // A long run's check can be given up: the game stops where it is.
+    $('run-stop').addEventListener('click', function () {
+      if (opened && opened.verdict === null && window.Module && Module._WebStopRun) Module._WebStopRun();
+    });
     $('run-share').addEventListener('click', function () {
       OfferLink(opened.link, $('run-link'), function () {});
     });

@@ -26,7 +26,6 @@ uint32_t WebFirstTick();
 
 // True once the browser has had a turn since the last call.
 bool WebTakeYielded();
-void WebNoteYield();
 
 // A fast replay gives the browser a turn (to draw, to take input) only now
 // and then: true when one is due (always, when no fast replay runs).
@@ -66,9 +65,7 @@ void WebResetWindow();
 
 // --- display (web_display.cpp) ----------------------------------------------
 
-// Number of presentations since the game started; the count starts again
-// when the game does.
-int WebPresentations();
+// The count of presentations starts again (the game starts again).
 void WebResetPresentations();
 
 // --- replay (web_replay.cpp) ------------------------------------------------
@@ -107,7 +104,9 @@ bool WebRunsRecording();
 // Opens the run at path (a link's, in either form) to judge it as it
 // replays: 0, or 2 (it cannot be read) with problem saying why.
 int WebRunsOpen(const std::string& path, std::string& problem);
-bool WebRunsJudging();
+// The page's Stop: a run being judged ends at the next frame start, its
+// verdict saying how far it came.
+void WebRunsStop();
 
 // A handset key message or a close that reached the game's window.
 void WebRunsKey(bool down, int16_t code);
@@ -137,7 +136,6 @@ void WebKeepHighScores();
 bool WebHoldsLock();
 
 // --- helpers -----------------------------------------------------------------
-
 
 // The functions of web_library.js.
 extern "C" {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kPausedNapMs = 50;  // while paused the page only looks now and then
+constexpr int kPausedNapMs = 50;    // while paused the page only looks now and then
 constexpr double kFastTurnMs = 25;  // a fast replay lets the browser draw this often
 constexpr int32_t kLongestReplayWaitMs = 1000;
 constexpr double kMostLagMs = 6;  // how far the game's clock may run behind the real one
@@ -34,8 +34,8 @@ bool virtualClock = false;
 bool fastReplay = false;
 uint32_t virtualTick = 100000;
 double tickOffsetMs = 0;
-double pausedSinceMs = 0;  // performance.now() when the pause began
-double pausedTotalMs = 0;  // time spent paused, kept out of the tick count
+double pausedSinceMs = 0;       // performance.now() when the pause began
+double pausedTotalMs = 0;       // time spent paused, kept out of the tick count
 double lagMs = kMostLagMs / 2;  // how far the game's clock runs behind the real one now
 bool paused = false;
 bool firstTickTaken = false;
@@ -99,9 +99,11 @@ void WebStartClock(bool replay, uint32_t startTick, bool fast)
     virtualClock = replay;
     fastReplay = fast;
     virtualTick = startTick;
+    firstTickTaken = false;
     // Like the desktop: somewhere between 100 and 1,100 seconds, so that the
     // random numbers seeded from it differ from visit to visit.
-    tickOffsetMs = 100000.0 + std::floor(emscripten_random() * 1000000.0) - emscripten_get_now();
+    // (Counted from the clock as the game reads it, time paused before left out.)
+    tickOffsetMs = 100000.0 + std::floor(emscripten_random() * 1000000.0) - LiveNowMs();
 }
 
 void WebSetPausedState(bool pause)
@@ -132,11 +134,6 @@ bool WebTakeYielded()
     const bool was = yielded;
     yielded = false;
     return was;
-}
-
-void WebNoteYield()
-{
-    yielded = true;
 }
 
 void WebRequestStop()

@@ -28,11 +28,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t WebShownFrameHash()
     return HashFrameFor(WebReplaying() ? WebReplayFormat() : kRecordingFormatFnv, displayPixels.data());
 }
 
-int WebPresentations()
-{
-    return presentations;
-}
-
 void WebResetPresentations()
 {
     presentations = 0;
@@ -50,6 +45,11 @@ int PlatCloseDisplay()
     const bool wasOpen = displayOpen;
     displayOpen = false;
     return wasOpen ? 1 : 0;
+}
+
+bool PlatPictureWanted()
+{
+    return true;  // the canvas shows every frame
 }
 
 PlatDisplayProperties PlatGetDisplayProperties()

@@ -20,11 +20,11 @@
 #include <cstring>
 #include <string>
 
+#include "handset/loop_state.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "scores/high_score_table.h"
 #include "shell/entry.h"
-#include "handset/loop_state.h"
 
 namespace {
 
@@ -67,6 +67,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebShownScreen()
 extern "C" EMSCRIPTEN_KEEPALIVE void WebQuit()
 {
     WebRequestStop();
+}
+
+// The page's Stop while a run is checked or watched: the replay ends at the
+// next frame start, and the verdict says how far it came.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebStopRun()
+{
+    WebRunsStop();
 }
 
 // The tick count the game first read: the seed of its random numbers.
@@ -144,6 +151,9 @@ int main(int argc, char** argv)
         while (!takeOverGranted) emscripten_sleep(kTakeOverPollMs);
         takeOverGranted = false;
         WebResetWindow();
+        // The game starts now, its clock with it, as on any start: a run's
+        // seed from a clock that waited for hours would be none the game gives.
+        WebStartClock(false, 0, false);
     }
     emscripten_html5_remove_all_event_listeners();
     web_game_ended();

@@ -41,6 +41,8 @@ bool WebLoadReplay(const std::string& path, std::string& error)
     if (!cut.empty()) web_replay_note(cut.c_str());
     feed.recording = &recording;
     check.recording = &recording;
+    // A run that starts at a game plays on from where that game started.
+    OfferRecordedGameStart(recording);
     replaying = true;
     return true;
 }
@@ -144,9 +146,9 @@ void WebReplayEnded()
         web_replay_verdict(0, problem.c_str());
         return;
     }
-    const std::string verdict =
-        recording.hashes.empty() ? std::to_string(framesRun) + " frames replayed; it holds no frame hashes to check"
-                                 : "every frame hash matched (" + std::to_string(hashesMatched) + " hash lines in " +
-                                       std::to_string(framesRun) + " frames)";
+    const std::string verdict = recording.hashes.empty()
+                                    ? std::to_string(framesRun) + " frames replayed; it holds no frame hashes to check"
+                                    : "every frame hash matched (" + std::to_string(hashesMatched) + " hash lines in " +
+                                          std::to_string(framesRun) + " frames)";
     web_replay_verdict(1, verdict.c_str());
 }

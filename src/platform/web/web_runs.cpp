@@ -1,5 +1,5 @@
-// Kept runs in the page. The game played here is recorded from the page's
-// start, in memory (run_record.h); whenever a frame saves the table with a
+// Kept runs in the page. Each game played here is recorded from its first
+// frame, in memory (run_record.h); whenever a frame saves the table with a
 // new entry, the run it makes goes to the page, in the short form a share
 // link carries, and the page keeps it in the browser's storage beside the
 // table. A run opened in the page (a shared link, or Watch) is read by the
@@ -23,8 +23,9 @@
 namespace {
 
 // The page's game has memory of a fixed size, and a run keeps only as much
-// as a link can carry: past this much text (hours of play: a game of key
-// presses takes some 2 bytes a frame) the page records no more and says so.
+// as a link can carry: past this much text in one game (hours of play: a
+// game of key presses takes some 2 bytes a frame) the page records no more
+// and says so.
 constexpr size_t kPageRecordLimit = 1024 * 1024;
 
 enum RunsMode { kRunsOff, kRunsRecording, kRunsJudging };
@@ -38,12 +39,23 @@ RunClaim claim;
 RunFollow follow;
 bool judged = false;
 
+bool stopAsked = false;  // the page's Stop
+
 void Judge()
 {
     if (judged) return;
     judged = true;
+    RunOutcome& outcome = follow.outcome;
+    if (stopAsked && !outcome.differs && outcome.framesRun < claim.frames) {
+        const std::string said = "stopped at frame " + GroupedNumber(outcome.framesRun) + " of " +
+                                 GroupedNumber(claim.frames) + ": the run is neither verified nor refused";
+        web_run_verdict(1, said.c_str());
+        return;
+    }
+    outcome.startsAtGame = run.hasGameStart;
+    outcome.oddity = RunClockOddity(run);
     std::string verdict;
-    const int code = JudgeRun(claim, follow.outcome, verdict);
+    const int code = JudgeRun(claim, outcome, verdict);
     web_run_verdict(code, verdict.c_str());
     // The game has shown what the run holds: it stops on its last picture.
     WebRequestStop();
@@ -61,6 +73,7 @@ void WebRunsRecord(const uint8_t* table)
 {
     RunRecordReset();
     RunRecordSetup(PELKODOG_VERSION, table);
+    RunRecordKeepSession(false);  // the page keeps runs, never the whole visit
     presentations = 0;
     mode = kRunsRecording;
 }
@@ -88,9 +101,11 @@ int WebRunsOpen(const std::string& path, std::string& problem)
     return 0;
 }
 
-bool WebRunsJudging()
+void WebRunsStop()
 {
-    return mode == kRunsJudging;
+    if (mode != kRunsJudging || judged) return;
+    stopAsked = true;
+    WebRequestStop();
 }
 
 void WebRunsKey(bool down, int16_t code)
@@ -115,7 +130,7 @@ void WebRunsPresented(const uint16_t* frame)
             const std::string linkText = CompactRecordingText(text);
             web_keep_run(linkText.c_str(), static_cast<int>(linkText.size()), made.rank, made.score);
         }
-        if (RunRecordStopped() || RunRecordHeader().size() + RunRecordBody().size() > kPageRecordLimit) {
+        if (RunRecordGameStopped() || RunRecordGameSize() > kPageRecordLimit) {
             RunRecordReset();  // its memory back to the game
             mode = kRunsOff;
             web_runs_stopped();

@@ -1,7 +1,7 @@
 // Tests of the game's generated data files: make-assets is run into temporary
 // folders and every file is parsed and checked the way the game will read it.
-#include "platform/sdl/icon_data.h"
 #include "platform/common/png_writer.h"
+#include "platform/sdl/icon_data.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "handset/loop_state.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/driver_link.h"
 #include "platform/desktop/instance.h"
@@ -23,7 +24,6 @@
 #include "platform/sdl/sdl_startup.h"
 #include "scores/high_score_table.h"
 #include "screens/name_entry.h"
-#include "handset/loop_state.h"
 #include "shell/entry.h"
 
 #ifndef PELKODOG_VERSION
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     SdlSetDataFolder(desktopOptions.dataDir);
     // The kept runs need no window.
     switch (commandLine.action) {
-    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir);
+    case kVerifyRun: return SdlVerifyRun(commandLine.runPath, desktopOptions.dataDir, commandLine.tablePath);
     case kListRuns: return SdlListRuns(desktopOptions.dataDir);
     case kShareRun: return SdlShareRun(commandLine.runPath, desktopOptions.pageAddress);
     default: break;
