@@ -49,8 +49,8 @@ TEST(DesktopPauseMenu, EveryItemThroughEveryInput)
         {"Scale up by Right", kMenuScale, false, false, kInputRight, kActionScaleUp, kMenuScale, false},
         {"Pause on focus loss", kMenuPauseOnFocusLoss, false, false, kInputChoose, kActionTogglePauseOnFocusLoss,
          kMenuPauseOnFocusLoss, false},
-        {"Keys opens the Keys page, not the overlay", kMenuKeys, false, false, kInputChoose, kActionRedraw,
-         kMenuKeys, false},
+        {"Keys opens the Keys page, not the overlay", kMenuKeys, false, false, kInputChoose, kActionRedraw, kMenuKeys,
+         false},
         {"Quit", kMenuQuit, false, false, kInputChoose, kActionQuit, kMenuQuit, false},
         {"Back resumes", kMenuScale, false, false, kInputBack, kActionResume, kMenuScale, false},
         {"F1 in the menu opens the overlay", kMenuSound, false, false, kInputKeys, kActionRedraw, kMenuSound, true},
@@ -177,7 +177,8 @@ TEST(DesktopKeyOverlay, TheKeysAsBoundNow)
         EXPECT_LE(line.second.size(), 15u) << line.second;
         if (!line.first.empty()) current = line.first;
         if (current == "Up") ++upLines;
-        if (line.first == "Left") sawLeft = line.second == "A, Left" && line.third == "d-lt";  // the pad's button, as bound
+        if (line.first == "Left")
+            sawLeft = line.second == "A, Left" && line.third == "d-lt";  // the pad's button, as bound
         if (line.first == "B") sawB = line.second == "none" && line.third == "B";
     }
     EXPECT_EQ(upLines, 2);

@@ -250,8 +250,10 @@ TEST_F(SdlRunsTest, TheListPrintsANameAsTheVerdictDoes)
     testing::internal::CaptureStdout();
     SdlListRuns("");
     const std::string listed = testing::internal::GetCapturedStdout();
-    if (before != nullptr) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (before != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
     for (const auto& c : cases) {
         EXPECT_EQ(ShownName(c.name), c.shown);
         EXPECT_NE(listed.find(std::string(" ") + c.shown + " "), std::string::npos) << c.name << ":\n" << listed;

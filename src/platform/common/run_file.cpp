@@ -44,7 +44,6 @@ std::string Points(long score)
     return GroupedNumber(score) + (score == 1 ? " point" : " points");
 }
 
-
 int32_t ScoreOf(const uint8_t* record)
 {
     return static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |

@@ -33,7 +33,7 @@ struct CommandRow {
     const char* shortName;  // in the pad's note
 };
 constexpr CommandRow kCommandRows[] = {
-    {kBindPause, "pause menu", "P"},   {kBindMute, "sound on, off", "M"}, {kBindFullScreen, "full screen", "F11"},
+    {kBindPause, "pause menu", "P"},        {kBindMute, "sound on, off", "M"}, {kBindFullScreen, "full screen", "F11"},
     {kBindScreenshot, "screenshot", "F12"}, {kBindKeys, "these keys", "F1"},
 };
 

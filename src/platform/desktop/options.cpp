@@ -295,15 +295,19 @@ bool IsPageAddress(const std::string& address)
 }
 
 const ExitStatusEntry kExitStatusTable[4] = {
-    {0, "the game ended; a second copy brought the running one forward;\n"
-        "     --verify: the run is verified; --runs: every kept run verifies;\n"
-        "     --share: the link is printed"},
-    {1, "the game could not start (no display, no instance lock), or\n"
-        "     --record could not write the whole recording"},
-    {2, "a bad option or value; a --record, --replay, --verify or --share\n"
-        "     file that cannot be used; --share: a run too long for a link"},
-    {3, "--replay: the game did not follow the recording; --verify: the run\n"
-        "     is not verified; --runs: a kept run does not verify"},
+    {0,
+     "the game ended; a second copy brought the running one forward;\n"
+     "     --verify: the run is verified; --runs: every kept run verifies;\n"
+     "     --share: the link is printed"},
+    {1,
+     "the game could not start (no display, no instance lock), or\n"
+     "     --record could not write the whole recording"},
+    {2,
+     "a bad option or value; a --record, --replay, --verify or --share\n"
+     "     file that cannot be used; --share: a run too long for a link"},
+    {3,
+     "--replay: the game did not follow the recording; --verify: the run\n"
+     "     is not verified; --runs: a kept run does not verify"},
 };
 
 std::string UsageText(const std::string& settingsPath)

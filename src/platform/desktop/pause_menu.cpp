@@ -198,8 +198,8 @@ void Perform(PauseMenuAction action)
         RestoreDefaultBindings(&desktopOptions.keys, desktopOptions.fixedKeys);
         HandDriverTheKeys();
         SdlKeepBindings(desktopOptions.keys);
-        menu.keysPage.message = AnyFixed() ? "Every key as it came, but those pelkodog.conf sets."
-                                           : "Every key and button as it came.";
+        menu.keysPage.message =
+            AnyFixed() ? "Every key as it came, but those pelkodog.conf sets." : "Every key and button as it came.";
         break;
     }
     SdlRedrawPause();
@@ -222,9 +222,7 @@ PauseMenuAction StepPauseMenu(PauseMenuState* state, PauseMenuInput input)
         case kInputUp: page.selected = (page.selected + kKeysRowCount - 1) % kKeysRowCount; return kActionRedraw;
         case kInputDown: page.selected = (page.selected + 1) % kKeysRowCount; return kActionRedraw;
         case kInputBack:
-        case kInputKeys:
-            state->showingKeysPage = false;
-            return kActionRedraw;
+        case kInputKeys: state->showingKeysPage = false; return kActionRedraw;
         case kInputChoose:
             if (page.selected == kKeysRowBack) {
                 state->showingKeysPage = false;

@@ -35,14 +35,14 @@ enum PauseMenuAction {
     kActionScaleUp,  // from the largest scale: back to 1
     kActionTogglePauseOnFocusLoss,
     kActionQuit,
-    kActionWaitForBinding,  // the Keys page waits for the key or button of its row
+    kActionWaitForBinding,   // the Keys page waits for the key or button of its row
     kActionRestoreBindings,  // the Keys page's Defaults
 };
 
 struct PauseMenuState {
     int selected = kMenuResume;
     bool showingKeys = false;
-    bool keysFromMenu = false;  // closing the key overlay goes back to the menu, else resumes
+    bool keysFromMenu = false;     // closing the key overlay goes back to the menu, else resumes
     bool showingKeysPage = false;  // the Keys page, where every key is bound anew
     KeysPageState keysPage;
 };

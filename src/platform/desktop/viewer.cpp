@@ -53,19 +53,19 @@ struct Viewer {
     std::array<uint16_t, kPictureWidth * kPictureHeight> overlay{};
     int speed = kNormalSpeed;
     bool paused = false;
-    bool quit = false;    // the player ended it
-    bool ended = false;   // the stream ended: the last frame stays until A
+    bool quit = false;   // the player ended it
+    bool ended = false;  // the stream ended: the last frame stays until A
     int exitCode = 0;
     double dueMs = 0;                // when the next frame is shown
     std::vector<std::string> clips;  // bark, click, die: the WAV files' bytes
     // The keys of this pump, carried out once it is over: a burst of presses
     // is one seek to where they all lead, and every one of them counts.
-    long seekFrames = 0;        // frames on (or back, below 0) asked for
-    long seekSeconds = 0;       // the same in seconds, for the notice
-    long seekTo = -1;           // Home, End: this frame, then seekFrames from there
-    long steps = 0;             // B presses while paused: frames to show one by one
-    int held = 0;               // Left held: -1, Right held: 1
-    double heldRepeatMs = 0;    // when the held key seeks again
+    long seekFrames = 0;      // frames on (or back, below 0) asked for
+    long seekSeconds = 0;     // the same in seconds, for the notice
+    long seekTo = -1;         // Home, End: this frame, then seekFrames from there
+    long steps = 0;           // B presses while paused: frames to show one by one
+    int held = 0;             // Left held: -1, Right held: 1
+    double heldRepeatMs = 0;  // when the held key seeks again
 };
 
 Viewer viewer;
@@ -158,17 +158,19 @@ void ShowPaused()
 
 void ShowEnd()
 {
-    DrawViewerEndOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total,
-                         viewer.exitCode == 3);
+    DrawViewerEndOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total, viewer.exitCode == 3);
     SdlPresentPicture(viewer.overlay.data());
 }
 
 // The frame on the screen, with what goes over it.
 void ShowCurrent()
 {
-    if (viewer.ended) ShowEnd();
-    else if (viewer.paused) ShowPaused();
-    else Show(viewer.pixels.data());
+    if (viewer.ended)
+        ShowEnd();
+    else if (viewer.paused)
+        ShowPaused();
+    else
+        Show(viewer.pixels.data());
 }
 
 void PlayClips(uint8_t clips)
@@ -203,8 +205,10 @@ void UpdateTitle()
 {
     std::string extra;
     if (viewer.speed != kNormalSpeed) extra += " (" + ViewerSpeedText(kViewerSpeeds[viewer.speed]) + ")";
-    if (viewer.ended) extra += " (end of run)";
-    else if (viewer.paused) extra += " (paused)";
+    if (viewer.ended)
+        extra += " (end of run)";
+    else if (viewer.paused)
+        extra += " (paused)";
     SdlSetTitleExtra(extra);
 }
 
@@ -454,9 +458,9 @@ void DrawViewerEndOverlay(const uint16_t* frame, uint16_t* overlay, long shown, 
     std::memcpy(overlay, frame, kFrameBytes);
     OverlayPicture picture{overlay, kPictureWidth, kPictureHeight};
     DimOverlayRect(picture, 0, kPictureHeight - 22, kPictureWidth, 22, 2);
-    const std::string heading = differed ? "STOPPED: the game differs"
-                                         : "END OF RUN, " + std::to_string(shown < 0 ? 0 : shown + 1) + " of " +
-                                               std::to_string(total);
+    const std::string heading =
+        differed ? "STOPPED: the game differs"
+                 : "END OF RUN, " + std::to_string(shown < 0 ? 0 : shown + 1) + " of " + std::to_string(total);
     DrawOverlayTextCentred(picture, kPictureHeight - 21, heading, kYellow);
     DrawOverlayTextCentred(picture, kPictureHeight - 11, "A: close   Left, Home: back", kWhite);
 }

@@ -80,7 +80,8 @@ SdlButtonHandler buttonHandler = nullptr;
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
-    if (slot != nullptr && buttonHandler != nullptr && buttonHandler(button.state == SDL_PRESSED, button.button)) return;
+    if (slot != nullptr && buttonHandler != nullptr && buttonHandler(button.state == SDL_PRESSED, button.button))
+        return;
     const KeyBindingTable& keys = SdlTakenChoices().keys;
     if (slot != nullptr && button.state == SDL_PRESSED && CommandOfButton(keys, button.button) != kCommandNone) {
         SdlProgramEvent event{kProgramCommand};
@@ -129,4 +130,3 @@ void SdlSetButtonHandler(SdlButtonHandler handler)
 {
     buttonHandler = handler;
 }
-
