@@ -3,10 +3,13 @@
 // wall time, so that a busy machine stretches it less) in the menu and in play, beside a floor page that only puts a changing
 // 176 x 220 picture into a canvas at the same CSS size 32 times a second;
 // the site's bytes, raw and gzipped; and the time from navigation start to
-// the first menu frame over fresh loads (a new profile each, nothing cached).
+// the first menu frame over fresh loads (a new profile each, nothing cached),
+// each load followed by one of a bare page that puts a single picture into
+// a canvas as it opens (the floor of that: its first picture).
 // Prints name=value lines. Never fails on a figure.
 //
-//   node benchmarks/web_bench.js SITE [SECONDS] [LOADS]   (defaults 10, 5)
+//   node benchmarks/web_bench.js SITE [SECONDS] [LOADS] [PART]   (defaults 10, 5, all)
+//   PART: start (the loads only), busy (the bytes and the busy times only), all
 //
 // The browser comes from tests/web/chromium.js (Debian's Chromium through
 // puppeteer-core), the server from tests/web/static_server.js.
@@ -21,8 +24,9 @@ const { LaunchChromium } = require('../tests/web/chromium');
 const site = process.argv[2];
 const seconds = Number(process.argv[3] || 10);
 const loads = Number(process.argv[4] || 5);
+const part = process.argv[5] || 'all';
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
-  console.error('usage: node benchmarks/web_bench.js SITE [SECONDS] [LOADS]');
+  console.error('usage: node benchmarks/web_bench.js SITE [SECONDS] [LOADS] [start|busy|all]');
   process.exit(2);
 }
 const kViewport = { width: 1024, height: 800 };
@@ -48,6 +52,26 @@ setInterval(function () {
   ++window.floorFrames;
 }, 31.25);
 </script>`;
+
+// The floor of the start: a page of the same viewport that puts one
+// picture into a canvas of the game's size as soon as its script runs.
+const kBarePage = `<!doctype html><meta charset="utf-8"><title>bare</title>
+<style>html,body{margin:0;background:#000}canvas{image-rendering:pixelated;display:block;margin:0 auto;width:528px}</style>
+<canvas id="c" width="176" height="220"></canvas>
+<script>
+'use strict';
+var context = document.getElementById('c').getContext('2d', { alpha: false });
+var image = context.createImageData(176, 220);
+var pixels = new Uint32Array(image.data.buffer);
+for (var i = 0; i < pixels.length; ++i) pixels[i] = 0xFF000000 | (i * 2654435761 >>> 8);
+context.putImageData(image, 0, 0);
+window.firstPictureMs = performance.now();
+</script>`;
+
+function Median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[(sorted.length - 1) >> 1];
+}
 
 async function ThreadMs(session) {
   const { metrics } = await session.send('Performance.getMetrics');
@@ -82,11 +106,14 @@ async function Wait(page, condition, what) {
     raw += bytes.length;
     gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
   }
-  console.log(`web_bytes=${raw}`);
-  console.log(`web_gzip_bytes=${gzipped}`);
+  if (part !== 'start') {
+    console.log(`web_bytes=${raw}`);
+    console.log(`web_gzip_bytes=${gzipped}`);
+  }
 
   const floorFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkodog-floor-'));
   fs.writeFileSync(path.join(floorFolder, 'floor.html'), kFloorPage);
+  fs.writeFileSync(path.join(floorFolder, 'bare.html'), kBarePage);
   const server = await Serve({ '/': site, '/floor/': floorFolder }, 0);
   const base = `http://127.0.0.1:${server.address().port}`;
   const profiles = [];
@@ -96,19 +123,35 @@ async function Wait(page, condition, what) {
     return LaunchChromium(profile);
   };
   try {
-    // The first menu frame, over fresh loads.
+    // The first menu frame, over fresh loads, each beside a bare page's
+    // first picture.
     const times = [];
-    for (let i = 0; i < loads; ++i) {
-      const browser = await NewBrowser();
-      const page = await browser.newPage();
-      await page.setViewport(kViewport);
-      await page.goto(base + '/index.html');
-      await Wait(page, 'window.pelko && window.pelko.firstFrameMs !== null', 'the first menu frame');
-      times.push(await page.evaluate('window.pelko.firstFrameMs'));
-      await browser.close();
+    const bareTimes = [];
+    for (let i = 0; i < (part === 'busy' ? 0 : loads); ++i) {
+      for (const bare of [false, true]) {
+        const browser = await NewBrowser();
+        const page = await browser.newPage();
+        await page.setViewport(kViewport);
+        if (bare) {
+          await page.goto(base + '/floor/bare.html');
+          await Wait(page, 'window.firstPictureMs !== undefined', 'the bare page\'s picture');
+          bareTimes.push(await page.evaluate('window.firstPictureMs'));
+        } else {
+          await page.goto(base + '/index.html');
+          await Wait(page, 'window.pelko && window.pelko.firstFrameMs !== null', 'the first menu frame');
+          times.push(await page.evaluate('window.pelko.firstFrameMs'));
+        }
+        await browser.close();
+      }
     }
-    times.sort((a, b) => a - b);
-    console.log(`web_first_menu_frame_ms=${times[times.length >> 1].toFixed(0)}`);
+    if (part !== 'busy') {
+      console.log(`web_first_menu_frame_ms=${Median(times).toFixed(0)}`);
+      console.log(`web_first_menu_frame_min_ms=${Math.min(...times).toFixed(0)}`);
+      console.log(`web_bare_first_picture_ms=${Median(bareTimes).toFixed(0)}`);
+      console.log(`web_bare_first_picture_min_ms=${Math.min(...bareTimes).toFixed(0)}`);
+      console.log(`web_first_menu_frame_x_bare=${(Median(times) / Median(bareTimes)).toFixed(2)}`);
+    }
+    if (part === 'start') return;
 
     // Busy time: the game's menu and play, and the floor at the game's CSS size.
     const browser = await NewBrowser();

@@ -100,6 +100,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PELKO_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# On Wayland desktops that leave the window's frame to the program (weston,
+# GNOME), SDL draws it through libdecor, which draws nothing without a
+# plugin: no title bar and no close button. The libraries come from
+# dpkg-shlibdeps; the plugin is loaded at run time and named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1-gtk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small arcade game: a dog climbs a spider web row by row while six
 spiders drop and climb on their threads. Turn the dog left or right; it

@@ -15,6 +15,10 @@
 #
 #   scripts/check-architecture.sh [REPO]     exit 0 when all is kept, else 1
 set -uo pipefail
+# No clock is read here: a library preloaded for a run at a moved clock
+# (libfaketime) stays out of these many short processes, whose shared
+# state it loses now and then (each then fails at start).
+if [ -n "${LD_PRELOAD:-}" ]; then exec env -u LD_PRELOAD bash "$0" "$@"; fi
 repo=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 doc=$repo/docs/architecture.md
 cd "$repo" || exit 2

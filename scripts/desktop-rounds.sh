@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Runs the tests of real desktops (sway, Xwayland, openbox, bare X) ROUNDS
-# times in a row on a busy two-core machine: every test pinned to cores 0
-# and 1 (taskset) while two busy loops keep those cores loaded. One line a
+# Runs the tests of real desktops (sway, cage, weston, Xwayland, openbox,
+# bare X) ROUNDS times in a row on a busy two-core machine: every test
+# pinned to cores 0 and 1 (taskset) while two busy loops keep those cores
+# loaded. One line a
 # test and round, then the counts; a failed run's output stays in
 # BUILD_DIR/desktop-rounds/. Not part of ./test.sh: a long run, once.
 # Usage: scripts/desktop-rounds.sh BUILD_DIR [ROUNDS]   (default 20)
+#   PELKO_ROUNDS_TESTS="NAME ..." runs only those tests.
 set -u
 build=$(cd "${1:?usage: desktop-rounds.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-20}
-tests="wayland wayland_loss wayland_hidpi xwayland openbox bare_x_fullscreen"
+tests=${PELKO_ROUNDS_TESTS:-"wayland wayland_loss wayland_hidpi wayland_keyboards xwayland cage weston openbox
+    openbox_workarea bare_x_fullscreen"}
 source=$(cd "$(dirname "$0")/.." && pwd)
 logs=$build/desktop-rounds
 mkdir -p "$logs"

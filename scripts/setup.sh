@@ -46,8 +46,10 @@ BuildInto() {
 }
 
 # What building and playing needs (the X library's headers for the game's X error
-# handlers; SDL's own package brings them too).
-PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev libxxhash-dev zlib1g-dev)
+# handlers; SDL's own package brings them too; libdecor's plugin draws the
+# window's title bar on Wayland desktops that leave it to the program).
+PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libinih-dev libxxhash-dev zlib1g-dev
+    libdecor-0-plugin-1-cairo)
 # What the tests need on top: GoogleTest, a virtual X server, the X library
 # and xdotool for the real-window tests, ImageMagick for their screenshots, clang
 # (with its libFuzzer) for the fuzz build, and for the install and package
@@ -58,13 +60,16 @@ PELKO_BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-de
 # xprop to see it start, python3 to read sway's window tree and to write
 # test tables, binutils' strings for the manual page check, and util-linux's
 # setpriv and passwd's useradd to run the compositor and a player as an
-# unprivileged user.
+# unprivileged user; weston (nested on Xvfb, and headless without a seat) and
+# cage, the kiosk compositor, beside sway.
 PELKO_TEST_PACKAGES=(libgtest-dev xvfb libx11-dev xdotool imagemagick clang clang-format-14
     desktop-file-utils appstream man-db dpkg-dev fakeroot lintian
-    sway xwayland grim wtype openbox x11-utils python3 binutils util-linux passwd)
+    sway xwayland grim wtype openbox x11-utils python3 binutils util-linux passwd
+    weston cage)
 # What the web build and its browser test need: Debian's emscripten (its
 # tools need node-acorn), node and npm for the test, and the browser.
 PELKO_WEB_PACKAGES=(emscripten node-acorn nodejs chromium)
 # What ./bench.sh needs on top of building: Google Benchmark, a virtual X
-# server and xdotool to resize the window and start a game in it.
-PELKO_BENCH_PACKAGES=(libbenchmark-dev xvfb xdotool)
+# server and xdotool to resize the window and start a game in it, strace to
+# count system calls and GNU time for the reader's memory.
+PELKO_BENCH_PACKAGES=(libbenchmark-dev xvfb xdotool strace time)

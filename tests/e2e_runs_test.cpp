@@ -462,6 +462,10 @@ TEST_F(KeptRunsTest, AnEditedOrDamagedRunIsRefusedWithItsReason)
     } cases[] = {
         {"the score claim edited", edited("score 1183", "score 1283"), 3,
          "not verified: the replay scored 1,183 points, the run claims 1,283"},
+        {"the score claim one point over", edited("score 1183", "score 1184"), 3,
+         "not verified: the replay scored 1,183 points, the run claims 1,184"},
+        {"the score claim one point under", edited("score 1183", "score 1182"), 3,
+         "not verified: the replay scored 1,183 points, the run claims 1,182"},
         {"the name claim edited", edited("name 1 ", "name Rex "), 3,
          "not verified: the replay's entry is named 1, the run claims Rex"},
         {"the rank claim edited", edited("rank 1 ", "rank 2 "), 3, "entry is rank 1, the run claims 2"},
@@ -522,6 +526,30 @@ TEST_F(KeptRunsTest, WhatIsNoRunFileIsRefusedWithoutBlocking)
         const Output verdict = Runner(folder, "--verify " + runner::Quote(folder + "/" + c.name), 5);
         EXPECT_EQ(verdict.exitCode, 2) << c.name << ": " << verdict.text;
         EXPECT_NE(verdict.text.find(c.said), std::string::npos) << c.name << ": " << verdict.text;
+    }
+}
+
+// A verdict names the file it judged as the terminal may show it: the
+// bytes a terminal acts on in a folder's name come as \xNN.
+TEST_F(KeptRunsTest, TheVerdictNamesItsFileWithoutWhatATerminalWouldActOn)
+{
+    const std::string hostile = folder + "/x\x1b]0;owned\x07\x1b[2J";
+    std::filesystem::create_directories(hostile);
+    const std::string shown = folder + "/x\\x1b]0;owned\\x07\\x1b[2J";
+    const struct {
+        const char* what;
+        std::string name;
+        std::string said;
+    } cases[] = {
+        {"no such file", "/missing.run", shown + "/missing.run: cannot read the run: no such file\n"},
+        {"a run cut short", "/torn.run", shown + "/torn.run: cannot read the run: cut short"},
+    };
+    WriteFile(hostile + "/torn.run", "# pelkodog recording\n# start-tick 100000\n");
+    for (const auto& c : cases) {
+        const Output verdict = Runner(folder, "--verify " + runner::Quote(hostile + c.name), 5);
+        EXPECT_EQ(verdict.exitCode, 2) << c.what << ": " << verdict.text;
+        EXPECT_EQ(verdict.text.compare(0, c.said.size(), c.said), 0) << c.what << ": " << verdict.text;
+        EXPECT_EQ(verdict.text.find_first_of("\x1b\x07"), std::string::npos) << c.what << ": " << verdict.text;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "deadline.h"
 #include "hostile_files.h"
+#include "platform/common/files_written.h"
 #include "platform/common/held_files.h"
 #include "platform/headless/headless.h"
 #include "platform/plat_files.h"
@@ -218,6 +220,30 @@ TEST_F(PlatformFiles, ReadingTheScoreFileCreatesAMissingOneEmptyAndSilently)
     EXPECT_EQ(PlatRegularFileSize(folder + "/fifo"), -1);
 }
 
+// The page looks at the table file only when this count moved: a read
+// leaves it, every file opened for writing moves it once it is closed.
+TEST_F(PlatformFiles, TheWriteCountMovesOnlyWhenAFileWasWritten)
+{
+    const std::string path = folder + "/highscore.dat";
+    const uint64_t before = FilesWrittenCount();
+    PlatFile file = OpenOrCreateForRead(path);
+    ASSERT_NE(file, kInvalidFile);
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(FilesWrittenCount(), before) << "a read";
+    file = PlatOpenForWrite(path);
+    ASSERT_NE(file, kInvalidFile);
+    EXPECT_EQ(PlatWriteFile(file, "table", 5), 5u);
+    EXPECT_EQ(FilesWrittenCount(), before) << "not closed yet";
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(FilesWrittenCount(), before + 1);
+    file = PlatOpenForRead(path);
+    ASSERT_NE(file, kInvalidFile);
+    char buffer[8];
+    EXPECT_EQ(PlatReadFile(file, buffer, sizeof buffer), 5u);
+    EXPECT_TRUE(PlatCloseFile(file));
+    EXPECT_EQ(FilesWrittenCount(), before + 1) << "a read";
+}
+
 TEST_F(PlatformFiles, AMissingFolderIsNamedOnceWithWhereItWasLookedFor)
 {
     PlatForgetReports();
@@ -412,3 +438,89 @@ TEST_F(PlatformFiles, AHeldFileMissingOnDiskIsNotCreated)
     ReleaseHeldFiles();
     EXPECT_TRUE(Entries().empty());
 }
+
+namespace {
+
+// A file that must take a new name: whatever appears under that name
+// between the open and the close (another copy's file, a link, a folder)
+// stays as it is, the new content goes nowhere, no line is printed and the
+// caller is told the name was taken; a free name gets the content.
+TEST_F(PlatformFiles, ANewFileNeverReplacesWhatTookItsNameMeanwhile)
+{
+    const std::string path = folder + "/20270104-120000-90.run";
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        bool taken;
+    } cases[] = {
+        {"nothing", MakeNothing, false},
+        {"another copy's file", MakeFull, true},
+        {"a dangling link", MakeDanglingLink, true},
+        {"a folder", MakeFolder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlatFile file = PlatOpenForNewFile(path);
+        ASSERT_NE(file, kInvalidFile);
+        c.make(path);
+        PlatWriteFile(file, "new run", 7);
+        testing::internal::CaptureStderr();
+        const bool kept = PlatCloseFile(file);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(kept, !c.taken);
+        EXPECT_EQ(PlatNameWasTaken(), c.taken);
+        EXPECT_EQ(said, "");
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        if (S_ISREG(info.st_mode)) {
+            EXPECT_EQ(Slurp(path), c.taken ? "abc" : "new run");
+        }
+        EXPECT_EQ(Entries().size(), 1u) << "a temporary was left";
+        // Taken before the open: refused there.
+        EXPECT_EQ(PlatOpenForNewFile(path), kInvalidFile);
+        EXPECT_TRUE(PlatNameWasTaken());
+        if (S_ISDIR(info.st_mode))
+            rmdir(path.c_str());
+        else
+            unlink(path.c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder named by whoever made it can hold bytes a terminal acts on (a
+// title change, a screen wipe): every line naming a path shows them as
+// \xNN, as the list of kept runs does, and holds no control byte.
+TEST_F(PlatformFiles, APathReachesStderrWithItsControlBytesEscaped)
+{
+    const std::string hostile = folder + "/x\x1b]0;owned\x07\x1b[2J";
+    ASSERT_EQ(mkdir(hostile.c_str(), 0755), 0);
+    const std::string shown = folder + "/x\\x1b]0;owned\\x07\\x1b[2J";
+    ASSERT_EQ(mkdir((hostile + "/folder.dat").c_str(), 0755), 0);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::string said;
+    } cases[] = {
+        {"a missing data file", [&] { PlatOpenForRead(hostile + "/font.tga"); },
+         "pelkodog: cannot read " + shown + "/font.tga: No such file or directory\n"},
+        {"a save over a folder", [&] { PlatOpenForWrite(hostile + "/folder.dat"); },
+         "pelkodog: cannot save " + shown + "/folder.dat: not a regular file\n"},
+        {"a data folder that is missing", [&] { PlatOpenForRead(hostile + "/Graph/font.tga"); },
+         "pelkodog: data folder " + shown + "/Graph/ not found (looked for beside the program, in " + shown + "/)\n"},
+    };
+    for (const auto& c : cases) {
+        PlatForgetReports();
+        testing::internal::CaptureStderr();
+        c.act();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.said) << c.what;
+        EXPECT_EQ(said.find_first_of("\x1b\x07"), std::string::npos) << c.what;
+    }
+    rmdir((hostile + "/folder.dat").c_str());
+    rmdir(hostile.c_str());
+}
+
+}  // namespace

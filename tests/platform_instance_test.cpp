@@ -244,6 +244,46 @@ TEST_F(PlatformInstance, ThePumpTakesRequestsAsTheyArriveWithoutWaiting)
     close(listener);
 }
 
+// The pump looks at the socket only after a knock: nothing waits until a
+// second copy connects, its request is served, and then nothing waits again
+// (a second knock is seen as well).
+TEST_F(PlatformInstance, TheKnockWatchTellsThePumpWhenACopyKnocks)
+{
+    testsupport::Deadline deadline(15, "the knock watch");
+    const std::string path = parent + "/HelloApp.sock";
+    const int listener = ListenForRequests(path);
+    ASSERT_GE(listener, 0);
+    ASSERT_TRUE(StartKnockWatch(listener));
+    usleep(20000);
+    EXPECT_FALSE(RequestsMayWait()) << "nobody knocked";
+    for (const char* word : {"raise", "find"}) {
+        bool answered = false;
+        char answer[64] = "";
+        std::thread client([&] { answered = SendRequest(path, word, answer, sizeof answer, 5000); });
+        while (!RequestsMayWait()) usleep(1000);
+        char request[64];
+        int connection = -1;
+        while (connection < 0) {
+            connection = TakeRequest(listener, request, sizeof request);
+            if (connection < 0) usleep(1000);
+        }
+        EXPECT_STREQ(request, word);
+        AnswerRequest(connection, "ok");
+        RearmKnockWatch();
+        client.join();
+        EXPECT_TRUE(answered);
+        // The thread goes back to sleep: nothing waits any more.
+        while (RequestsMayWait()) {
+            EXPECT_EQ(TakeRequest(listener, request, sizeof request), -1);
+            RearmKnockWatch();
+            usleep(1000);
+        }
+    }
+    StopKnockWatch();
+    EXPECT_TRUE(RequestsMayWait()) << "without the watch the pump looks every time";
+    close(listener);
+}
+
 TEST_F(PlatformInstance, NoListenerMeansNoAnswer)
 {
     char answer[16];

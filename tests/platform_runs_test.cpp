@@ -135,6 +135,38 @@ TEST(RunFileTest, ABrokenRunIsRefusedSayingWhy)
     }
 }
 
+// A kept run checks the picture at least every 256 frames: hash lines 256
+// frames apart (and a last frame 256 past the last hash line) are taken,
+// one frame more is refused, wherever the gap lies.
+TEST(RunFileTest, HashLinesMayLie256FramesApartAndNotOneFrameMore)
+{
+    const struct {
+        const char* what;
+        const char* lines;  // the hash lines after frame 0's, up to the frames-run line
+        long frames;
+        bool taken;
+    } cases[] = {
+        {"256 apart", "# frame 256 hash 1\n# frame 512 hash 1\n", 513, true},
+        {"257 apart at the start", "# frame 257 hash 1\n", 258, false},
+        {"257 apart inside", "# frame 256 hash 1\n# frame 513 hash 1\n", 514, false},
+        {"the last frame 256 past the last line", "# frame 256 hash 1\n", 513, true},
+        {"the last frame 257 past the last line", "# frame 256 hash 1\n", 514, false},
+    };
+    for (const auto& c : cases) {
+        const std::string frames = std::to_string(c.frames);
+        const std::string text = Replaced(
+            Replaced(SampleRun(kGoodResult), "# frames-run 41", c.lines + std::string("# frames-run ") + frames),
+            "frames 41 ", "frames " + frames + " ");
+        Recording recording;
+        RunClaim claim;
+        std::string problem;
+        EXPECT_EQ(ParseRunText(text, recording, claim, problem), c.taken ? 0 : 2) << c.what << ": " << problem;
+        if (!c.taken) {
+            EXPECT_NE(problem.find("for more than 256 frames"), std::string::npos) << c.what << ": " << problem;
+        }
+    }
+}
+
 TEST(RunFileTest, TheCompactFormReadsAsTheSameRecording)
 {
     const std::string text = SampleRun(kGoodResult) + "";
@@ -232,6 +264,8 @@ TEST(RunFileTest, TheVerdictNamesWhatDoesNotMatch)
          3, "not verified: frame 256 differs from the recording"},
         {"another score", [](RunOutcome& o) { o.played.score = 1134; }, 3,
          "not verified: the replay scored 1,134 points, the run claims 1,234"},
+        {"a score one point under the claim", [](RunOutcome& o) { o.played.score = 1233; }, 3, "the run claims 1,234"},
+        {"a score one point over the claim", [](RunOutcome& o) { o.played.score = 1235; }, 3, "the run claims 1,234"},
         {"another name", [](RunOutcome& o) { o.played.name = "Max"; }, 3,
          "the replay's entry is named Max, the run claims Rex"},
         {"a name no terminal should see", [](RunOutcome& o) { o.played.name = "M\x1b[2Jx y"; }, 3,

@@ -272,6 +272,7 @@ TEST_F(HighScoreSaves, KilledAtAnyMomentTheFileIsTheOldOrTheNewTable)
     const std::vector<uint8_t> tableA = TableBytes();
     InsertHighScore("Killed", 30000);
     const std::vector<uint8_t> tableB = TableBytes();
+    SaveHighScores();  // the entry is in: the saves below write the two tables as they stand
     WriteBytes(GraphFile(), tableA);
 
     unsigned seed = 20261222;

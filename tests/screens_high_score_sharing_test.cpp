@@ -186,3 +186,66 @@ TEST_F(HighScoreSharing, ALinkInPlaceOfTheTableIsNeverFollowed)
         EXPECT_NE(saved.find("high scores not saved"), std::string::npos) << saved;
     }
 }
+
+// Two copies in two sessions sharing the game's folder end their games
+// together: each read the table at its start, and each saves after the
+// other has read it. Both new entries are in the table every time, in
+// score order. PELKO_SHARED_END_ROUNDS sets the rounds (10).
+TEST_F(HighScoreSharing, TwoCopiesEndingGamesTogetherKeepBothEntries)
+{
+    const char* setting = std::getenv("PELKO_SHARED_END_ROUNDS");
+    const int rounds = setting != nullptr && std::atoi(setting) > 0 ? std::atoi(setting) : 10;
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        FillBuiltInHighScores();
+        WriteBytes(GraphFile(), TableBytes());
+        int loaded[2];
+        int go[2];
+        ASSERT_EQ(pipe(loaded), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const char* names[2] = {"Ann", "Bob"};
+        const int16_t scores[2] = {static_cast<int16_t>(500 + round), static_cast<int16_t>(300 + round)};
+        pid_t children[2];
+        for (int copy = 0; copy < 2; ++copy) {
+            children[copy] = fork();
+            ASSERT_GE(children[copy], 0);
+            if (children[copy] != 0) continue;
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDERR_FILENO);
+            FillBuiltInHighScores();
+            LoadHighScores();
+            char byte = 1;
+            // Both have read the table before either saves.
+            if (write(loaded[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+            InsertHighScore(names[copy], scores[copy]);
+            SaveHighScores();
+            _exit(insertedSlot >= 0 ? 0 : 1);
+        }
+        char byte = 0;
+        for (int copy = 0; copy < 2; ++copy) ASSERT_EQ(read(loaded[0], &byte, 1), 1);
+        ASSERT_EQ(write(go[1], "gg", 2), 2);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        for (int end : {loaded[0], loaded[1], go[0], go[1]}) close(end);
+        const std::vector<uint8_t> table = ReadBytes(GraphFile());
+        ASSERT_EQ(table.size(), static_cast<size_t>(kHighScoreFileBytes));
+        HighScoreEntry first;
+        HighScoreEntry second;
+        std::memcpy(&first, &table[0], sizeof first);
+        std::memcpy(&second, &table[20], sizeof second);
+        const bool both = std::string(first.name) == "Ann" && first.score == scores[0] &&
+                          std::string(second.name) == "Bob" && second.score == scores[1];
+        lost += !both;
+        EXPECT_TRUE(both) << "top two: " << first.name << " " << first.score << ", " << second.name << " "
+                          << second.score;
+        // The rest is the built-in table, moved down by two.
+        HighScoreEntry third;
+        std::memcpy(&third, &table[40], sizeof third);
+        EXPECT_EQ(third.score, 100);
+    }
+    std::printf("two copies ending together: %d of %d rounds lost an entry\n", lost, rounds);
+}

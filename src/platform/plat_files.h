@@ -47,6 +47,14 @@ int64_t PlatRegularFileSize(const std::string& path);
 // (reported) on failure.
 PlatFile PlatOpenForWrite(const std::string& path);
 
+// As PlatOpenForWrite for a file that must take a name nothing holds: what
+// is written appears under path at close only if nothing (a file, a link, a
+// folder) took the name meanwhile, and nothing is ever replaced. When the
+// name was taken, the open or the close fails without a line and
+// PlatNameWasTaken says so: the caller tries another name.
+PlatFile PlatOpenForNewFile(const std::string& path);
+bool PlatNameWasTaken();
+
 // Reads up to count bytes into buffer; returns how many were read.
 size_t PlatReadFile(PlatFile file, void* buffer, size_t count);
 
@@ -63,3 +71,18 @@ bool PlatCloseFile(PlatFile file);
 // only regular files of this user named like ours ("NAME.new-XXXXXX"), and
 // only while no save is in flight in that folder (in any copy of the game).
 void PlatRemoveStaleTemporaries(const std::string& path);
+
+// As PlatRemoveStaleTemporaries for every file in folder whose name ends in
+// ending (".run": "20270101-120000-90.run.new-XXXXXX"), named so by a save
+// that a kill cut short.
+void PlatRemoveStaleRunTemporaries(const std::string& folder, const std::string& ending);
+
+// Holds the folder of path for this copy alone (waiting up to 2 s for a
+// save or clean-up of another copy to end), so that what it reads there and
+// writes back meets no other copy's change: this copy's own saves and
+// clean-ups in that folder go on under the same lock. Calls nest, for the
+// same folder only. False when the folder could not be held (missing, or
+// held too long by another copy); the caller then goes on without it and
+// still calls PlatUnlockFolder.
+bool PlatLockFolderOf(const std::string& path);
+void PlatUnlockFolder();

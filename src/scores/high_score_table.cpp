@@ -1,6 +1,8 @@
 // The ten best scores: the built-in table, highscore.dat beside the
 // executable (or in the player's data folder), and the insertion of a newly
-// confirmed score. Also the name being typed for it.
+// confirmed score. Also the name being typed for it. A save puts the new
+// entry into the table as the file holds it then, under the folder's lock,
+// so that two copies ending games together both keep theirs.
 #include "scores/high_score_table.h"
 
 #include <cstring>
@@ -14,9 +16,17 @@ std::array<HighScoreEntry, kHighScoreCount> highScores{};
 std::array<char, 20> nameBuffer{};
 int32_t nameLength = 0;
 int insertedSlot = -1;
+int ownInsertedSlot = -1;
 std::string savedTablePath;
 
 namespace {
+
+// The table as it stood before the last insertion, and what it inserted,
+// until a save has put that entry into the file's table.
+std::array<HighScoreEntry, kHighScoreCount> tableBeforeInsert{};
+std::array<char, kMaxNameLength + 1> pendingName{};
+int16_t pendingScore = 0;
+bool insertPending = false;
 
 const char kHighScoreFileName[] = "highscore.dat";
 const char kBuiltInName[] = "Pelko-Dog";
@@ -42,6 +52,26 @@ bool ReadHighScoreFile(const std::string& path, bool create)
     return true;
 }
 
+void InsertIntoTable(const char* name, int16_t newScore);
+
+// Mend (lost data): another copy sharing the folder may have saved since
+// this one read the file. The new entry goes into what the file holds now
+// as the table it was inserted into. Only a whole table is one a copy
+// saved: a missing, short or damaged file leaves this copy's own table.
+void MergeWithFile(const std::string& path)
+{
+    if (!insertPending || PlatRegularFileSize(path) != kHighScoreFileBytes) return;
+    const std::array<HighScoreEntry, kHighScoreCount> own = highScores;
+    const int slot = insertedSlot;
+    highScores = tableBeforeInsert;
+    if (!ReadHighScoreFile(path, false)) {
+        highScores = own;
+        insertedSlot = slot;
+        return;
+    }
+    InsertIntoTable(pendingName.data(), pendingScore);
+}
+
 // Replaces path with the 200 bytes of the table; true when the new file is in place.
 bool WriteHighScoreFile(const std::string& path)
 {
@@ -63,6 +93,18 @@ bool WriteIntoNewFolders(const std::string& path)
     if (WriteHighScoreFile(path)) return true;
     PlatRemoveEmptyFolders(made);
     return false;
+}
+
+// The file re-read, the entry put in and the file replaced, all under the
+// folder's lock; newFolders: the folder may have to be made first.
+bool SaveMerged(const std::string& path, bool newFolders)
+{
+    if (newFolders) return WriteIntoNewFolders(path);  // nothing there yet to merge with
+    PlatLockFolderOf(path);
+    MergeWithFile(path);
+    const bool saved = WriteHighScoreFile(path);
+    PlatUnlockFolder();
+    return saved;
 }
 
 }  // namespace
@@ -106,28 +148,59 @@ void SaveHighScores()
     // file can be written; a copy in the player's folder, which
     // LoadHighScores reads first, is kept up to date with it.
     JoinPath(graphDir, kHighScoreFileName, scratchPath);
+    const std::string graphPath = scratchPath;
     std::string userPath = UserHighScorePath();
     const bool userCopyExists = PlatRegularFileSize(userPath) >= 0;
     if (PlatIsInstalledCopy()) {  // the player's own folder only (see LoadHighScores)
-        if (!userPath.empty() && (userCopyExists ? WriteHighScoreFile(userPath) : WriteIntoNewFolders(userPath)))
-            return;
-        PlatReport("high scores not saved: the new entry lasts until the game ends");
+        const bool saved = !userPath.empty() && SaveMerged(userPath, !userCopyExists);
+        insertPending = false;
+        if (!saved) PlatReport("high scores not saved: the new entry lasts until the game ends");
         return;
     }
-    if (WriteHighScoreFile(scratchPath)) {
-        if (userCopyExists) WriteHighScoreFile(userPath);
-        return;
-    }
-    if (!userPath.empty()) {
-        if (userCopyExists ? WriteHighScoreFile(userPath) : WriteIntoNewFolders(userPath)) {
-            PlatReportOnce("high scores are kept in " + userPath + " instead");
+    if (PlatRegularFileSize(userPath) == kHighScoreFileBytes) {
+        // The copy loading reads first is the one the entry goes into; the
+        // file beside the executable then gets the same table.
+        const bool userSaved = SaveMerged(userPath, false);
+        insertPending = false;
+        const bool graphSaved = SaveMerged(graphPath, false);
+        if (userSaved) {
+            savedTablePath = userPath;
+            if (!graphSaved) PlatReportOnce("high scores are kept in " + userPath + " instead");
             return;
         }
+        if (!graphSaved) PlatReport("high scores not saved: the new entry lasts until the game ends");
+        return;
     }
+    const bool graphSaved = SaveMerged(graphPath, false);
+    if (graphSaved) {
+        insertPending = false;
+        if (userCopyExists) SaveMerged(userPath, false);  // a damaged copy there, mended
+        return;
+    }
+    if (!userPath.empty() && SaveMerged(userPath, !userCopyExists)) {
+        insertPending = false;
+        PlatReportOnce("high scores are kept in " + userPath + " instead");
+        return;
+    }
+    insertPending = false;
     PlatReport("high scores not saved: the new entry lasts until the game ends");
 }
 
 void InsertHighScore(const char* name, int16_t newScore)
+{
+    tableBeforeInsert = highScores;
+    int i = 0;
+    for (; i < kMaxNameLength && name[i] != '\0'; ++i) pendingName[i] = name[i];
+    for (; i <= kMaxNameLength; ++i) pendingName[i] = '\0';
+    pendingScore = newScore;
+    InsertIntoTable(name, newScore);
+    ownInsertedSlot = insertedSlot;
+    insertPending = insertedSlot >= 0;
+}
+
+namespace {
+
+void InsertIntoTable(const char* name, int16_t newScore)
 {
     int32_t wideScore = newScore;
     int slot = 0;
@@ -147,3 +220,5 @@ void InsertHighScore(const char* name, int16_t newScore)
     for (; i < kMaxNameLength && name[i] != '\0'; ++i) entry.name[i] = name[i];
     for (; i < kMaxNameLength; ++i) entry.name[i] = '\0';
 }
+
+}  // namespace

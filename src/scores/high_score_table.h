@@ -30,7 +30,11 @@ void FillBuiltInHighScores();
 void LoadHighScores();
 void SaveHighScores();
 void InsertHighScore(const char* name, int16_t newScore);
-// The slot the last InsertHighScore filled (0 = top); -1 when it changed nothing.
+// The slot the last InsertHighScore filled (0 = top); -1 when it changed
+// nothing. SaveHighScores moves it to the entry's slot in the table it
+// wrote, which holds what other copies saved meanwhile (-1: pushed out).
 extern int insertedSlot;
+// The slot the last InsertHighScore gave in this copy's own table.
+extern int ownInsertedSlot;
 // The file the last SaveHighScores wrote; empty when it wrote none.
 extern std::string savedTablePath;

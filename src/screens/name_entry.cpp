@@ -191,9 +191,10 @@ void NameKeyboardFrame()
         InsertHighScore(nameBuffer.data(), score);
         screen = HighScores;
         SaveHighScores();
-        // The platform keeps the game that earned the entry.
+        // The platform keeps the game that earned the entry, while the entry
+        // is in the table it saved; its rank is the one the game itself gave.
         if (insertedSlot >= 0)
-            PlatTableEntrySaved(insertedSlot + 1, highScores[insertedSlot].name, score, WebsClimbed(),
+            PlatTableEntrySaved(ownInsertedSlot + 1, highScores[insertedSlot].name, score, WebsClimbed(),
                                 savedTablePath.c_str());
     }
 }

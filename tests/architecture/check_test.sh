@@ -5,6 +5,10 @@
 # comment missing from the index, a recipe naming a routine or a file that
 # is not there) fails it with a line naming the file.
 set -uo pipefail
+# A check of files that reads no clock: a library preloaded for a run at a
+# moved clock (libfaketime) stays out of its hundreds of short processes,
+# whose shared state it loses now and then (each then fails at start).
+if [ -n "${LD_PRELOAD:-}" ]; then exec env -u LD_PRELOAD bash "$0" "$@"; fi
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -39,7 +39,8 @@ DesktopCleanup() {
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
 }
 
-# Starts Xvfb on a free display number and finds (or builds) the X tool.
+# Starts Xvfb on a free display number (a screen of DESKTOP_SCREEN, default
+# 1024x768) and finds (or builds) the X tool.
 DesktopStart() {
     command -v Xvfb >/dev/null 2>&1 || DesktopSkip "Xvfb is not installed (Debian package xvfb)"
     [ -n "${PELKO_X_WINDOW:-}" ] || command -v g++ >/dev/null 2>&1 || DesktopSkip "g++ is not installed"
@@ -60,7 +61,7 @@ DesktopStart() {
     # -noreset: the server stays up when its last client leaves (a killed
     # copy, or the gap between two short x_window calls), so a connection
     # made in that gap never meets a server in the middle of its reset.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     DESKTOP_PIDS="$!"
     local waited=0
     while [ ! -s "$WORK/display" ]; do

@@ -3,7 +3,9 @@
 # outside (xdotool windowkill) and, separately, its X server killed. Each
 # time the game must be gone within seconds (8 at most, for a busy machine),
 # having touched the dead connection no more (no hang at 100% of a core),
-# with the lock released so that a new copy starts at once. PELKO_DISPLAY_ROUNDS rounds of each (default 3).
+# with the lock released so that a new copy starts at once, and with the
+# game's one line on stderr and nothing else. PELKO_DISPLAY_ROUNDS rounds
+# of each (default 3).
 # Usage: display_loss.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -60,6 +62,14 @@ CheckNextCopyStarts() {
     [ "$EXIT_CODE" = 0 ] || DesktopFail "$1: the next copy ended with $EXIT_CODE"
 }
 
+# The game's own handler of a lost display says so in its one line and
+# ends at once; the X library's handler would print its own line first and
+# end through exit(), where the at-exit fallback says the same line.
+OnlyTheLostDisplayLine() {
+    [ "$(cat "$WORK/game.err")" = "pelkodog: lost the connection to the display; ending" ] ||
+        DesktopFail "$1: stderr is not the one line of a lost display: $(cat "$WORK/game.err")"
+}
+
 worstKill=0
 for round in $(seq "$rounds"); do
     DesktopStartGame "$WORK/game.err"
@@ -74,8 +84,7 @@ for round in $(seq "$rounds"); do
     WaitGone "$game" 8
     [ "$GONE_MS" = timeout ] && DesktopFail "window kill $round: still running 8 s after its window was killed"
     [ "$EXIT_CODE" != 0 ] || DesktopFail "window kill $round: exit code 0 after losing the display"
-    grep -q "^pelkodog: lost the connection to the display" "$WORK/game.err" ||
-        DesktopFail "window kill $round: no line on stderr: $(cat "$WORK/game.err")"
+    OnlyTheLostDisplayLine "window kill $round"
     [ "$GONE_MS" -gt "$worstKill" ] && worstKill=$GONE_MS
     CheckNextCopyStarts "window kill $round"
 done
@@ -93,6 +102,7 @@ for round in $(seq "$rounds"); do
     WaitGone "$game" 8
     [ "$GONE_MS" = timeout ] && DesktopFail "server kill $round: still running 8 s after its X server died"
     [ "$EXIT_CODE" != 0 ] || DesktopFail "server kill $round: exit code 0 after losing the display"
+    OnlyTheLostDisplayLine "server kill $round"
     [ "$GONE_MS" -gt "$worstServer" ] && worstServer=$GONE_MS
     DISPLAY=$mainDisplay CheckNextCopyStarts "server kill $round"
 done

@@ -3,7 +3,8 @@
 # killed 5 to 300 ms after the game was started (while SDL connects, makes
 # the window, opens the sound). Every time the game must end within 5 s,
 # and an exit status other than 0 must come with its "pelkodog: " line on
-# stderr, even when start-up had stderr pointed away from the terminal.
+# stderr, even when start-up had stderr pointed away from the terminal, and
+# never by a signal (each round's status and first line are printed).
 # PELKO_EARLY_DISPLAY_ROUNDS rounds (default 12).
 # Usage: early_display_loss.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
@@ -38,11 +39,15 @@ for round in $(seq "$rounds"); do
     DesktopWaitExit "$game" 5
     [ "$EXIT_CODE" = timeout ] && DesktopFail "round $round: still running 5 s after the X server died"
     said=$(grep -c '^pelkodog: ' "$WORK/game.err")
-    echo "round $round: killed after $delay ms, exit $EXIT_CODE, $said line(s): $(head -n 1 "$WORK/game.err")"
-    if [ "$EXIT_CODE" != 0 ] && [ "$said" = 0 ]; then
+    # A status past 128 is a signal's: the game ended without a say of its
+    # own (SIGPIPE from a write to the dead server's socket, for one).
+    how="exit $EXIT_CODE"
+    [ "$EXIT_CODE" -gt 128 ] 2>/dev/null && how="killed by SIG$(kill -l $((EXIT_CODE - 128)))"
+    echo "round $round: killed after $delay ms, $how, $said line(s): $(head -n 1 "$WORK/game.err")"
+    if [ "$EXIT_CODE" != 0 ] && { [ "$said" = 0 ] || [ "$how" != "exit $EXIT_CODE" ]; }; then
         silent=$((silent + 1))
         echo "  stderr: $(cat "$WORK/game.err")"
     fi
 done
-[ "$silent" = 0 ] || DesktopFail "$silent of $rounds exits gave a status other than 0 and no line"
+[ "$silent" = 0 ] || DesktopFail "$silent of $rounds exits gave a status other than 0 and no line, or came from a signal"
 echo "early display loss: ok"

@@ -41,3 +41,26 @@ DesktopCheckMenu() {
     awk -v b="$border" 'BEGIN { exit !(b == 0) }' || DesktopFail "$what: the border around the picture is not black"
     echo "$what: the menu frame exactly, at scale $scale in ${w}x$h"
 }
+
+# Finds the runner's menu frame at whole scale $2 in screenshot $1 (where a
+# compositor placed the window, which no tool tells): PICTURE_X and
+# PICTURE_Y, the picture's top-left corner; fails when it is nowhere.
+DesktopFindMenu() {
+    local shot=$1 scale=$2 found
+    convert "$WORK/menu.png" -scale "$((scale * 100))%" "$WORK/menu-scaled.png"
+    convert "$WORK/menu-scaled.png" -crop "$((176 * scale))x1+0+0" +repage -depth 8 rgb:"$WORK/menu-row.rgb"
+    convert "$shot" -depth 8 rgb:"$WORK/shot.rgb"
+    found=$(python3 - "$WORK/shot.rgb" "$WORK/menu-row.rgb" "$(identify -format %w "$shot")" <<'PY'
+import sys
+shot, row, width = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read(), int(sys.argv[3])
+stride = width * 3
+for y in range(len(shot) // stride):
+    x = shot.find(row, y * stride, (y + 1) * stride)
+    if x >= 0 and (x - y * stride) % 3 == 0:
+        print((x - y * stride) // 3, y)
+        break
+PY
+)
+    [ -n "$found" ] || DesktopFail "the menu frame at scale $scale is nowhere in $shot"
+    read -r PICTURE_X PICTURE_Y <<<"$found"
+}

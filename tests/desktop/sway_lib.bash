@@ -120,9 +120,10 @@ SwayPrepare() {
 
 # Starts sway headless with one 1280 x 1024 output at scale $1 (default 1);
 # $2 "xwayland" lets it start Xwayland. Waits until it answers; sets
-# SWAY_PID, SWAY_WAYLAND, SWAY_SOCK and starts the held virtual keyboard.
+# SWAY_PID, SWAY_WAYLAND, SWAY_SOCK and starts the held virtual keyboard,
+# unless $3 is "no-keyboard" (the seat then has none).
 SwayStartCompositor() {
-    local scale=${1:-1} xwayland=${2:-}
+    local scale=${1:-1} xwayland=${2:-} keyboard=${3:-}
     {
         echo "output HEADLESS-1 resolution 1280x1024 position 0 0 scale $scale"
         [ "$xwayland" = xwayland ] && echo "xwayland enable" || echo "xwayland disable"
@@ -165,6 +166,7 @@ SwayStartCompositor() {
     # The seat's keyboard: a virtual one that lives as long as the test. It
     # types a key no program binds (while no window exists yet) so that it has
     # a keymap: a keyboard without one crashes SDL 2.26 in a new client.
+    [ "$keyboard" = no-keyboard ] && return 0
     AsUserBackground /dev/null wtype -k F24 -s 3600000
     waited=0
     until AsUser swaymsg -t get_seats | grep -q '"type": "keyboard"'; do
@@ -181,7 +183,8 @@ SwayStartOtherWindow() {
 }
 
 # Starts the copied game natively on Wayland with arguments $2...: GAME_PID;
-# stderr to $SWAY_LOGS/$1.err, its frame log to GAME_FRAMES.
+# stderr to $SWAY_LOGS/$1.err, its frame log to GAME_FRAMES. GAME_VIDEO_DRIVER
+# names SDL's driver (set and empty: SDL chooses).
 SwayStartGame() {
     local name=$1
     shift
@@ -189,7 +192,7 @@ SwayStartGame() {
     : >"$GAME_FRAMES"
     : >"$SWAY_LOGS/$name.err"
     SwayOwn "$GAME_FRAMES"
-    SWAY_EXTRA_ENV="SDL_VIDEODRIVER=${GAME_VIDEO_DRIVER:-wayland} SDL_AUDIODRIVER=dummy PELKODOG_FRAME_LOG=$GAME_FRAMES ${GAME_EXTRA_ENV:-}" \
+    SWAY_EXTRA_ENV="SDL_VIDEODRIVER=${GAME_VIDEO_DRIVER-wayland} SDL_AUDIODRIVER=dummy PELKODOG_FRAME_LOG=$GAME_FRAMES ${GAME_EXTRA_ENV:-}" \
         AsUserBackground "$SWAY_LOGS/$name.err" "$GAME_COPY/pelkodog" "$@"
     GAME_PID=$USER_PID
 }

@@ -18,10 +18,15 @@
 //                             window), as clicking another window would
 //   x_window minsize TITLE    prints the smallest size it asks the window
 //                             manager for, as WIDTHxHEIGHT (0x0: none)
+//   x_window panel TITLE HEIGHT  maps a dock of that title across the top of
+//                             the screen, HEIGHT pixels high, that keeps the
+//                             space from other windows (_NET_WM_STRUT_PARTIAL),
+//                             as a desktop's panel does; runs until killed
 //   x_window drag-from-gone TITLE  moves a drag over it on behalf of a drag
 //                             source window that is already gone (made and
 //                             destroyed here), as a dying file manager
 //                             would: the window's answer meets no window
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -93,9 +98,10 @@ int IgnoreXError(Display*, XErrorEvent*)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|drag-from-gone "
-                     "TITLE [SECS|KEYSYM]\n");
+        std::fprintf(
+            stderr,
+            "usage: x_window count|wait|geometry|class|close|press|release|key|unfocus|minsize|panel|drag-from-gone "
+            "TITLE [SECS|KEYSYM|HEIGHT]\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -109,7 +115,30 @@ int main(int argc, char** argv)
     XSetErrorHandler(IgnoreXError);
     int result = 0;
     std::vector<Window> windows = Titled(display, title);
-    if (command == "count") {
+    if (command == "panel" && argc > 3) {
+        const int height = std::atoi(argv[3]);
+        const int width = DisplayWidth(display, DefaultScreen(display));
+        const Window panel =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0x404040);
+        XStoreName(display, panel, title);
+        // Where it is, not where a window manager would place it.
+        XSizeHints place{};
+        place.flags = USPosition | PPosition;
+        XSetWMNormalHints(display, panel, &place);
+        const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(display, panel, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dock), 1);
+        // left, right, top, bottom, then the start and end of each along its edge
+        const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+        XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+        XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 4);
+        XMapWindow(display, panel);
+        XSync(display, False);
+        for (;;) pause();
+    } else if (command == "count") {
         std::printf("%zu\n", windows.size());
     } else if (command == "wait") {
         const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;

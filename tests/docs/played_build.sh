@@ -5,6 +5,10 @@
 # byte as docs/ holds them, and the played folder must stay as it was.
 # Usage: played_build.sh RUNNER SOURCE_DIR
 set -euo pipefail
+# No clock is read here: a library preloaded for a run at a moved clock
+# (libfaketime) stays out of these many short processes, whose shared
+# state it loses now and then (each then fails at start).
+if [ -n "${LD_PRELOAD:-}" ]; then exec env -u LD_PRELOAD bash "$0" "$@"; fi
 RUNNER=$1
 SOURCE=$2
 BUILD=$(dirname "$RUNNER")

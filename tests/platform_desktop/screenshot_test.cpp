@@ -1,7 +1,13 @@
 // Screenshot names, folders and pixels, and the pause picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/pause.h"
@@ -82,3 +88,49 @@ TEST(DesktopPause, ThePicturePutsPausedOverTheDimmedFrame)
 }
 
 }  // namespace
+
+// F12's file is named by the local time it was taken: the name is the one
+// some second between the readings before and after the shot gives (only
+// its form and that window are checked, never a year). The name is printed
+// for tests/moved_clock.sh, which runs this under a moved clock.
+TEST(DesktopScreenshot, AShotIsNamedByTheTimeItIsTaken)
+{
+    char pattern[] = "/tmp/pelko-shot-clock-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    ASSERT_EQ(mkdir((home + "/Pictures").c_str(), 0700), 0);
+    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        had[i] = std::getenv(names[i]) != nullptr;
+        saved[i] = had[i] ? std::getenv(names[i]) : "";
+        unsetenv(names[i]);
+    }
+    setenv("HOME", home.c_str(), 1);
+    testing::internal::CaptureStderr();
+    const std::time_t before = std::time(nullptr);
+    SdlSaveScreenshot();
+    SdlFinishScreenshots();
+    const std::time_t after = std::time(nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+    std::vector<std::string> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/Pictures"))
+        shots.push_back(entry.path().filename().string());
+    std::filesystem::remove_all(home);
+    ASSERT_EQ(shots.size(), 1u) << said;
+    bool named = false;
+    for (std::time_t second = before; second <= after && !named; ++second) {
+        std::tm when{};
+        localtime_r(&second, &when);
+        named = shots[0] == ScreenshotName(when, 1);
+    }
+    EXPECT_TRUE(named) << shots[0];
+    std::printf("screenshot name: %s\n", shots[0].c_str());
+}

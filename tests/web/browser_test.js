@@ -228,6 +228,14 @@ function WriteLongReplay() {
   fs.writeFileSync(path.join(replayRoot, 'long.keys'), lines.join(''));
 }
 
+// replays/dense.keys: as many of the shortest event lines as fit in 4 MB,
+// all on frame 0: its events alone need more memory than the game starts
+// with, so a game that may not grow its memory stops while reading it.
+function WriteDenseReplay() {
+  const line = '0 up a\n';
+  fs.writeFileSync(path.join(replayRoot, 'dense.keys'), line.repeat(Math.floor((4 * 1024 * 1024 - 64) / line.length)));
+}
+
 // --- the cases ---------------------------------------------------------------
 
 const figures = {};
@@ -419,13 +427,13 @@ const cases = {
       await cut.close();
     }
     // A browser that gives the game no more memory than it starts with: the
-    // longest replay runs out of it, and the abort is shown.
-    WriteLongReplay();
+    // densest replay runs out of it, and the abort is shown.
+    WriteDenseReplay();
     const starved = await context.newPage();
     await starved.evaluateOnNewDocument(() => {
       WebAssembly.Memory.prototype.grow = function () { throw new RangeError('no more memory here'); };
     });
-    await starved.goto(baseUrl + 'index.html?replay=replays/long.keys&fast', { waitUntil: 'load' });
+    await starved.goto(baseUrl + 'index.html?replay=replays/dense.keys&fast', { waitUntil: 'load' });
     await WaitFor(starved, 'window.pelko.aborted !== null', 'the abort');
     const starvedText = await starved.$eval('#message-text', (e) => e.textContent);
     if (!/^Pelko-Dog stopped(: .+| \(.+\))\. Reload the page to start again\.$/.test(starvedText))
@@ -516,6 +524,54 @@ const cases = {
     await touch('touchEnd', []);
     // Down was never released on the menu, so Start chose PLAY GAME: the
     // panel of a new game.
+    const run = RunRunner({ keys: '0 down start\n1 up start\n', frames: 6, shots: [4] });
+    await WaitForPicture(page, run.pictures[4], 'the panel of a new game', 197, 220);
+    NoProblems(page);
+  },
+
+  async 'on a phone a touch the browser cancels lets its key go'(context) {
+    const page = await OpenPage(context, { emulate: kPhone });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    const down = await page.$eval('.key.down', (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    const cdp = await page.target().createCDPSession();
+    const later = async (frames) => WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + frames}`, 'a few frames');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: down.x, y: down.y, id: 1 }] });
+    await later(3);
+    if (!(await page.$eval('.key.down', (e) => e.classList.contains('held')))) throw new Error('the pad did not take Down');
+    // The browser takes the touch over (a scroll, a system gesture): the
+    // finger is still on the key, but the touch is over.
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+    await later(3);
+    if (await page.$eval('.key.down', (e) => e.classList.contains('held'))) throw new Error('Down is still held after the touch was cancelled');
+    // Down was let go on the menu: the highlight is on HIGH SCORES.
+    await Tap(page, 'Enter');
+    await WaitForPicture(page, TablePicture(), 'the high-score table', 0, 220, kTopEntryRows);
+    NoProblems(page);
+  },
+
+  async 'a key pressed with Ctrl, Alt or Meta stays the browser\'s'(context) {
+    const page = await OpenPage(context);
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    // What the page did with each chord's key press.
+    await page.evaluate(() => {
+      window.chordsTaken = [];
+      window.addEventListener('keydown', (event) => {
+        if (event.key === 'ArrowDown' && event.defaultPrevented) window.chordsTaken.push(event.ctrlKey ? 'Ctrl' : event.altKey ? 'Alt' : 'Meta');
+      });
+    });
+    for (const modifier of ['Control', 'Alt', 'Meta']) {
+      await page.keyboard.down(modifier);
+      await Tap(page, 'ArrowDown');
+      await page.keyboard.up(modifier);
+      await WaitFor(page, `window.pelko.frame >= ${(await Status(page, 'frame')) + 3}`, 'a few frames');
+    }
+    const taken = await page.evaluate(() => window.chordsTaken);
+    if (taken.length !== 0) throw new Error('the page took these chords from the browser: ' + taken.join(', '));
+    // The game heard none of them: the highlight is still on PLAY GAME.
+    await Tap(page, 'Enter');
     const run = RunRunner({ keys: '0 down start\n1 up start\n', frames: 6, shots: [4] });
     await WaitForPicture(page, run.pictures[4], 'the panel of a new game', 197, 220);
     NoProblems(page);
@@ -708,7 +764,7 @@ cases['a new high score is kept across a reload; a refused save says so and play
       await WaitForStillPicture(page, 'the name keyboard at rest');
       await Tap(page, 'Enter');  // types the highlighted key
       await WaitForChange(page, namePicture, 34, 74, 'the typed letter on the name line');
-      await Tap(page, 'x');  // A: confirmed
+      await Tap(page, 'Escape');  // A: confirmed (x types an x in name entry, as on the desktop)
     }
     await WaitFor(refused, '!document.getElementById("notice").hidden', 'the refused save\'s line');
     const notice = await refused.$eval('#notice', (e) => e.textContent);

@@ -417,7 +417,7 @@ const cases = {
     await page.keyboard.press('Enter');  // types the highlighted key
     const typed = Date.now() + kWait;
     while ((await NameLineDiffers()) === 0 && Date.now() < typed) await page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
-    await page.keyboard.press('x');  // A: confirmed
+    await page.keyboard.press('Escape');  // A: confirmed (x types an x in name entry, as on the desktop)
     await WaitFor(page, 'window.pelko.runs.kept === 1', 'the kept run');
     const rows = await TableRows(page);
     const entry = rows[9];
@@ -471,6 +471,42 @@ const cases = {
       if (watched[frame] !== run.hashes[frame]) throw new Error(`watching: frame ${frame} differs from the runner's`);
     if (!(await page.$eval('#scores-button', (button) => button.hidden))) throw new Error('a watched run offers the table');
     NoProblems(page);
+  },
+
+  async 'a name typed on the page\'s keyboard (letters, a digit, Space, Backspace, Enter) is saved as typed, and its run verifies as on the desktop and in the runner'(context) {
+    const page = await OpenPage(context);
+    await page.evaluate((hex) => localStorage.setItem('pelkodog.highscore', hex), OutOfReachTable().toString('hex'));
+    await page.reload({ waitUntil: 'load' });
+    await WaitFor(page, 'window.pelko.frame >= 5', 'the menu');
+    await PlayToANewHighScore(page);
+    await WaitForStillPicture(page, 'the name keyboard at rest');
+    // Space types a space and Enter keeps the name: neither is Start here,
+    // and x types an x, not A.
+    await page.keyboard.type('Web 5x');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Enter');
+    await WaitFor(page, 'window.pelko.runs.kept === 1', 'the typed name kept', 120000);
+    const table = Buffer.from(await page.evaluate(() => localStorage.getItem('pelkodog.highscore')), 'hex');
+    if (table.length !== 200 || table.toString('latin1', 180, 185) !== 'Web 5' || table[185] !== 0)
+      throw new Error('the saved entry of rank 10: ' + JSON.stringify(table.toString('latin1', 180, 192)));
+    const rows = await TableRows(page);
+    if (rows[9].cells[1] !== 'Web 5') throw new Error('the table shows ' + JSON.stringify(rows[9]));
+    await page.click('#runs-rows tr:nth-child(10) button:nth-child(2)');  // Share
+    await WaitFor(page, 'window.pelko.runs.link !== null', 'the link');
+    const link = await Status(page, 'runs.link');
+    NoProblems(page);
+    const other = await browser.createBrowserContext();
+    try {
+      const opened = await OpenRun(other, link);
+      if (opened.code !== 0 || !/^verified: \d+ points? by Web 5, rank 10 in the table this run started from, /.test(opened.verdict))
+        throw new Error('the link says: ' + opened.verdict);
+      const text = await RunTextOf(opened.page);
+      await ExpectDesktopVerdict(opened, text);
+      ExpectRunnerHashes(opened, text, 'the run of the typed name');
+      NoProblems(opened.page);
+    } finally {
+      await other.close();
+    }
   },
 
   async 'an entry that falls off the table loses its run; a run too long to keep is not kept and says so'(context) {

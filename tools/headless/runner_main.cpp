@@ -51,6 +51,7 @@ Recording recording;
 RecordingFeed recordingFeed;
 RunFollow follow;  // the recording as it replays: frames run, the frame that differs, a table entry saved
 FILE* traceFile = nullptr;
+FrameHashMemo traceHashes;  // the trace hashes every frame: rows that did not change are not hashed again
 bool shotFailed = false;
 long runsKept = 0;
 bool picturesOnlyAtHashLines = false;
@@ -144,8 +145,8 @@ void QueueEventsForFrame(long frame)
                                 "keys the script holds";
     // A verdict is one line: --verify says it there.
     if (!settings.verify)
-        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n", settings.keysPath.c_str(),
-                     problem.c_str());
+        std::fprintf(stderr, "pelkodog-headless: %s: %s, so the run stops here\n",
+                     EscapedLine(settings.keysPath).c_str(), problem.c_str());
     follow.outcome.difference = problem;
     follow.outcome.differs = true;
     HeadlessSetQuitPending(true);
@@ -156,7 +157,7 @@ void TakeShots(long frame, const uint16_t* presented)
     for (const Shot& shot : settings.shots) {
         if (shot.frame != frame) continue;
         if (!WriteRgb565Png(shot.path, kFrameWidth, kFrameHeight, presented)) {
-            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", shot.path.c_str());
+            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", EscapedLine(shot.path).c_str());
             shotFailed = true;
         }
     }
@@ -197,7 +198,7 @@ void KeepRun()
     const std::string path = settings.runsDir + "/run-" + std::to_string(++runsKept) + ".run";
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fclose(file) != 0) {
-        std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", EscapedLine(path).c_str());
         runsFailed = true;
     }
 }
@@ -227,11 +228,12 @@ void OnPresent(int presentation, const uint16_t* presented)
     if (frame >= 0) {
         const bool hashDue = FollowFrameRun(follow, frame);
         if (traceFile != nullptr || hashDue) {
-            const uint32_t hash = HashFrameFor(recording.format, presented);
+            const uint32_t hash = traceFile != nullptr ? HashFrameAfter(traceHashes, recording.format, presented)
+                                                       : HashFrameFor(recording.format, presented);
             if (traceFile != nullptr) WriteTraceLine(frame, sounds, hash);
             if (hashDue && !FollowFrameHash(follow, frame, hash)) {
                 if (!settings.verify)
-                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(),
+                    std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(),
                                  follow.outcome.difference.c_str());
                 HeadlessSetQuitPending(true);
                 return;
@@ -271,7 +273,7 @@ bool ReadRankTable(const std::string& path, RankTable& table, std::string& probl
 
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "pelkodog-headless: %s\n%s", problem.c_str(), kRunnerUsage);
+    std::fprintf(stderr, "pelkodog-headless: %s\n%s", EscapedLine(problem).c_str(), kRunnerUsage);
     return 2;
 }
 
@@ -295,7 +297,7 @@ int main(int argc, char** argv)
         std::string problem;
         const int code = ReadRunFile(settings.keysPath, recording, claim, problem);
         if (code != 0) {
-            std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), problem.c_str());
+            std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), EscapedLine(problem).c_str());
             return code;
         }
         if (!settings.tablePath.empty() && !ReadRankTable(settings.tablePath, otherTable, problem)) {
@@ -310,17 +312,18 @@ int main(int argc, char** argv)
         const PlatWholeRead read = PlatReadWholeFile(settings.keysPath, kOutsideFileLimit, &text, &reason);
         if (read != kWholeReadDone) {
             if (read == kWholeReadMissing) reason = "no such file";
-            std::fprintf(stderr, "pelkodog-headless: %s: cannot read the key script: %s\n", settings.keysPath.c_str(),
-                         reason.c_str());
+            std::fprintf(stderr, "pelkodog-headless: %s: cannot read the key script: %s\n",
+                         EscapedLine(settings.keysPath).c_str(), reason.c_str());
             return 2;
         }
         std::string error;
         if (!ParseRecording(text, recording, error)) {
-            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), error.c_str());
+            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(), error.c_str());
             return 2;
         }
         const std::string cut = RecordingCutNote(recording);
-        if (!cut.empty()) std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), cut.c_str());
+        if (!cut.empty())
+            std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(), cut.c_str());
     }
     // A recorded game: its start, its table (in memory only) and its length.
     if (recording.hasStartTick && !settings.startTickGiven) settings.startTick = recording.startTick;
@@ -356,7 +359,7 @@ int main(int argc, char** argv)
     double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     if (traceFile != nullptr && std::fclose(traceFile) != 0) {
-        std::fprintf(stderr, "pelkodog-headless: cannot write trace %s\n", settings.tracePath.c_str());
+        std::fprintf(stderr, "pelkodog-headless: cannot write trace %s\n", EscapedLine(settings.tracePath).c_str());
         exitCode = 2;
     }
     if (settings.verify) {
@@ -366,7 +369,7 @@ int main(int argc, char** argv)
         if (!settings.tablePath.empty()) outcome.otherTable = &otherTable;
         std::string verdict;
         const int code = JudgeRun(claim, outcome, verdict);
-        std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), verdict.c_str());
+        std::printf("%s: %s\n", EscapedExcerpt(settings.keysPath, 4096).c_str(), EscapedLine(verdict).c_str());
         return code;
     }
     if (!settings.recordPath.empty()) {
@@ -375,7 +378,7 @@ int main(int argc, char** argv)
         FILE* file = std::fopen(settings.recordPath.c_str(), "w");
         if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() ||
             std::fclose(file) != 0) {
-            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", settings.recordPath.c_str());
+            std::fprintf(stderr, "pelkodog-headless: cannot write %s\n", EscapedLine(settings.recordPath).c_str());
             exitCode = 2;
         }
     }
@@ -388,7 +391,7 @@ int main(int argc, char** argv)
                 wallMs > 0 ? framesRun * 1000.0 / wallMs : 0.0);
     std::string endProblem;
     if (!recordingDiffers && !frameLimitGiven && !CheckRecordedEnd(follow.check, framesRun, endProblem)) {
-        std::fprintf(stderr, "pelkodog-headless: %s: %s\n", settings.keysPath.c_str(), endProblem.c_str());
+        std::fprintf(stderr, "pelkodog-headless: %s: %s\n", EscapedLine(settings.keysPath).c_str(), endProblem.c_str());
         return 3;
     }
     if (recordingDiffers) return 3;

@@ -1,14 +1,18 @@
 // Short, escaped quotes of outside text for the one-line messages.
 #include "platform/common/excerpt.h"
 
-std::string EscapedExcerpt(const std::string& text, size_t maxChars, char quote)
+namespace {
+
+// The one escaping of outside bytes; markQuoting: a quote and a backslash
+// get a backslash before them.
+std::string EscapeBytes(const std::string& text, size_t maxChars, char quote, bool markQuoting)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     const size_t shown = text.size() < maxChars ? text.size() : maxChars;
     for (size_t i = 0; i < shown; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == static_cast<unsigned char>(quote) || c == '\\') {
+        if (markQuoting && (c == static_cast<unsigned char>(quote) || c == '\\')) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c >= 0x20 && c < 0x7F) {
@@ -21,6 +25,18 @@ std::string EscapedExcerpt(const std::string& text, size_t maxChars, char quote)
     }
     if (shown < text.size()) out += "...";
     return out;
+}
+
+}  // namespace
+
+std::string EscapedExcerpt(const std::string& text, size_t maxChars, char quote)
+{
+    return EscapeBytes(text, maxChars, quote, true);
+}
+
+std::string EscapedLine(const std::string& text)
+{
+    return EscapeBytes(text, text.size(), '"', false);
 }
 
 std::string QuotedExcerpt(const std::string& text, size_t maxChars, char quote)

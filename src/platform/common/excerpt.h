@@ -17,3 +17,8 @@ constexpr size_t kExcerptChars = 60;
 std::string QuotedExcerpt(const std::string& text, size_t maxChars = kExcerptChars, char quote = '"');
 // The same without the quotes around it.
 std::string EscapedExcerpt(const std::string& text, size_t maxChars = kExcerptChars, char quote = '"');
+// A whole line for the terminal or the window (a message naming a path,
+// a verdict): every byte outside printable ASCII as \xNN, as the excerpts
+// have it, the rest as it is (quotes and backslashes too, so that an excerpt
+// already in the line reads the same).
+std::string EscapedLine(const std::string& text);

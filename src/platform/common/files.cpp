@@ -19,18 +19,22 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "platform/common/file_faults.h"
+#include "platform/common/files_written.h"
 #include "platform/common/folders.h"
 #include "platform/common/held_files.h"
 #include "platform/plat_process.h"
 #include "platform/plat_report.h"
 
 namespace {
+
+uint64_t filesWritten = 0;
 
 enum SlotKind { kSlotRead, kSlotReplace, kSlotInPlace };
 
@@ -41,9 +45,13 @@ struct FileSlot {
     int error = 0;        // errno of that failure
     std::string targetPath;
     std::string tempPath;
-    std::string pending;  // an in-place save's content, written in one go at close
-    int folderLock = -1;  // a replacing save's shared lock on its folder (-1: none)
+    std::string pending;   // an in-place save's content, written in one go at close
+    int folderLock = -1;   // a replacing save's shared lock on its folder (-1: none)
+    bool newName = false;  // the file takes a name nothing holds, or fails
 };
+
+// The last close of a file opened by PlatOpenForNewFile found its name taken.
+bool nameWasTaken = false;
 
 // The game never has more than one file open at a time; a few spare slots.
 constexpr size_t kFileSlots = 8;
@@ -61,6 +69,14 @@ const char kTempInfix[] = ".new-";
 constexpr size_t kTempRandomChars = 6;  // mkstemp's XXXXXX
 
 std::array<int, kFileCallCount> injectedErrors{};
+
+void RemoveStaleTemporariesIn(const std::string& folder, const std::string& targetName, bool anyStem);
+
+// The folder this copy holds alone (PlatLockFolderOf): its own saves there
+// share that lock instead of asking for one, and its clean-ups need none.
+std::string heldFolder;
+int heldFolderFd = -1;
+int heldFolderDepth = 0;
 
 // True (with errno set) when a test asked this call to fail.
 bool Injected(FileCall call)
@@ -104,6 +120,8 @@ void FreeSlot(FileSlot* slot)
 // lock stayed taken for kFolderLockWaitMs (the save then goes on without it).
 int LockFolderForSave(const std::string& folder)
 {
+    // A duplicate shares the lock this copy holds alone.
+    if (heldFolderFd >= 0 && folder == heldFolder) return fcntl(heldFolderFd, F_DUPFD_CLOEXEC, 0);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     for (long waited = 0;; waited += kFolderLockPollMs) {
@@ -229,6 +247,20 @@ bool WritableInPlace(const std::string& path, const struct stat& info)
     return (info.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Gives the temporary the name target, which nothing may hold (a file, a
+// link, even a dangling one, another copy's file made a moment ago): false
+// with EEXIST when something does.
+bool PlaceUnderNewName(const std::string& temp, const std::string& target)
+{
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    if (link(temp.c_str(), target.c_str()) != 0) return false;
+    unlink(temp.c_str());
+    return true;
+}
+
 bool CommitReplace(FileSlot* slot)
 {
     const std::string& target = slot->targetPath;
@@ -245,12 +277,19 @@ bool CommitReplace(FileSlot* slot)
         ok = false;
         error = errno;
     }
-    if (ok) {
+    if (ok && slot->newName) {
+        ok = !Injected(kCallRename) && PlaceUnderNewName(slot->tempPath, target);
+        error = errno;
+    } else if (ok) {
         ok = !Injected(kCallRename) && rename(slot->tempPath.c_str(), target.c_str()) == 0;
         error = errno;
     }
     if (!ok) {
         unlink(slot->tempPath.c_str());
+        if (slot->newName && error == EEXIST) {
+            nameWasTaken = true;  // the caller picks another name
+            return false;
+        }
         ReportSaveFailure(target, error);
         return false;
     }
@@ -283,11 +322,17 @@ bool CommitInPlace(FileSlot* slot)
     return ok;
 }
 
-bool IsOurTemporaryName(const std::string& name, const std::string& targetName)
+// "NAME.new-XXXXXX" for targetName NAME; with anyStem, any "STEM" + NAME
+// + ".new-XXXXXX" (a run's temporary, "20270101-120000-90.run.new-a1B2c3").
+bool IsOurTemporaryName(const std::string& name, const std::string& targetName, bool anyStem)
 {
-    const std::string stem = targetName + kTempInfix;
-    if (name.size() != stem.size() + kTempRandomChars || name.compare(0, stem.size(), stem) != 0) return false;
-    for (size_t i = stem.size(); i < name.size(); ++i) {
+    const std::string tail = targetName + kTempInfix;
+    if (name.size() < tail.size() + kTempRandomChars || (!anyStem && name.size() != tail.size() + kTempRandomChars))
+        return false;
+    const size_t stemLength = name.size() - kTempRandomChars - tail.size();
+    if (name.compare(stemLength, tail.size(), tail) != 0) return false;
+    if (anyStem && (stemLength == 0 || name[0] == '.')) return false;
+    for (size_t i = stemLength + tail.size(); i < name.size(); ++i) {
         const char c = name[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
@@ -389,6 +434,33 @@ int64_t PlatRegularFileSize(const std::string& path)
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<int64_t>(info.st_size);
+}
+
+PlatFile PlatOpenForNewFile(const std::string& path)
+{
+    nameWasTaken = false;
+    struct stat taken {};
+    if (HeldFileSize(path) >= 0 || (!path.empty() && lstat(path.c_str(), &taken) == 0)) {
+        nameWasTaken = true;
+        return kInvalidFile;
+    }
+    const PlatFile file = PlatOpenForWrite(path);
+    FileSlot* slot = SlotOf(file);
+    if (slot != nullptr && slot->kind == kSlotReplace) {
+        slot->newName = true;
+        return file;
+    }
+    if (slot != nullptr) {  // made meanwhile, and opened to be overwritten in place: left as it is
+        close(slot->fd);
+        FreeSlot(slot);
+        nameWasTaken = true;
+    }
+    return kInvalidFile;
+}
+
+bool PlatNameWasTaken()
+{
+    return nameWasTaken;
 }
 
 PlatFile PlatOpenForWrite(const std::string& path)
@@ -516,11 +588,17 @@ size_t PlatWriteFile(PlatFile file, const void* buffer, size_t count)
     return done;
 }
 
+uint64_t FilesWrittenCount()
+{
+    return filesWritten;
+}
+
 bool PlatCloseFile(PlatFile file)
 {
     if (IsHeldFile(file)) return CloseHeldFile(file);
     FileSlot* slot = SlotOf(file);
     if (slot == nullptr) return false;
+    if (slot->kind != kSlotRead) ++filesWritten;
     bool ok;
     switch (slot->kind) {
     case kSlotRead: ok = close(slot->fd) == 0; break;
@@ -534,14 +612,62 @@ bool PlatCloseFile(PlatFile file)
 void PlatRemoveStaleTemporaries(const std::string& path)
 {
     if (HeldFileSize(path) >= 0) return;  // a held file's folder is not ours to tidy
+    RemoveStaleTemporariesIn(FolderOf(path), NameOf(path), false);
+}
+
+void PlatRemoveStaleRunTemporaries(const std::string& folder, const std::string& ending)
+{
+    RemoveStaleTemporariesIn(folder, ending, true);
+}
+
+bool PlatLockFolderOf(const std::string& path)
+{
     const std::string folder = FolderOf(path);
-    const std::string targetName = NameOf(path);
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (heldFolderDepth > 0) {
+        ++heldFolderDepth;
+        return folder == heldFolder && heldFolderFd >= 0;
+    }
+    heldFolder = folder;
+    heldFolderDepth = 1;
+    heldFolderFd = -1;
+    if (HeldFileSize(path) >= 0) return true;  // in memory: nobody else's
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    for (long waited = 0;; waited += kFolderLockPollMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            heldFolderFd = fd;
+            return true;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kFolderLockWaitMs) break;
+        const timespec pause{0, kFolderLockPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    close(fd);
+    return false;
+}
+
+void PlatUnlockFolder()
+{
+    if (heldFolderDepth == 0 || --heldFolderDepth > 0) return;
+    if (heldFolderFd >= 0) close(heldFolderFd);
+    heldFolderFd = -1;
+    heldFolder.clear();
+}
+
+namespace {
+
+// Removes this user's regular files in folder named as a save's temporary
+// of targetName (of any name ending in targetName when anyStem is set).
+void RemoveStaleTemporariesIn(const std::string& folder, const std::string& targetName, bool anyStem)
+{
+    const bool ownLock = heldFolderFd >= 0 && folder == heldFolder;
+    const int folderFd =
+        ownLock ? fcntl(heldFolderFd, F_DUPFD_CLOEXEC, 0) : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return;
     // A save in flight (of another copy, or another file of this one) holds
     // the folder shared; its temporary is not stale. Without the lock alone
     // (or on a file system without locks) nothing is removed.
-    if (flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
+    if (!ownLock && flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
         close(folderFd);
         return;
     }
@@ -553,11 +679,14 @@ void PlatRemoveStaleTemporaries(const std::string& path)
     std::vector<std::string> stale;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!IsOurTemporaryName(name, targetName)) continue;
+        if (!IsOurTemporaryName(name, targetName, anyStem)) continue;
         struct stat info {};
         if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) stale.push_back(name);
     }
     for (const std::string& name : stale) unlinkat(folderFd, name.c_str(), 0);
-    closedir(dir);  // closes folderFd
+    if (ownLock) rewinddir(dir);  // the duplicate shares its offset with the held one
+    closedir(dir);                // closes folderFd (a lock held alone stays)
 }
+
+}  // namespace

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int kRecordingFormatFnv = 1;
 constexpr int kRecordingFormatXxh3 = 2;
@@ -26,3 +27,16 @@ uint32_t HashFrameFor(int format, const uint16_t* frame);
 
 // The format 1 hash: FNV-1a 32 over the frame's bytes.
 uint32_t HashFrame(const uint16_t* frame);
+
+// Hashing the frames of a run one after another, as the runner's trace
+// does: the result is HashFrameFor's, but in format 1 the rows a frame
+// shares from the top with the frame hashed before it are not hashed again
+// (FNV-1a resumes from its state at the first row that changed); format 2
+// is hashed whole, as fast as the comparison would be. Each user keeps a
+// memo of its own.
+struct FrameHashMemo {
+    int format = 0;                  // of the frame remembered (1); 0: none yet
+    std::vector<uint16_t> previous;  // its pixels
+    std::vector<uint32_t> rowState;  // FNV-1a's state before each row, and after the last
+};
+uint32_t HashFrameAfter(FrameHashMemo& memo, int format, const uint16_t* frame);

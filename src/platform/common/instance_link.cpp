@@ -12,10 +12,17 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/common/folders.h"
@@ -141,6 +148,37 @@ bool ReadPending(PendingRequest* pending)
         if (c == '\n') return true;
         if (pending->used + 1 >= sizeof pending->line) return true;  // as long as we keep
         pending->line[pending->used++] = c;
+    }
+}
+
+// The knock watch: its thread sleeps on the listener and on a pipe that
+// ends it, and raises knocked when a connection waits; it sleeps on rearmed
+// until the pump took what waited. Made on the heap and never destroyed by
+// the process's exit, which may come while the thread still sleeps.
+struct KnockWatch {
+    std::thread thread;
+    int stopPipe[2] = {-1, -1};
+    std::mutex mutex;
+    std::condition_variable rearmed;
+    bool stopping = false;
+};
+KnockWatch* knockWatch = nullptr;
+std::atomic<bool> knocked{false};
+
+void WatchForKnocks(KnockWatch* watch, int listener)
+{
+    for (;;) {
+        pollfd entries[2] = {{listener, POLLIN, 0}, {watch->stopPipe[0], POLLIN, 0}};
+        const int ready = poll(entries, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || entries[1].revents != 0) return;
+        if (entries[0].revents == 0) continue;
+        std::unique_lock<std::mutex> lock(watch->mutex);
+        knocked.store(true, std::memory_order_release);
+        // A listener that fails stays ready: the pump looks every frame then.
+        if ((entries[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+        watch->rearmed.wait(lock, [watch] { return watch->stopping || !knocked.load(std::memory_order_relaxed); });
+        if (watch->stopping) return;
     }
 }
 
@@ -313,6 +351,75 @@ void AnswerRequest(int connection, const char* answer)
 void DropPendingRequests()
 {
     for (PendingRequest& pending : pendingRequests) DropPending(&pending);
+}
+
+bool StartKnockWatch(int listener)
+{
+    StopKnockWatch();
+    if (listener < 0) return false;
+    KnockWatch* watch = new KnockWatch;
+    if (pipe2(watch->stopPipe, O_CLOEXEC) != 0) {
+        delete watch;
+        return false;
+    }
+    knocked.store(false);
+    // The thread takes no signals: they stay with the game's own thread.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    bool started = true;
+    try {
+        watch->thread = std::thread(WatchForKnocks, watch, listener);
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!started) {
+        close(watch->stopPipe[0]);
+        close(watch->stopPipe[1]);
+        delete watch;
+        return false;
+    }
+    knockWatch = watch;
+    return true;
+}
+
+bool RequestsMayWait()
+{
+    if (knockWatch == nullptr || knocked.load(std::memory_order_acquire)) return true;
+    for (const PendingRequest& pending : pendingRequests)
+        if (pending.fd >= 0) return true;
+    return false;
+}
+
+void RearmKnockWatch()
+{
+    if (knockWatch == nullptr || !knocked.load(std::memory_order_acquire)) return;
+    {
+        std::lock_guard<std::mutex> lock(knockWatch->mutex);
+        knocked.store(false, std::memory_order_relaxed);
+    }
+    knockWatch->rearmed.notify_one();
+}
+
+void StopKnockWatch()
+{
+    if (knockWatch == nullptr) return;
+    {
+        std::lock_guard<std::mutex> lock(knockWatch->mutex);
+        knockWatch->stopping = true;
+    }
+    knockWatch->rearmed.notify_one();
+    const char stop = 1;
+    while (write(knockWatch->stopPipe[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    knockWatch->thread.join();
+    close(knockWatch->stopPipe[0]);
+    close(knockWatch->stopPipe[1]);
+    delete knockWatch;
+    knockWatch = nullptr;
+    knocked.store(false);
 }
 
 std::string ReadWholeLink(const char* path)

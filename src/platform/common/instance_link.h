@@ -55,5 +55,18 @@ void AnswerRequest(int connection, const char* answer);
 // Closes every connection TakeRequest still keeps.
 void DropPendingRequests();
 
+// A thread of its own sleeps on the listener, so that the pump need not
+// look at the socket every frame: once it runs, RequestsMayWait is true
+// only after a second copy knocked (a connection waits) or while a request
+// is still being read. StartKnockWatch returns false when no thread could
+// be had; RequestsMayWait is then always true. After the pump took what
+// waited (TakeRequest until -1), RearmKnockWatch sends the thread back to
+// its sleep. StopKnockWatch ends the thread; call it before closing the
+// listener.
+bool StartKnockWatch(int listener);
+bool RequestsMayWait();
+void RearmKnockWatch();
+void StopKnockWatch();
+
 // The whole target of the symbolic link at path, however long ("" on error).
 std::string ReadWholeLink(const char* path);

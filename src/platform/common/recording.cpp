@@ -3,10 +3,9 @@
 #include "platform/common/recording.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 #include "platform/common/excerpt.h"
 #include "platform/plat_display.h"
@@ -14,16 +13,67 @@
 
 namespace {
 
-bool ParseWhole(const std::string& word, unsigned long long maximum, unsigned long long& value)
+// The characters a word ends at, as a stream's >> in the "C" locale has them.
+bool IsBlank(char c)
 {
-    if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtoull(word.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && value <= maximum;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool ParseFrame(const std::string& word, long& frame)
+// The first words of a stretch of a line (kKeptWords at most) and how many
+// there are in all.
+constexpr size_t kKeptWords = 4;
+struct LineWords {
+    std::string_view word[kKeptWords];
+    size_t count = 0;
+};
+
+void SplitWords(const char* at, const char* end, LineWords& words)
+{
+    words.count = 0;
+    for (;;) {
+        while (at < end && IsBlank(*at)) ++at;
+        if (at == end) return;
+        const char* start = at;
+        while (at < end && !IsBlank(*at)) ++at;
+        if (words.count < kKeptWords)
+            words.word[words.count] = std::string_view(start, static_cast<size_t>(at - start));
+        ++words.count;
+    }
+}
+
+std::vector<std::string> AllWords(const char* at, const char* end)
+{
+    std::vector<std::string> words;
+    for (;;) {
+        while (at < end && IsBlank(*at)) ++at;
+        if (at == end) return words;
+        const char* start = at;
+        while (at < end && !IsBlank(*at)) ++at;
+        words.emplace_back(start, at);
+    }
+}
+
+// Decimal digits only, at most 20 of them, no more than maximum (as
+// strtoull would take them, an overflow refused).
+bool ParseWhole(std::string_view word, unsigned long long maximum, unsigned long long& value)
+{
+    if (word.empty() || word.size() > 20) return false;
+    unsigned long long sum = 0;
+    bool tooLarge = false;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (digit > maximum || sum > (maximum - digit) / 10)
+            tooLarge = true;
+        else
+            sum = sum * 10 + digit;
+    }
+    if (tooLarge) return false;
+    value = sum;
+    return true;
+}
+
+bool ParseFrame(std::string_view word, long& frame)
 {
     unsigned long long value = 0;
     if (!ParseWhole(word, 1000000000ULL, value)) return false;
@@ -31,7 +81,7 @@ bool ParseFrame(const std::string& word, long& frame)
     return true;
 }
 
-bool ParseHex(const std::string& word, std::array<uint8_t, kRecordedTableBytes>& bytes)
+bool ParseHex(std::string_view word, std::array<uint8_t, kRecordedTableBytes>& bytes)
 {
     if (word.size() != 2 * kRecordedTableBytes) return false;
     auto digit = [](char c) {
@@ -49,15 +99,14 @@ bool ParseHex(const std::string& word, std::array<uint8_t, kRecordedTableBytes>&
     return true;
 }
 
-std::vector<std::string> Words(const std::string& text)
+int KeyCodeForWord(std::string_view name)
 {
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
+    for (size_t i = 0; i < kDefaultKeyCodes.size(); ++i)
+        if (name == kDefaultKeyNames[i]) return kDefaultKeyCodes[i];
+    return -1;
 }
 
-bool ParseSigned(const std::string& word, int32_t& value)
+bool ParseSigned(std::string_view word, int32_t& value)
 {
     const bool negative = !word.empty() && word[0] == '-';
     unsigned long long magnitude = 0;
@@ -93,55 +142,58 @@ bool ParseGameStart(const std::vector<std::string>& words, Recording& recording)
     return true;
 }
 
-// A whole-line comment: the recording's facts, or free text. Empty result
-// when the line is good, else what is wrong with it.
-std::string ParseCommentLine(const std::vector<std::string>& words, Recording& recording)
+// A whole-line comment (the text after its '#'): the recording's facts, or
+// free text. Empty result when the line is good, else what is wrong with it.
+std::string ParseCommentLine(const char* begin, const char* end, Recording& recording)
 {
-    if (words.empty()) return std::string();
-    const std::string& keyword = words[0];
+    LineWords words;
+    SplitWords(begin, end, words);
+    if (words.count == 0) return std::string();
+    const std::string_view keyword = words.word[0];
     unsigned long long value = 0;
     if (keyword == "start-tick") {
         if (recording.hasStartTick) return "a second start-tick line";
-        if (words.size() != 2 || !ParseWhole(words[1], 0xFFFFFFFFULL, value))
+        if (words.count != 2 || !ParseWhole(words.word[1], 0xFFFFFFFFULL, value))
             return "expected \"# start-tick T\" with T from 0 to 4294967295";
         recording.hasStartTick = true;
         recording.startTick = static_cast<uint32_t>(value);
     } else if (keyword == "high-scores") {
         if (recording.hasHighScores) return "a second high-scores line";
-        if (words.size() != 2 || !ParseHex(words[1], recording.highScores))
+        if (words.count != 2 || !ParseHex(words.word[1], recording.highScores))
             return "expected \"# high-scores\" and the table's 200 bytes as 400 hex digits";
         recording.hasHighScores = true;
     } else if (keyword == "format") {
         if (recording.hasFormat) return "a second format line";
-        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value)) return "expected \"# format N\"";
+        if (words.count != 2 || !ParseWhole(words.word[1], 1000000000ULL, value)) return "expected \"# format N\"";
         if (!IsKnownRecordingFormat(static_cast<long>(value)))
-            return "format " + words[1] + " is not one this program reads (1, 2 or 3)";
+            return "format " + std::string(words.word[1]) + " is not one this program reads (1, 2 or 3)";
         recording.hasFormat = true;
         recording.format = static_cast<int>(value);
     } else if (keyword == "behaviour") {
         if (recording.hasBehaviour) return "a second behaviour line";
-        if (words.size() != 2 || !ParseWhole(words[1], 1000000000ULL, value) || value == 0)
+        if (words.count != 2 || !ParseWhole(words.word[1], 1000000000ULL, value) || value == 0)
             return "expected \"# behaviour N\" with N from 1";
         recording.hasBehaviour = true;
         recording.behaviour = static_cast<int>(value);
     } else if (keyword == "game-start") {
         if (recording.hasGameStart) return "a second game-start line";
-        if (!ParseGameStart(words, recording))
+        if (!ParseGameStart(AllWords(begin, end), recording))
             return "expected \"# game-start menu-tick M seed S draws N spider-anim A keyboard\" and 6 numbers, then "
                    "\"keys\" and 9 numbers";
         recording.hasGameStart = true;
     } else if (keyword == "result") {
         if (!recording.resultWords.empty()) return "a second result line";
-        recording.resultWords.assign(words.begin() + 1, words.end());
+        recording.resultWords = AllWords(begin, end);
+        recording.resultWords.erase(recording.resultWords.begin());
         if (recording.resultWords.empty()) return "expected \"# result name NAME score S ...\"";
     } else if (keyword == "frames-run") {
         if (recording.framesRun >= 0) return "a second frames-run line";
         long frames = 0;
-        if (words.size() != 2 || !ParseFrame(words[1], frames)) return "expected \"# frames-run N\"";
+        if (words.count != 2 || !ParseFrame(words.word[1], frames)) return "expected \"# frames-run N\"";
         recording.framesRun = frames;
-    } else if (keyword == "frame" && words.size() >= 3 && words[2] == "hash") {
+    } else if (keyword == "frame" && words.count >= 3 && words.word[2] == "hash") {
         long frame = 0;
-        if (words.size() != 4 || !ParseFrame(words[1], frame) || !ParseWhole(words[3], 0xFFFFFFFFULL, value))
+        if (words.count != 4 || !ParseFrame(words.word[1], frame) || !ParseWhole(words.word[3], 0xFFFFFFFFULL, value))
             return "expected \"# frame N hash H\" with H from 0 to 4294967295";
         recording.hashes.push_back(RecordedHash{frame, static_cast<uint32_t>(value)});
     }
@@ -171,6 +223,13 @@ struct FrameLine {
     int line;
 };
 
+std::string FrameGapMessage(int line, long frame, long previous)
+{
+    return "line " + std::to_string(line) + ": frame " + std::to_string(frame) + " lies more than " +
+           std::to_string(kMaxFrameGap) + " frames past the frame before it in the file (" + std::to_string(previous) +
+           "); a script or recording this short cannot hold so long a game";
+}
+
 // The first line whose frame lies more than kMaxFrameGap past the line
 // before it in frame order; "" when there is none.
 std::string CheckFrameGaps(std::vector<FrameLine>& frames)
@@ -179,59 +238,82 @@ std::string CheckFrameGaps(std::vector<FrameLine>& frames)
                      [](const FrameLine& a, const FrameLine& b) { return a.frame < b.frame; });
     long previous = 0;
     for (const FrameLine& at : frames) {
-        if (at.frame - previous > kMaxFrameGap)
-            return "line " + std::to_string(at.line) + ": frame " + std::to_string(at.frame) + " lies more than " +
-                   std::to_string(kMaxFrameGap) + " frames past the frame before it in the file (" +
-                   std::to_string(previous) + "); a script or recording this short cannot hold so long a game";
+        if (at.frame - previous > kMaxFrameGap) return FrameGapMessage(at.line, at.frame, previous);
         previous = at.frame;
     }
     return std::string();
 }
 
-}  // namespace
+// The frame gaps, checked as the lines come while their frames never go
+// back (every file the game writes); a file whose frames do go back is read
+// a second time with every frame-naming line kept in `all`, and sorted.
+struct GapCheck {
+    std::vector<FrameLine>* all = nullptr;
+    bool inOrder = true;
+    long previous = 0;
+    std::string problem;
+};
 
-bool ParseRecording(const std::string& text, Recording& recording, std::string& error)
+void NoteFrame(GapCheck& gaps, long frame, int line)
+{
+    if (gaps.all != nullptr) {
+        gaps.all->push_back(FrameLine{frame, line});
+    } else if (gaps.inOrder && frame < gaps.previous) {
+        gaps.inOrder = false;
+    } else if (gaps.inOrder) {
+        if (gaps.problem.empty() && frame - gaps.previous > kMaxFrameGap)
+            gaps.problem = FrameGapMessage(line, frame, gaps.previous);
+        gaps.previous = frame;
+    }
+}
+
+// One pass over the text, a line at a time, without copying a line: the
+// facts and events into recording. False (with error) at a malformed line.
+bool ReadLines(const std::string& text, Recording& recording, GapCheck& gaps, std::string& error)
 {
     recording = Recording();
-    std::vector<FrameLine> frames;
     recording.isRecording = text.compare(0, 20, "# pelkodog recording") == 0;
-    std::istringstream lines(text);
-    std::string line;
+    // An event line takes at least 8 bytes ("+1 up a" and its newline).
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    recording.events.reserve(std::min(lines, text.size() / 8 + 1));
+    const char* at = text.data();
+    const char* const end = at + text.size();
     int lineNumber = 0;
     long previousEventFrame = 0;
-    while (std::getline(lines, line)) {
+    while (at < end) {
+        const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        const char* const lineEnd = newline != nullptr ? newline : end;
+        const char* const lineStart = at;
+        at = newline != nullptr ? newline + 1 : end;
         ++lineNumber;
         recording.isRecording = recording.isRecording || recording.hasStartTick || recording.hasHighScores;
         // A recording is written line by line: a last line without its
         // newline is what a kill or a full disk left of it.
-        if (lines.eof() && recording.isRecording) {
+        if (newline == nullptr && recording.isRecording) {
             recording.cutLine = lineNumber;
             break;
         }
         const size_t hashesBefore = recording.hashes.size();
         const long framesRunBefore = recording.framesRun;
-        std::string body = line;
-        std::string comment;
-        const size_t hash = body.find('#');
-        if (hash != std::string::npos) {
-            comment = body.substr(hash + 1);
-            body.erase(hash);
-        }
-        const std::vector<std::string> parts = Words(body);
-        if (parts.empty()) {
+        const char* hash =
+            static_cast<const char*>(std::memchr(lineStart, '#', static_cast<size_t>(lineEnd - lineStart)));
+        const char* const bodyEnd = hash != nullptr ? hash : lineEnd;
+        LineWords parts;
+        SplitWords(lineStart, bodyEnd, parts);
+        if (parts.count == 0) {
             const bool hadResult = !recording.resultWords.empty();
-            const std::string problem = ParseCommentLine(Words(comment), recording);
+            const std::string problem =
+                hash != nullptr ? ParseCommentLine(hash + 1, lineEnd, recording) : std::string();
             if (problem.empty()) {
                 if (!hadResult && !recording.resultWords.empty()) recording.resultLine = lineNumber;
                 // Blank lines may follow a run's result line; nothing else may.
-                if (!Words(line).empty()) recording.resultIsLast = recording.resultLine == lineNumber;
-                if (recording.hashes.size() > hashesBefore)
-                    frames.push_back(FrameLine{recording.hashes.back().frame, lineNumber});
-                if (recording.framesRun != framesRunBefore)
-                    frames.push_back(FrameLine{recording.framesRun, lineNumber});
+                if (hash != nullptr) recording.resultIsLast = recording.resultLine == lineNumber;
+                if (recording.hashes.size() > hashesBefore) NoteFrame(gaps, recording.hashes.back().frame, lineNumber);
+                if (recording.framesRun != framesRunBefore) NoteFrame(gaps, recording.framesRun, lineNumber);
                 continue;
             }
-            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " + QuotedExcerpt(line);
+            error = "line " + std::to_string(lineNumber) + ": " + problem + ", got " +
+                    QuotedExcerpt(std::string(lineStart, lineEnd));
             recording = Recording();
             return false;
         }
@@ -239,22 +321,23 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         ScriptEvent event{0, ScriptClose, 0, 0};
         // "+D": D frames after the previous event line's frame (a share
         // link's compact form of the same recording).
-        const bool relative = parts[0].size() > 1 && parts[0][0] == '+';
-        bool good = ParseFrame(relative ? parts[0].substr(1) : parts[0], event.frame);
+        const std::string_view first = parts.word[0];
+        const bool relative = first.size() > 1 && first[0] == '+';
+        bool good = ParseFrame(relative ? first.substr(1) : first, event.frame);
         if (good && relative) {
             event.frame += previousEventFrame;
             good = event.frame <= 1000000000L;
         }
         unsigned long long tick = 0;
-        if (good && parts.size() == 2 && parts[1] == "close") {
+        if (good && parts.count == 2 && parts.word[1] == "close") {
             event.kind = ScriptClose;
-        } else if (good && parts.size() == 3 && parts[1] == "tick") {
+        } else if (good && parts.count == 3 && parts.word[1] == "tick") {
             event.kind = ScriptTick;
-            good = ParseWhole(parts[2], 0xFFFFFFFFULL, tick);
+            good = ParseWhole(parts.word[2], 0xFFFFFFFFULL, tick);
             event.tick = static_cast<uint32_t>(tick);
-        } else if (good && parts.size() == 3 && (parts[1] == "down" || parts[1] == "up")) {
-            event.kind = parts[1] == "down" ? ScriptKeyDown : ScriptKeyUp;
-            const int code = KeyCodeForName(parts[2]);
+        } else if (good && parts.count == 3 && (parts.word[1] == "down" || parts.word[1] == "up")) {
+            event.kind = parts.word[1] == "down" ? ScriptKeyDown : ScriptKeyUp;
+            const int code = KeyCodeForWord(parts.word[2]);
             good = code >= 0;
             event.keyCode = static_cast<int16_t>(code);
         } else {
@@ -264,16 +347,32 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
             error = "line " + std::to_string(lineNumber) +
                     ": expected \"FRAME down KEY\", \"FRAME up KEY\", \"FRAME tick T\" or \"FRAME close\" (FRAME: N "
                     "or +N, KEY: up down left right a b c start), got " +
-                    QuotedExcerpt(body);
+                    QuotedExcerpt(std::string(lineStart, bodyEnd));
             recording = Recording();
             return false;
         }
         recording.events.push_back(event);
-        frames.push_back(FrameLine{event.frame, lineNumber});
+        NoteFrame(gaps, event.frame, lineNumber);
         previousEventFrame = event.frame;
         recording.resultIsLast = false;
     }
-    error = CheckFrameGaps(frames);
+    return true;
+}
+
+}  // namespace
+
+bool ParseRecording(const std::string& text, Recording& recording, std::string& error)
+{
+    GapCheck gaps;
+    if (!ReadLines(text, recording, gaps, error)) return false;
+    if (!gaps.inOrder) {
+        std::vector<FrameLine> frames;
+        GapCheck every;
+        every.all = &frames;
+        ReadLines(text, recording, every, error);
+        gaps.problem = CheckFrameGaps(frames);
+    }
+    error = gaps.problem;
     if (!error.empty()) {
         recording = Recording();
         return false;
@@ -296,10 +395,13 @@ bool ParseRecording(const std::string& text, Recording& recording, std::string& 
         recording.hasBehaviour = true;
         return false;
     }
-    std::stable_sort(recording.events.begin(), recording.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    std::stable_sort(recording.hashes.begin(), recording.hashes.end(),
-                     [](const RecordedHash& a, const RecordedHash& b) { return a.frame < b.frame; });
+    // Sorted by frame (stably): the files the game writes already are.
+    auto byEventFrame = [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; };
+    auto byHashFrame = [](const RecordedHash& a, const RecordedHash& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(recording.events.begin(), recording.events.end(), byEventFrame))
+        std::stable_sort(recording.events.begin(), recording.events.end(), byEventFrame);
+    if (!std::is_sorted(recording.hashes.begin(), recording.hashes.end(), byHashFrame))
+        std::stable_sort(recording.hashes.begin(), recording.hashes.end(), byHashFrame);
     return true;
 }
 

@@ -46,7 +46,9 @@
 #include "platform/plat_runs.h"
 #include "platform/plat_window.h"
 
-enum ScriptEventKind { ScriptKeyDown, ScriptKeyUp, ScriptClose, ScriptTick };
+// A byte, so that an event takes 16 bytes: a long recording's events hold
+// about as much memory as its text.
+enum ScriptEventKind : uint8_t { ScriptKeyDown, ScriptKeyUp, ScriptClose, ScriptTick };
 
 struct ScriptEvent {
     long frame;
@@ -54,6 +56,7 @@ struct ScriptEvent {
     int16_t keyCode;    // for key events
     uint32_t tick = 0;  // for a tick line
 };
+static_assert(sizeof(ScriptEvent) <= 16, "a script event stays small");
 
 struct RecordedHash {
     long frame;

@@ -90,6 +90,7 @@ PlatMutex PlatCreateMutex(const char* name, bool* alreadyExists)
     if (!heldElsewhere && heldLock == kNoMutex) {
         heldLock = fd;
         requestListener = ListenForRequests(socketPath);
+        StartKnockWatch(requestListener);
     }
     return fd;
 }
@@ -106,6 +107,7 @@ void PlatCloseMutex(PlatMutex mutex)
 
 void SdlCloseInstance()
 {
+    StopKnockWatch();
     DropPendingRequests();
     if (requestListener >= 0) {
         close(requestListener);
@@ -179,7 +181,8 @@ bool PlatSetForegroundWindow(PlatWindow window)
 
 void SdlServeInstanceRequests()
 {
-    if (requestListener < 0) return;
+    // The socket is looked at only once a second copy knocked.
+    if (requestListener < 0 || !RequestsMayWait()) return;
     char request[512];
     int connection;
     while ((connection = TakeRequest(requestListener, request, sizeof request)) >= 0) {
@@ -197,4 +200,5 @@ void SdlServeInstanceRequests()
             AnswerRequest(connection, "?");
         }
     }
+    RearmKnockWatch();
 }

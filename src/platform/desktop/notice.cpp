@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/overlay_font.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::string LiveText()
 void SdlShowNotice(const std::string& text, uint32_t milliseconds)
 {
     std::lock_guard<std::mutex> guard(noticeLock);
-    noticeText = text;
+    noticeText = EscapedLine(text);  // a path from outside may be in it
     noticeEndsMs = SdlNowMs() + milliseconds;
 }
 

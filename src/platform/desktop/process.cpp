@@ -1,5 +1,6 @@
 // Facts about the running program on the desktop.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ int StartChildProgram(const std::vector<std::string>& words, int* out)
             close(pipeEnds[0]);
             close(pipeEnds[1]);
         }
+        signal(SIGPIPE, SIG_DFL);  // the game ignores it; the programs it starts get it back
         execv(argv[0], argv.data());
         _exit(2);
     }

@@ -48,6 +48,7 @@ std::string pending;
 std::chrono::steady_clock::time_point lastFlush;
 bool recordingFailed = false;  // the file could not be made: the game ends
 bool writeFailed = false;      // a write failed: the recording ends there
+bool limitTold = false;        // the player was told that later games keep no run
 
 void Write(const std::string& line)
 {
@@ -133,6 +134,7 @@ void SdlStartViewing()
 void SdlSetUpRecorder(const uint8_t* table)
 {
     RunRecordSetup(PELKODOG_VERSION, table);
+    limitTold = false;
 }
 
 bool SdlStartRecording(const char* path)
@@ -183,6 +185,11 @@ void SdlRecordPresented(const uint16_t* frame)
     std::string runText;
     RunClaim claim;
     if (RunRecordTakeRun(runText, claim)) SdlKeepRun(RunRecordTablePath(), runText, claim);
+    // Said once, on stderr and over the picture, as the page says it.
+    if (RunRecordStopped() && !limitTold) {
+        limitTold = true;
+        PlatReport("the game has recorded as much as it keeps: later games keep no run");
+    }
     if (mode != kRecording) return;
     if (presentation == 0 && !OpenRecording()) return;
     if (output < 0) return;

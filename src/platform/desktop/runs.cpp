@@ -96,14 +96,81 @@ void MatchRuns(std::vector<KeptRun>& runs, const uint8_t* table)
     }
 }
 
-// Removes the runs no entry of the table belongs to.
-void PruneRuns(const std::string& folder, const uint8_t* table)
+// The 200 bytes of the table at path, when it holds a whole table.
+bool ReadTable(const std::string& path, std::string& table)
 {
+    std::string reason;
+    return PlatReadWholeFile(path, 200, &table, &reason) == kWholeReadDone && table.size() == 200;
+}
+
+// The table the runs in folder belong to: the one beside them when it is a
+// whole table, else the one named by fallbackPath (the table that sent its
+// runs to the player's folder), else the game's own table in memory.
+std::string TableForRuns(const std::string& folder, const std::string& fallbackPath)
+{
+    std::string table;
+    if (ReadTable(folder.substr(0, folder.size() - 5) + "/highscore.dat", table)) return table;
+    if (!fallbackPath.empty() && ReadTable(fallbackPath, table)) return table;
+    const uint8_t* own = RunRecordTable();
+    return own != nullptr ? std::string(reinterpret_cast<const char*>(own), 200) : std::string();
+}
+
+// Removes the runs no entry of the table belongs to.
+void PruneRuns(const std::string& folder, const std::string& table)
+{
+    if (table.size() != 200) return;
     std::vector<KeptRun> runs = ReadKeptRuns(folder);
-    MatchRuns(runs, table);
+    MatchRuns(runs, reinterpret_cast<const uint8_t*>(table.data()));
     for (size_t i = 0; i < runs.size(); ++i)
         if (runs[i].rank == 0 && unlink(runs[i].path.c_str()) != 0)
             PlatReport("cannot remove the run " + runs[i].path + ": " + std::strerror(errno));
+}
+
+enum KeepOutcome { kKept, kNoFolder, kNotKept };
+
+// Writes the run into folder under a name nothing holds. kNoFolder (said
+// only when quiet is unset) when the folder cannot take a new file.
+KeepOutcome KeepRunIn(const std::string& folder, const std::string& text, const RunClaim& claim, bool quiet)
+{
+    // Runs are written into the folder itself, never through a link.
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        PlatReport("cannot keep the game's run: " + folder + " is no folder (a link is not followed)");
+        return kNotKept;
+    }
+    std::vector<std::string> made;
+    if (!PlatMakePrivateFolders(folder, &made)) {
+        if (!quiet) PlatReport("cannot keep the game's run: no folder " + folder);
+        return kNoFolder;
+    }
+    // What a save killed on its way left; no save of ours is under way in
+    // the folder while its lock can be had alone.
+    PlatRemoveStaleRunTemporaries(folder, ".run");
+    // A name taken by anything (a run, a link, a FIFO, a folder, another
+    // copy's run written a moment ago) is never replaced: the next free one
+    // is taken, and none is left after -99.
+    const std::string stem = folder + "/" + RunFileStem(claim);
+    bool kept = false;
+    bool failed = false;
+    for (int n = 1; n < 100 && !kept && !failed; ++n) {
+        const std::string path = n == 1 ? stem + ".run" : stem + "-" + std::to_string(n) + ".run";
+        const PlatFile file = PlatOpenForNewFile(path);
+        if (file == kInvalidFile) {
+            failed = !PlatNameWasTaken();
+            continue;
+        }
+        const size_t written = PlatWriteFile(file, text.data(), text.size());
+        kept = PlatCloseFile(file) && written == text.size();
+        failed = !kept && !PlatNameWasTaken();
+    }
+    if (kept) return kKept;
+    PlatRemoveEmptyFolders(made);
+    if (!failed) {
+        PlatReport("cannot keep the game's run in " + folder + ": every name for it is taken");
+        return kNotKept;
+    }
+    if (!quiet) PlatReport("cannot keep the game's run in " + folder);
+    return kNoFolder;
 }
 
 }  // namespace
@@ -117,38 +184,25 @@ std::string RunsFolderFor(const std::string& tablePath)
 void SdlKeepRun(const std::string& tablePath, const std::string& text, const RunClaim& claim)
 {
     if (tablePath.empty()) return;  // the entry itself was not kept
-    const std::string folder = RunsFolderFor(tablePath);
-    // Runs are written into the folder itself, never through a link.
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-        PlatReport("cannot keep the game's run: " + folder + " is no folder (a link is not followed)");
-        return;
+    // Under the table's lock: no other copy saves a table, keeps a run or
+    // prunes meanwhile, so what is pruned is what no entry on disk holds.
+    PlatLockFolderOf(tablePath);
+    std::string folder = RunsFolderFor(tablePath);
+    const std::string user = PlatUserDataFolder();
+    const std::string userRuns = user.empty() ? std::string() : user + "/runs";
+    // A table saved in place, in a folder that takes no new file, keeps its
+    // runs in the player's own folder.
+    const bool canMove = !userRuns.empty() && userRuns != folder;
+    KeepOutcome outcome = KeepRunIn(folder, text, claim, canMove);
+    if (outcome == kNoFolder && canMove) {
+        outcome = KeepRunIn(userRuns, text, claim, false);
+        if (outcome == kKept) {
+            PlatReportOnce("the game's runs are kept in " + userRuns + " instead");
+            folder = userRuns;
+        }
     }
-    std::vector<std::string> made;
-    if (!PlatMakePrivateFolders(folder, &made)) {
-        PlatReport("cannot keep the game's run: no folder " + folder);
-        return;
-    }
-    // A name taken by anything (a run, a link, a FIFO, a folder) is never
-    // replaced: the next free one is taken, and none is left after -99.
-    std::string path = folder + "/" + RunFileStem(claim) + ".run";
-    struct stat taken {};
-    for (int n = 2; lstat(path.c_str(), &taken) == 0 && n < 100; ++n)
-        path = folder + "/" + RunFileStem(claim) + "-" + std::to_string(n) + ".run";
-    const bool nameFree = lstat(path.c_str(), &taken) != 0;
-    if (!nameFree) PlatReport("cannot keep the game's run in " + folder + ": every name for it is taken");
-    const PlatFile file = nameFree ? PlatOpenForWrite(path) : kInvalidFile;
-    bool kept = file != kInvalidFile;
-    if (kept) {
-        const size_t written = PlatWriteFile(file, text.data(), text.size());
-        kept = PlatCloseFile(file) && written == text.size();
-    }
-    if (!kept) {
-        PlatRemoveEmptyFolders(made);
-        if (nameFree) PlatReport("cannot keep the game's run in " + folder);
-    }
-    const uint8_t* table = RunRecordTable();
-    if (table != nullptr) PruneRuns(folder, table);
+    if (outcome == kKept || outcome == kNotKept) PruneRuns(folder, TableForRuns(folder, tablePath));
+    PlatUnlockFolder();
 }
 
 namespace {
@@ -165,7 +219,7 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
         if (verdict != nullptr)
             *verdict = problem;
         else
-            std::printf("%s: %s\n", path.c_str(), problem.c_str());
+            std::printf("%s: %s\n", EscapedExcerpt(path, 4096).c_str(), EscapedLine(problem).c_str());
         return 2;
     }
     std::vector<std::string> words = {verifier};
@@ -183,7 +237,8 @@ int RunVerifier(const std::string& path, const std::string& dataFolder, std::str
         close(out);
         while (!verdict->empty() && verdict->back() == '\n') verdict->pop_back();
         // The line is "PATH: verdict".
-        if (verdict->compare(0, path.size() + 2, path + ": ") == 0) verdict->erase(0, path.size() + 2);
+        const std::string shownPath = EscapedExcerpt(path, 4096) + ": ";
+        if (verdict->compare(0, shownPath.size(), shownPath) == 0) verdict->erase(0, shownPath.size());
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -230,23 +285,53 @@ std::string DeflateRaw(const std::string& text)
     return result == Z_STREAM_END ? out : std::string();
 }
 
+// An entry as the built-in table has it: never played, so it has no run.
+bool IsBuiltInEntry(const uint8_t* record)
+{
+    static const char kBuiltInName[12] = "Pelko-Dog";
+    for (int i = 0; i < 12; ++i)
+        if (record[i] != static_cast<uint8_t>(kBuiltInName[i])) return false;
+    const int32_t score =
+        static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 | static_cast<uint32_t>(record[15]) << 24);
+    const bool reservedZero = (record[16] | record[17] | record[18] | record[19]) == 0;
+    return reservedZero && score >= 10 && score <= 100 && score % 10 == 0;
+}
+
+// Every kept run with its entry's place, and (path empty) every entry of the
+// game's table that keeps no run, built-in ones left out.
 std::vector<KeptRun> AllKeptRuns(const std::string& dataFolder, std::vector<std::string>* unreadable)
 {
     std::vector<std::string> folders;
     const std::string user = PlatUserDataFolder();
     if (!user.empty()) folders.push_back(user + "/runs");
     const std::string game = dataFolder.empty() ? ProgramFolder() : dataFolder;
+    const std::string gameTablePath = game + "/Graph/highscore.dat";
     folders.push_back(game + "/Graph/runs");
+    // The table the game reads: the player's copy when it is whole.
+    std::string gameTable;
+    if (user.empty() || !ReadTable(user + "/highscore.dat", gameTable)) ReadTable(gameTablePath, gameTable);
+    bool entryHasRun[10] = {};
     std::vector<KeptRun> runs;
     for (const std::string& folder : folders) {
         std::vector<KeptRun> some = ReadKeptRuns(folder, unreadable);
-        // The table beside them says which entry each belongs to now.
-        std::string table;
-        std::string reason;
-        const std::string tablePath = folder.substr(0, folder.size() - 5) + "/highscore.dat";
-        if (PlatReadWholeFile(tablePath, 200, &table, &reason) == kWholeReadDone && table.size() == 200)
-            MatchRuns(some, reinterpret_cast<const uint8_t*>(table.data()));
+        // The table beside them (or the one that sent them to the player's
+        // folder) says which entry each belongs to now.
+        const std::string table = TableForRuns(folder, gameTablePath);
+        if (table.size() == 200) MatchRuns(some, reinterpret_cast<const uint8_t*>(table.data()));
+        if (!gameTable.empty() && table == gameTable)
+            for (const KeptRun& run : some)
+                if (run.rank > 0) entryHasRun[run.rank - 1] = true;
         runs.insert(runs.end(), some.begin(), some.end());
+    }
+    for (int entry = 0; entry < 10 && gameTable.size() == 200; ++entry) {
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(gameTable.data()) + 20 * entry;
+        if (entryHasRun[entry] || IsBuiltInEntry(record)) continue;
+        KeptRun missing;
+        for (int i = 0; i < 12 && record[i] != 0; ++i) missing.claim.name += static_cast<char>(record[i]);
+        missing.claim.score = static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |
+                                                   static_cast<uint32_t>(record[15]) << 24);
+        missing.rank = entry + 1;
+        runs.push_back(missing);
     }
     std::stable_sort(runs.begin(), runs.end(), [](const KeptRun& a, const KeptRun& b) {
         return a.claim.score != b.claim.score ? a.claim.score > b.claim.score : a.claim.date < b.claim.date;
@@ -291,6 +376,11 @@ int SdlListRuns(const std::string& dataFolder)
     std::vector<KeptVerdict> keep;
     bool judgedAfresh = false;
     for (const KeptRun& run : runs) {
+        if (run.path.empty()) {  // an entry whose run is gone, or was never kept
+            std::printf("%-4d %7s  %-12s %-20s %s\n", run.rank, GroupedNumber(run.claim.score).c_str(),
+                        EncodeRunName(run.claim.name).c_str(), "-", "no run kept for this entry");
+            continue;
+        }
         std::string text;
         std::string reason;
         const bool readable = PlatReadWholeFile(run.path, kRunFileLimit, &text, &reason) == kWholeReadDone;
@@ -305,8 +395,8 @@ int SdlListRuns(const std::string& dataFolder)
         if (code != 0) ++failed;
         const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
         std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
-                    ShownName(run.claim.name).c_str(), run.claim.date.c_str(), Shown(code, verdict).c_str(),
-                    EscapedExcerpt(run.path, 4096).c_str());
+                    ShownName(run.claim.name).c_str(), run.claim.date.c_str(),
+                    EscapedLine(Shown(code, verdict)).c_str(), EscapedExcerpt(run.path, 4096).c_str());
     }
     if (!cachePath.empty() && (judgedAfresh || keep.size() != cached.size())) SaveRunVerdicts(cachePath, keep);
     // A kept run that cannot be read is no run that verifies: it is listed too.
@@ -331,7 +421,7 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
     std::string problem = "cannot read the run: " + (read == kWholeReadMissing ? std::string("no such file") : reason);
     const int code = read == kWholeReadDone ? ParseRunText(text, recording, claim, problem) : 2;
     if (code != 0) {
-        std::fprintf(stderr, "pelkodog: %s: %s\n", path.c_str(), problem.c_str());
+        std::fprintf(stderr, "pelkodog: %s\n", EscapedLine(path + ": " + problem).c_str());
         return code;
     }
     // The page takes no link whose run is longer than this: a longer link
@@ -342,7 +432,7 @@ int SdlShareRun(const std::string& path, const std::string& pageAddress)
         std::fprintf(
             stderr,
             "pelkodog: %s: cannot share the run: its link would carry %zu KiB, more than the %zu KiB the page takes\n",
-            path.c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
+            EscapedLine(path).c_str(), (data + 1023) / 1024, kShareLinkLimit / 1024);
         return 2;
     }
     std::printf("%s\n", link.c_str());

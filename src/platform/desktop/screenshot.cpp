@@ -27,6 +27,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/png_writer.h"
 #include "platform/desktop/notice.h"
@@ -166,7 +167,7 @@ ShotQueue& Queue()
 void Say(const std::string& line)
 {
     // One call, so that a line from the worker never mixes with another.
-    std::fprintf(stderr, "pelkodog: %s\n", line.c_str());
+    std::fprintf(stderr, "pelkodog: %s\n", EscapedLine(line).c_str());
     SdlShowNotice(ScreenshotNotice(line));  // for the player who sees no stderr
 }
 

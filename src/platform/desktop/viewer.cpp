@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/excerpt.h"
 #include "platform/common/folders.h"
 #include "platform/common/overlay_font.h"
 #include "platform/common/recording.h"
@@ -532,7 +533,7 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     if (viewer.exitCode == 0) {
         long checked = 0;
         for (const RecordedHash& hash : viewer.recording.hashes) checked += hash.frame <= viewer.shown;
-        std::fprintf(stderr, "pelkodog: %s: %ld frames replayed, %ld frame hashes matched\n", path.c_str(),
+        std::fprintf(stderr, "pelkodog: %s: %ld frames replayed, %ld frame hashes matched\n", EscapedLine(path).c_str(),
                      viewer.shown + 1, checked);
     }
     PlatDestroyWindow(window);

@@ -110,13 +110,38 @@ void CoverDesktop(SDL_Window* window, bool cover)
     }
 }
 
+// Height the window's own frame and what the desktop keeps for itself may
+// take beyond the usable area SDL reports. On X11 the work area leaves out
+// the panels (_NET_WORKAREA) but not the title bar. On Wayland SDL 2.26
+// knows only the whole output: a panel (weston's is 32 px) and a title bar
+// drawn by libdecor or the compositor come off it too.
+int FrameReserve(const SDL_Rect& usable, const SDL_Rect& whole)
+{
+    constexpr int kTitleBar = 32;
+    constexpr int kPanel = 32;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return 0;
+    if (std::strcmp(driver, "x11") == 0) return kTitleBar;
+    if (std::strcmp(driver, "wayland") != 0) return 0;
+    const bool told = usable.h < whole.h || usable.w < whole.w;
+    return told ? kTitleBar : kTitleBar + kPanel;
+}
+
 }  // namespace
+
+int SdlFittingScale(int usableWidth, int usableHeight, int reserve)
+{
+    return std::max(1, std::min(usableWidth / kPictureWidth, (usableHeight - reserve) / kPictureHeight));
+}
 
 int SdlWindowScale(int wanted)
 {
     SDL_Rect usable{};
+    SDL_Rect whole{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return wanted > 0 ? wanted : 1;
-    const int fits = std::max(1, std::min(usable.w / kPictureWidth, usable.h / kPictureHeight));
+    if (SDL_GetDisplayBounds(0, &whole) != 0) whole = usable;
+    const int reserve = FrameReserve(usable, whole);
+    const int fits = SdlFittingScale(usable.w, usable.h, reserve);
     if (wanted <= 0) return fits;
     if (wanted <= fits) return wanted;
     // A window larger than the desktop opens partly off it, its controls

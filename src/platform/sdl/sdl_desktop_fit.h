@@ -6,6 +6,10 @@
 // but never larger than the desktop shows, which is said on stderr.
 int SdlWindowScale(int wanted);
 
+// The largest whole scale at which the picture and reserve pixels more of
+// height fit usableWidth x usableHeight (at least 1).
+int SdlFittingScale(int usableWidth, int usableHeight, int reserve);
+
 // Full screen (F11, Alt+Enter, --fullscreen): the desktop's own, or where
 // nothing grants it (X with no window manager) the window covering the
 // desktop. SdlForgetFullScreen: the window is gone.

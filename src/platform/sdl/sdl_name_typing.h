@@ -10,11 +10,9 @@
 
 #include <cstdint>
 
-#include "platform/common/typed_name.h"
+#include "platform/common/name_typing.h"
 
-// How the backend reads the game's name keyboard: false when the game is not
-// in name entry. Set by main, which knows the game's screens.
-typedef bool (*NameKeyboardReader)(NameKeyboardView* view);
+// How the backend reads the game's name keyboard (set by main).
 void SdlSetNameKeyboardReader(NameKeyboardReader reader);
 
 // True when the key event is the name typing's (the game is in name entry):

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <SDL_syswm.h>
 
@@ -16,6 +17,7 @@
 #include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_startup.h"
+#include "platform/sdl/sdl_wayland.h"
 #include "platform/sdl/sdl_window.h"
 
 // Last: Xlib's macros (None, Status, Bool) must not meet the headers above.
@@ -31,7 +33,8 @@ bool debugEnabled = false;
 // The real stderr while a QuietStderr points it away; -1 when it is not.
 int hiddenStderr = -1;
 bool lostDisplayTold = false;
-bool starting = false;  // SDL is being started: a library may end us meanwhile
+bool starting = false;      // SDL is being started: a library may end us meanwhile
+bool startToldWhy = false;  // the start failed and said why
 
 // Xlib's own answer to a lost connection during SDL_Init, before ours is
 // set, is exit(1) with its message hidden: the line still goes out.
@@ -224,6 +227,11 @@ bool SdlStartBackend()
     // Closing the window is a close request to the game, nothing more.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
+    // A Wayland display SDL could not live on is never handed to it.
+    if (!SdlPrepareWayland()) {
+        startToldWhy = true;
+        return false;
+    }
     static const bool exitWatched = std::atexit(SayWhyStartEnded) == 0;
     (void)exitWatched;
     {
@@ -247,8 +255,15 @@ bool SdlStartBackend()
     return true;
 }
 
+bool SdlStartToldWhy()
+{
+    return startToldWhy;
+}
+
 void SdlStopBackend()
 {
+    if (debugEnabled && SdlWaylandKeyboardsWrapped() > 0)
+        PlatReport(std::to_string(SdlWaylandKeyboardsWrapped()) + " Wayland keyboards went through the game's wrapper");
     SdlStopFrameLog();
     SdlReleaseWindow();
     SdlCloseAudio();

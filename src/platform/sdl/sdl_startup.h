@@ -16,6 +16,9 @@
 // game controllers, sound and the diagnostics.
 bool SdlStartBackend();
 
+// True when SdlStartBackend failed and has said why on stderr already.
+bool SdlStartToldWhy();
+
 // Releases every window, device and controller and stops SDL.
 void SdlStopBackend();
 

@@ -224,17 +224,33 @@
     window.addEventListener(type, StartAudio, { capture: true, passive: true });
   });
 
-  // The loudest sample that reached the speakers lately (0 when muted).
+  // The loudest sample that reached the speakers lately (0 when muted),
+  // watched only while a clip sounds and for a moment after it (the
+  // analyser's window), not all the time.
+  var levelTimer = 0;
+  var levelSamples = null;
+  var quietSince = 0;
   function WatchLevel() {
     if (audio) {
-      var samples = new Float32Array(audio.analyser.fftSize);
-      audio.analyser.getFloatTimeDomainData(samples);
+      if (!levelSamples || levelSamples.length !== audio.analyser.fftSize)
+        levelSamples = new Float32Array(audio.analyser.fftSize);
+      audio.analyser.getFloatTimeDomainData(levelSamples);
       var peak = 0;
-      for (var i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
+      for (var i = 0; i < levelSamples.length; ++i) peak = Math.max(peak, Math.abs(levelSamples[i]));
       status.audio.peak = Math.max(status.audio.peak, peak);
     }
+    if (!audio || (!audio.source && performance.now() - quietSince > 250)) {
+      clearInterval(levelTimer);
+      levelTimer = 0;
+    }
   }
-  setInterval(WatchLevel, 20);
+  function WatchLevelWhileSounding() {
+    if (!levelTimer) levelTimer = setInterval(WatchLevel, 20);
+  }
+  function ClipEnded(source) {
+    if (audio && audio.source === source) audio.source = null;
+    quietSince = performance.now();
+  }
 
   function SetMuted(muted) {
     status.audio.muted = muted;
@@ -301,7 +317,8 @@
   }
 
   function OnTouch(event) {
-    event.preventDefault();
+    // A cancelled touch (the browser took it over) cannot be held back.
+    if (event.cancelable) event.preventDefault();
     for (var i = 0; i < event.changedTouches.length; ++i) {
       var point = event.changedTouches[i];
       var was = touchKeys[point.identifier] || null;
@@ -389,8 +406,10 @@
         var source = audio.context.createBufferSource();
         source.buffer = buffer;
         source.connect(audio.gain);
+        source.onended = function () { ClipEnded(source); };
         source.start();
         audio.source = source;
+        WatchLevelWhileSounding();
         if (!status.audio.muted) status.audio.audible++;
       } catch (error) {
         // A rate or size Web Audio refuses: that clip stays silent.
@@ -400,6 +419,7 @@
       if (!audio || !audio.source) return;
       try { audio.source.stop(); } catch (error) { /* ended already */ }
       audio.source = null;
+      quietSince = performance.now();
     },
     loadScores: function () {
       var text = null;
@@ -563,13 +583,20 @@
   // The compiled game and its packed data, fetched as the page opens.
   var gameFiles = { wasm: null, data: null };
 
+  // The page's head started both fetches (window.pelkoEarlyFiles); what
+  // it could not start, or what failed there, is fetched here again.
   function FetchGameFiles() {
-    gameFiles.wasm = WebAssembly.compileStreaming(fetch('pelkodog.wasm')).catch(function () {
+    var early = window.pelkoEarlyFiles || {};
+    window.pelkoEarlyFiles = null;
+    var compiled = early.wasm || WebAssembly.compileStreaming(fetch('pelkodog.wasm'));
+    gameFiles.wasm = compiled.catch(function () {
       // A server that names .wasm otherwise: compile from the bytes.
       return fetch('pelkodog.wasm').then(Fetched).then(function (response) { return response.arrayBuffer(); })
         .then(function (bytes) { return WebAssembly.compile(bytes); });
     });
-    gameFiles.data = fetch('pelkodog.data').then(Fetched).then(function (response) { return response.arrayBuffer(); });
+    var data = early.data ? early.data.then(Fetched) : Promise.reject(new Error('not fetched yet'));
+    gameFiles.data = data.catch(function () { return fetch('pelkodog.data').then(Fetched); })
+      .then(function (response) { return response.arrayBuffer(); });
   }
 
   function Fetched(response) {
@@ -595,6 +622,8 @@
     status.screen = -1;
     page.showPaused(false);
     window.pelkoControls.show(watch.on ? 'watch' : -1);
+    // The lock is asked for while the game's code is made ready, not after.
+    var lockAsked = AskForLock();
     window.Module = {
       canvas: canvas,
       pelkoPage: page,
@@ -603,7 +632,7 @@
         replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
         Module.addRunDependency('pelko-start');
-        Promise.all([AskForLock(), FetchReplay()]).then(function () {
+        Promise.all([lockAsked, FetchReplay()]).then(function () {
           Module.removeRunDependency('pelko-start');
         }, function () { /* shown already; the game does not start */ });
       }],

@@ -21,15 +21,32 @@
 #include <string>
 
 #include "handset/loop_state.h"
+#include "platform/common/excerpt.h"
+#include "platform/common/name_typing.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 #include "scores/high_score_table.h"
+#include "screens/name_entry.h"
 #include "shell/entry.h"
 
 namespace {
 
 constexpr int kShowNormal = 5;
 constexpr unsigned kTakeOverPollMs = 100;
+
+// The game's name keyboard for the name typing: false when not in name entry.
+bool ReadNameKeyboard(NameKeyboardView* view)
+{
+    if (screen != NewHighScore) return false;
+    view->row = keyRow;
+    view->column = keyColumn;
+    view->slideX = cursorSlideX;
+    view->slideY = cursorSlideY;
+    view->shift = shiftOn != 0;
+    view->caps = capsOn != 0;
+    view->length = nameLength;
+    return true;
+}
 
 bool takeOverGranted = false;
 bool lockLost = false;
@@ -119,7 +136,7 @@ int main(int argc, char** argv)
     if (!replayPath.empty()) {
         std::string error;
         if (!WebLoadReplay(replayPath, error)) {
-            std::fprintf(stderr, "pelkodog: replay: %s\n", error.c_str());
+            std::fprintf(stderr, "pelkodog: replay: %s\n", EscapedLine(error).c_str());
             web_replay_refused(error.c_str());
             web_game_ended();
             return 2;
@@ -131,6 +148,7 @@ int main(int argc, char** argv)
     umask(022);
     WebStartClock(WebReplaying(), WebReplayStartTick(), fast);
     if (WebReplaying() && watchFrom >= 0) WebWatchFrom(watchFrom, watchPaused, watchHalves);
+    NameTypingSetReader(ReadNameKeyboard);
     WebStartInput();
     for (;;) {
         WebRestoreHighScores();

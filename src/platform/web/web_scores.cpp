@@ -2,10 +2,12 @@
 // desktop, in the page's own file system, and a copy of it in the browser's
 // storage that survives reloads. The copy is put back before the game reads
 // the file and taken again whenever the game has written it. A replay starts
-// from its own table (or the built-in one) and keeps nothing.
+// from its own table (or the built-in one) and keeps nothing. The file is
+// looked at only after the game has written a file, never every frame.
 #include <cstdio>
 #include <vector>
 
+#include "platform/common/files_written.h"
 #include "platform/platform.h"
 #include "platform/web/web_backend.h"
 
@@ -15,6 +17,7 @@ constexpr int kTableBytes = 200;
 
 std::vector<uint8_t> kept;  // what the browser's storage holds (or was offered last)
 bool keeping = false;
+uint64_t writesSeen = 0;  // FilesWrittenCount when the file was last looked at
 
 bool ReadFileBytes(const char* path, std::vector<uint8_t>& bytes)
 {
@@ -43,6 +46,7 @@ void WebRestoreHighScores()
     std::remove(kWebHighScorePath);
     kept.clear();
     keeping = false;
+    writesSeen = FilesWrittenCount();
     if (WebReplaying()) {
         if (WebReplayHasTable()) WriteFileBytes(kWebHighScorePath, WebReplayTable(), kTableBytes);
         return;
@@ -60,7 +64,8 @@ void WebRestoreHighScores()
 void WebKeepHighScores()
 {
     // Only the tab that holds the game's lock keeps the table.
-    if (!keeping || PlatQuitPending()) return;
+    if (!keeping || PlatQuitPending() || FilesWrittenCount() == writesSeen) return;
+    writesSeen = FilesWrittenCount();
     std::vector<uint8_t> now;
     if (!ReadFileBytes(kWebHighScorePath, now) || now.empty() || now == kept) return;
     if (now.size() > static_cast<size_t>(kTableBytes)) now.resize(kTableBytes);

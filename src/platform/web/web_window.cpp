@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/common/key_holds.h"
+#include "platform/common/name_typing.h"
 #include "platform/common/taps.h"
 #include "platform/common/window_core.h"
 #include "platform/platform.h"
@@ -86,12 +87,33 @@ void PostMessage(const PlatMessage& message)
     PostWindowMessage(message.window, message.message, message.wParam, message.lParam);
 }
 
+// In name entry, letters, digits, Space, Backspace and Enter type the name
+// as on the desktop (platform/common/name_typing): true when the key was the
+// typing's. Its key-up finds no handset key held and goes nowhere.
+bool TypesName(bool down, const EmscriptenKeyboardEvent* event)
+{
+    NameKeyboardView view;
+    if (!NameTypingInEntry(&view)) return false;
+    const char* key = event->key;
+    const bool single = key[0] != '\0' && key[1] == '\0';
+    if (!down) return false;
+    if (std::strcmp(key, "Backspace") == 0) {
+        NameTypingType(kTypedBackspace);  // repeats too: held, it deletes on
+        return true;
+    }
+    if (std::strcmp(key, "Enter") == 0) return NameTypingEnter(event->repeat != 0);  // else Start
+    if (!single || !IsTypeableOnNameKeyboard(key[0])) return false;
+    NameTypingType(key[0]);
+    return true;
+}
+
 EM_BOOL OnKeyboard(int eventType, const EmscriptenKeyboardEvent* event, void*)
 {
     const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     // The browser's own shortcuts stay the browser's; a key let go while one
     // is held still counts as let go.
     if (down && (event->ctrlKey || event->metaKey || event->altKey)) return EM_FALSE;
+    if (TypesName(down, event)) return EM_TRUE;
     const int bound = web_key_binding(event->key);
     switch (bound) {
     case kBoundToFullScreen:
@@ -203,6 +225,7 @@ void DrainKeys()
 {
     PollPads();
     TapStartPump(PostMessage);
+    NameTypingPump();  // a name typed on the keyboard: the next frame's keys
     for (size_t i = 0; i < pendingCount; ++i)
         if (OwnWindowExists())
             TapPassKeyMessage(KeyMessage(pendingKeys[i].down, pendingKeys[i].code, false), PostMessage);
@@ -226,8 +249,19 @@ void Drain()
 
 }  // namespace
 
+bool TypingHeld()
+{
+    return WebIsPaused() || WebReplaying();
+}
+
+void PushTypedKey(bool down, int16_t code)
+{
+    WebPushKey(code, down);
+}
+
 void WebStartInput()
 {
+    NameTypingSetHooks(NameTypingHooks{PushTypedKey, TypingHeld});
     const char* target = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(target, nullptr, EM_FALSE, OnKeyboard);
     emscripten_set_keyup_callback(target, nullptr, EM_FALSE, OnKeyboard);
@@ -237,6 +271,7 @@ void WebStartInput()
 
 void WebPushKey(int16_t code, bool down)
 {
+    if (down) NameTypingSawHandsetKey();
     // Across a pause, as on the desktop (key_holds.h). The page hands its
     // keyboard's repeats on as presses, as the handset's system did.
     if (!KeyReachesGame(down, code, false, WebIsPaused())) return;
@@ -264,6 +299,7 @@ void WebResetWindow()
     padMasks.fill(0);
     keyboardHeld.fill(false);
     ForgetGameHolds();
+    NameTypingReset();
 }
 
 // A handset key from the page's on-screen controls.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "handset/loop_state.h"
+#include "platform/common/excerpt.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/driver_link.h"
 #include "platform/desktop/instance.h"
@@ -59,6 +60,16 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // A display that dies as the game starts (while it shows its first
+    // frames) leaves Xlib writing to a closed socket: SIGPIPE would end the
+    // game inside that write, without a word, before the X library could
+    // call the handler of a lost display. Ignored, the write fails and the
+    // lost display is said as always. The runners it starts get the signal
+    // back before their exec.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // Keeps SDL up exactly as long as the game runs, whichever way main leaves.
@@ -80,7 +91,8 @@ int main(int argc, char** argv)
     case kShowHelp: std::fputs(UsageText(settingsPath).c_str(), stdout); return 0;
     case kShowVersion: std::printf("pelkodog %s\n", PELKODOG_VERSION); return 0;
     case kBadCommandLine:
-        std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n", commandLine.error.c_str());
+        std::fprintf(stderr, "pelkodog: %s\nTry 'pelkodog --help' for the options.\n",
+                     EscapedLine(commandLine.error).c_str());
         return kExitBadCommandLine;
     case kRunGame:
     case kVerifyRun:
@@ -94,7 +106,7 @@ int main(int argc, char** argv)
     std::vector<int> settingsGiven;
     LoadSettings(settingsPath, &desktopOptions, &warnings, &settingsGiven);
     SdlFindOverriddenChoices(settingsGiven, commandLine);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", EscapedLine(warning).c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
     SettleFixedBindings(&desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
@@ -111,6 +123,7 @@ int main(int argc, char** argv)
     ConnectDesktopProgram();
     BackendSession session;
     if (!session.started) {
+        if (SdlStartToldWhy()) return 1;
         std::fputs("pelkodog: no display found: the game needs a graphical desktop (X11 or Wayland)\n", stderr);
         return 1;
     }
