@@ -180,7 +180,6 @@ grep -q ", $hashes frame hashes matched" "$WORK/game.err" || DesktopFail "replay
 echo "replay: $(cat "$WORK/game.err")"
 
 StartWindowed --replay "$WORK/tampered.rec"
-EndReplay
 DesktopWaitExit "$GAME_PID" 60
 [ "$EXIT_CODE" = 3 ] || DesktopFail "tampered replay: exit code $EXIT_CODE"
 grep -q "frame 256 differs from the recording" "$WORK/game.err" || DesktopFail "tampered: $(cat "$WORK/game.err")"
@@ -194,7 +193,6 @@ grep -q "frame 256 differs from the recording" "$WORK/game.err" || DesktopFail "
     printf '5 close\n'
 } >"$WORK/crowded.rec"
 StartWindowed --replay "$WORK/crowded.rec"
-EndReplay
 DesktopWaitExit "$GAME_PID" 10
 [ "$EXIT_CODE" = 3 ] || DesktopFail "a crowded replay: exit code $EXIT_CODE: $(cat "$WORK/game.err")"
 grep -q "crowded.rec: frame 5 holds more key messages than the window's queue takes" "$WORK/game.err" ||

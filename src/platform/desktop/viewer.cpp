@@ -243,6 +243,10 @@ void SeekAsked()
     if (wasEnded) UpdateTitle();
     SdlShowNotice(words + ": frame " + std::to_string(target));
     if (!NextFrame()) {
+        if (viewer.exitCode != 0) {
+            viewer.quit = true;
+            return;
+        }
         ShowEnd();
         UpdateTitle();
     }
@@ -518,6 +522,10 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
         if (!viewer.ended && (step || (!viewer.paused && now >= viewer.dueMs))) {
             if (viewer.steps > 0) --viewer.steps;
             if (!NextFrame()) {
+                // A replay the game did not follow ends at once, with the
+                // runner's word on stderr and its exit status; a run played
+                // to its end stays on its last frame.
+                if (viewer.exitCode != 0) break;
                 ShowEnd();
                 UpdateTitle();
                 continue;

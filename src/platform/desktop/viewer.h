@@ -12,7 +12,7 @@
 //   A              end the replay
 //
 // At the end of the run the last frame stays, "END OF RUN" at its foot,
-// until A (or a seek back).
+// until A (or a seek back); a replay the game does not follow ends at once.
 //
 // The replay and its speed show in the title ("Pelko-Dog replay (2x)") and
 // in an overlay over the last frame while paused; notices tell of a change.
