@@ -19,6 +19,7 @@ const path = require('path');
 const zlib = require('zlib');
 const childProcess = require('child_process');
 const { Main, MakeWaitFor, NoProblems, Status } = require('./cases');
+const { Serve } = require('./static_server');
 
 const [site, runnerPath, dataFolder] = process.argv.slice(2);
 if (!site || !runnerPath || !dataFolder) {
@@ -161,6 +162,48 @@ function ExpectRunnerHashes(opened, text, what) {
   if (opened.hashes.length !== frames) throw new Error(`${what}: the page hashed ${opened.hashes.length} frames, the run has ${frames}`);
   for (let frame = 0; frame < frames; ++frame)
     if (opened.hashes[frame] !== run.hashes[frame]) throw new Error(`${what}: frame ${frame} differs from the runner's`);
+}
+
+// A game of about frames frames (the dog stands, then walks into the
+// spiders), as the runner keeps it, without a trace.
+function LongRunText(frames) {
+  const folder = Folder();
+  for (const sub of ['Graph', 'Sound']) fs.cpSync(path.join(dataFolder, sub), path.join(folder, sub), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'Graph', 'highscore.dat'), OutOfReachTable());
+  const keys = ['0 down start', '4 up start'];
+  for (let frame = 30000; frame < frames; frame += 30000) keys.push(`${frame} up c`);
+  for (let frame = frames; frame < frames + 6000; frame += 60)
+    keys.push(`${frame} down right`, `${frame + 2} up right`, `${frame + 30} down left`, `${frame + 32} up left`,
+      `${frame + 40} down b`, `${frame + 42} up b`);
+  fs.writeFileSync(path.join(folder, 'keys.txt'), keys.join('\n') + '\n');
+  fs.mkdirSync(path.join(folder, 'runs'));
+  const made = childProcess.spawnSync(runnerPath, ['--data', folder, '--keys', path.join(folder, 'keys.txt'), '--frames',
+    String(frames + 6000), '--keep-runs', path.join(folder, 'runs')], { encoding: 'utf8' });
+  const names = fs.readdirSync(path.join(folder, 'runs'));
+  if (made.status !== 0 || names.length !== 1) throw new Error('the runner kept no long run: ' + made.stdout + made.stderr);
+  return fs.readFileSync(path.join(folder, 'runs', names[0]), 'latin1');
+}
+
+// How busy the page's main thread is over ms of wall time: the share of it
+// spent in tasks (Chromium's own count), and the longest task seen.
+async function MainThreadBusy(page, ms) {
+  const session = await page.target().createCDPSession();
+  await session.send('Performance.enable');
+  const TaskSeconds = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  await page.evaluate(() => {
+    window.testLongest = 0;
+    window.testObserver = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.testLongest = Math.max(window.testLongest, entry.duration);
+    });
+    window.testObserver.observe({ type: 'longtask' });
+  });
+  const before = await TaskSeconds();
+  const started = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, ms));
+  const share = (await TaskSeconds() - before) * 1000 / (Date.now() - started);
+  const longest = await page.evaluate(() => { window.testObserver.disconnect(); return window.testLongest; });
+  await session.detach();
+  return { share, longest };
 }
 
 // The runner's short game to a new high score, kept as a run.
@@ -405,6 +448,78 @@ const cases = {
     if (await page.$eval('#run-watch', (button) => button.hidden)) throw new Error('Watch is not offered after Stop');
     NoProblems(page);
     await page.close();
+  },
+
+  async 'a long check and a far seek run in the game\'s worker: the page\'s thread stays free, the progress advances, Stop ends it'(context) {
+    const text = LongRunText(300000);
+    const frames = Number(/^# frames-run (\d+)$/m.exec(text)[1]);
+    const page = await OpenPage(context, baseUrl + 'index.html#run=' + LinkData(text));
+    const ProgressFrame = async () => {
+      const line = await page.$eval('#run-verdict', (shown) => shown.textContent);
+      const words = /^Checking the run: frame ([0-9,]+) of /.exec(line);
+      return words ? Number(words[1].replace(/,/g, '')) : -1;
+    };
+    await WaitFor(page, '/^Checking the run: frame [0-9,]+ of /.test(document.getElementById("run-verdict").textContent)',
+      'the check\'s progress');
+    if (!page.workers().some((worker) => worker.url().endsWith('/pelkodog-run.js'))) throw new Error('no worker checks the run');
+    // Two seconds of the check: the page's own thread is busy a small part of them.
+    const busy = await MainThreadBusy(page, 2000);
+    const first = await ProgressFrame();
+    await WaitFor(page, `(() => { const m = /frame ([0-9,]+) of/.exec(document.getElementById("run-verdict").textContent);
+      return m && Number(m[1].replace(/,/g, '')) > ${first}; })()`, 'the progress to advance');
+    figures.push(`a check of ${frames} frames: the page's thread busy ${Math.round(busy.share * 100)}% of 2 s, ` +
+      `its longest task ${Math.round(busy.longest)} ms`);
+    if (busy.share > 0.5) throw new Error(`the page's thread was busy ${Math.round(busy.share * 100)}% of the check`);
+    await page.click('#run-stop');
+    await WaitFor(page, 'window.pelko.run.verdict !== null', 'the verdict after Stop');
+    const stopped = await Status(page, 'run.verdict');
+    if (!/^stopped at frame [0-9,]+ of [0-9,]+: the run is neither verified nor refused$/.test(stopped))
+      throw new Error('after Stop: ' + stopped);
+    for (let wait = 0; page.workers().length && wait < 100; ++wait) await new Promise((resolve) => setTimeout(resolve, 50));
+    if (page.workers().length) throw new Error('the worker lives on after Stop');
+    NoProblems(page);
+
+    // Watch, sought to the last frame: replayed from the start in the worker.
+    const watched = await OpenPage(context, baseUrl + 'index.html#run=' + LinkData(text), `try {
+      if (!sessionStorage.getItem('test.watched')) sessionStorage.setItem('pelkodog.watch', ${JSON.stringify(LinkData(text))});
+      sessionStorage.setItem('test.watched', '1');
+    } catch (error) { /* a document of no origin: not the page */ }`);
+    await WaitFor(watched, 'window.pelko.run.state === "watching" && window.pelko.frame >= 10', 'the run watched');
+    await watched.keyboard.press('Space');
+    await WaitFor(watched, 'window.pelko.watch.paused', 'the pause');
+    await watched.keyboard.press('End');
+    await WaitFor(watched, 'window.pelko.watch.seeking', 'the seek');
+    const seeking = await MainThreadBusy(watched, 1000);
+    figures.push(`a seek to frame ${frames}: the page's thread busy ${Math.round(seeking.share * 100)}% of 1 s`);
+    if (seeking.share > 0.5) throw new Error(`the page's thread was busy ${Math.round(seeking.share * 100)}% of a seek`);
+    await WaitFor(watched, `window.pelko.frame === ${frames - 1} && window.pelko.watch.paused && !window.pelko.watch.seeking`,
+      'the last frame', 180000);
+    const hashes = await Status(watched, 'hashes');
+    if ((await Status(watched, 'hash')) !== hashes[frames - 1]) throw new Error('the frame shown is not the last frame hashed');
+    NoProblems(watched);
+  },
+
+  async 'with the server stopped, the page still checks a link: its worker is kept for offline play'(context) {
+    // A server of its own, so that it can go.
+    const server = await Serve({ '/': site }, 0);
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    const sockets = new Set();
+    server.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
+    let stopped = false;
+    try {
+      const page = await OpenPage(context, base + 'index.html');
+      await WaitFor(page, 'window.pelko.offline === "ready" && navigator.serviceWorker.controller !== null',
+        'the service worker to keep the files');
+      await new Promise((resolve) => { server.close(resolve); for (const socket of sockets) socket.destroy(); });
+      stopped = true;
+      const opened = await OpenRun(context, base + 'index.html#run=' + LinkData(ShortRun()));
+      if (opened.code !== 0 || !/^verified: /.test(opened.verdict)) throw new Error('with the server stopped: ' + opened.verdict);
+      NoProblems(opened.page);
+      await opened.page.close();
+      await page.close();
+    } finally {
+      if (!stopped) server.close();
+    }
   },
 
   async 'a game played to a table entry keeps its run; Watch and Share give it to others, checked as on the desktop'(context) {

@@ -446,6 +446,7 @@
     },
     toggleFullScreen: ToggleFullScreen,
     toggleMute: function () { SetMuted(!status.audio.muted); },
+    setTitle: function (title) { document.title = title; },
     screenShown: function (screen) {
       status.screen = screen;
       if (status.paused) return;
@@ -614,6 +615,10 @@
   // Starts a fresh copy of the game: its own memory, a new start, the kept
   // table read again. The page's state (sound, lock, controls) stays.
   function StartGame(watchArguments) {
+    if (runLink) {
+      StartRunCopy(runs.arguments().concat(watchArguments || []));
+      return;
+    }
     status.games++;
     status.frame = -1;
     if (status.hashes) status.hashes = [];
@@ -628,8 +633,7 @@
       canvas: canvas,
       pelkoPage: page,
       onAbort: Aborted,
-      arguments: runLink ? runs.arguments().concat(watchArguments || []) :
-        replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
+      arguments: replayName ? ['--replay', REPLAY_FILE].concat(params.has('fast') ? ['--fast'] : []) : [],
       preRun: [function () {
         Module.addRunDependency('pelko-start');
         Promise.all([lockAsked, FetchReplay()]).then(function () {
@@ -651,6 +655,114 @@
     }).catch(LoadFailed);
   }
 
+  // --- a run's copy of the game, in a worker (pelkodog-run.js) -------------
+
+  // The check of a link and Watch run the game in a worker, so that a long
+  // run, or a seek far into one, never holds up the page. window.Module is
+  // then a stand-in: the page's calls go to the worker, and what the game
+  // says comes back to the page object, in its order. FS holds the files
+  // the copy gets as it starts (the run's).
+  var kRunCalls = ['_WebSetPaused', '_WebStepFrame', '_WebSetReplaySpeed', '_WebStopRun', '_WebQuit', '_WebKeyEvent'];
+  function StartRunCopy(gameArguments) {
+    status.games++;
+    status.frame = -1;
+    status.hashes = [];
+    status.firstTick = 0;
+    status.ended = false;
+    status.screen = -1;
+    page.showPaused(false);
+    window.pelkoControls.show(watch.on ? 'watch' : -1);
+    var files = {};
+    var shown = { screen: -1, seedTick: 0, hash: 0 };  // as the last frame left them
+    var worker = null;
+    var copy = window.Module = {
+      pelkoPage: page,
+      FS: {
+        writeFile: function (name, bytes) { files[name] = bytes; },
+        readFile: function (name) {
+          if (!(name in files)) throw new Error(name + ': no such file');
+          return files[name];
+        },
+      },
+      _WebShownScreen: function () { return shown.screen; },
+      _WebSeedTick: function () { return shown.seedTick; },
+      _WebShownFrameHash: function () { return shown.hash; },
+      // Ends the copy where it is, at once.
+      stop: function () {
+        if (worker) worker.terminate();
+        worker = null;
+      },
+    };
+    kRunCalls.forEach(function (name) {
+      copy[name] = function () {
+        if (worker) worker.postMessage({ call: name, args: Array.prototype.slice.call(arguments) });
+      };
+    });
+    function Heard(event) {
+      for (var i = 0; i < event.data.length && worker; ++i) {
+        var name = event.data[i][0];
+        var args = event.data[i][1];
+        if (name === 'frameShown') {
+          shown.screen = args[2];
+          if (args[0] === 0) shown.seedTick = args[3];
+        } else if (name === 'frameHashed') {
+          shown.hash = args[1];
+        }
+        if (copy.pelkoPage !== page) return;  // stopped: nothing more reaches the page
+        if (name === 'aborted') {
+          copy.stop();
+          Aborted(args[0]);
+          return;
+        }
+        page[name].apply(page, args);
+        if (name === 'gameEnded') copy.stop();
+      }
+    }
+    var refused = false;  // the link's run could not be read: said so already
+    var prepared = FetchReplay().catch(function (error) {
+      refused = true;
+      throw error;
+    });
+    Promise.all([prepared, gameFiles.wasm, gameFiles.data]).then(function (got) {
+      if (copy.pelkoPage !== page) return;  // stopped before it started
+      worker = new Worker('pelkodog-run.js');
+      var heard = false;  // its script has come: it says so at once
+      worker.onmessage = function (event) {
+        heard = true;
+        Heard(event);
+      };
+      worker.onerror = function (event) {
+        copy.stop();
+        if (copy.pelkoPage !== page) return;
+        // No word from it yet: its script never came (a server gone, say).
+        if (!heard) LoadFailed(new Error('pelkodog-run.js could not be loaded'));
+        else Aborted(event.message);
+      };
+      worker.postMessage({ wasm: got[1], data: got[2], files: files, arguments: gameArguments });
+    }, function (error) {
+      if (!refused) LoadFailed(error);
+    });
+  }
+
+  // The keys the game's own handler takes (the pause menu's key, sound,
+  // full screen), for a run's copy: in its worker it hears no keys.
+  window.addEventListener('keydown', function (event) {
+    if (!runLink || status.ended || event.ctrlKey || event.metaKey || event.altKey || event.repeat) return;
+    var bound = window.pelkoKeys.codeOfKey(event.key);
+    if (bound === -2) Module._WebSetPaused(status.paused ? 0 : 1);
+    else if (bound === -3) SetMuted(!status.audio.muted);
+    else if (bound === -4) ToggleFullScreen();
+    else return;
+    event.preventDefault();
+  });
+  // Watch waits while the tab is hidden or the window has lost the focus, as
+  // the game does (a check goes on: it shows nothing).
+  function WatchAway() {
+    if (watch.on && !status.ended && !status.paused && window.pelkoPauseMenu.choices.pauseOnFocusLoss) Module._WebSetPaused(1);
+  }
+  window.addEventListener('blur', WatchAway);
+  document.addEventListener('visibilitychange', function () { if (document.hidden) WatchAway(); });
+
   // Watch: the run from its start again, for a seek. The copy of the game
   // that runs now is told to stop, and nothing it does from here on reaches
   // the page.
@@ -671,7 +783,8 @@
     var old = window.Module;
     if (old && old.pelkoPage === page) {
       old.pelkoPage = new Proxy({}, { get: function () { return function () { return null; }; } });
-      if (old._WebQuit) old._WebQuit();
+      if (old.stop) old.stop();
+      else if (old._WebQuit) old._WebQuit();
     }
   }
   watch.start(RestartRun, StopRun);

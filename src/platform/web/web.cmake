@@ -86,7 +86,7 @@ set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPU
 target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
 target_link_options(pelkodog-web PRIVATE
   -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384
-  -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
   "SHELL:--js-library ${PELKO_WEB_DIR}/web_library.js"
@@ -97,7 +97,7 @@ add_dependencies(pelkodog-web pelkodog-web-data)
 
 # The page, its style, its scripts and its manifest beside the game's.
 set(PELKO_WEB_PAGE_FILES)
-foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-keys.js pelkodog-runs.js pelkodog-watch.js pelkodog-page.js pelkodog.webmanifest)
+foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-keys.js pelkodog-runs.js pelkodog-watch.js pelkodog-page.js pelkodog-run.js pelkodog.webmanifest)
   add_custom_command(OUTPUT ${PELKO_SITE_DIR}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page}
     DEPENDS ${PELKO_WEB_DIR}/${page} VERBATIM)

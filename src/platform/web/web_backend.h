@@ -152,6 +152,8 @@ int web_load_scores(uint8_t* buffer, int room);
 int web_save_scores(const uint8_t* bytes, int size);
 void web_toggle_fullscreen();
 void web_toggle_mute();
+void web_set_title(const char* title);
+int web_in_page();
 int web_pause_on_focus_loss();
 int web_key_binding(const char* key);
 int web_pad_binding(int button);

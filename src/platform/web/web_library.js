@@ -68,6 +68,13 @@ mergeInto(LibraryManager.library, {
   web_toggle_mute: function () {
     Module.pelkoPage.toggleMute();
   },
+  // The page's title (a run's copy of the game, in a worker, has no document).
+  web_set_title: function (title) {
+    Module.pelkoPage.setTitle(UTF8ToString(title));
+  },
+  web_in_page: function () {
+    return typeof document === 'object' ? 1 : 0;
+  },
   web_replay_checked: function (frame, expected, got) {
     Module.pelkoPage.replayChecked(frame, expected >>> 0, got >>> 0);
   },

@@ -149,7 +149,8 @@ int main(int argc, char** argv)
     WebStartClock(WebReplaying(), WebReplayStartTick(), fast);
     if (WebReplaying() && watchFrom >= 0) WebWatchFrom(watchFrom, watchPaused, watchHalves);
     NameTypingSetReader(ReadNameKeyboard);
-    WebStartInput();
+    // A run's copy in its worker has no keys, no window and no document.
+    if (web_in_page()) WebStartInput();
     for (;;) {
         WebRestoreHighScores();
         WebResetPresentations();

@@ -313,7 +313,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyEvent(int code, int down)
 bool BackendMakeWindow(const PlatWindowClass&, const char* title, uint32_t, uint32_t, int, int, int, int)
 {
     // The window is the page's canvas, there from the start; the page sizes it.
-    emscripten_set_window_title(title);
+    web_set_title(title);
     return true;
 }
 
