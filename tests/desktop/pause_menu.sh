@@ -2,7 +2,8 @@
 # The pause menu, the key overlay and the kept choices in the real window
 # under Xvfb: the first start shows the "F1: keys" hint (and only the first);
 # every menu item works from the keyboard (Sound, Full screen, Scale, Pause
-# on focus loss, Keys, Resume, Quit), Resume and Keys from the mouse too; F1
+# on focus loss, Keys: the Keys page, Resume, Quit), Resume and Keys from the
+# mouse too; F1
 # in play shows the keys and F1 again plays on; what was chosen is kept in
 # the game's own choices file and holds at the next start, under the
 # settings file and the command line, which win and are never written.
@@ -49,7 +50,8 @@ Pixels() {
     convert "$WORK/shot.png" -fill black +opaque "$1" -fill white -opaque "$1" \
         -format "%[fx:mean*w*h]" info: | awk '{ printf "%d\n", $1 }'
 }
-# The key overlay's gamepad column is light cyan; nothing else is.
+# The gamepad column of the key overlay and of the Keys page is light cyan;
+# nothing else is.
 OverlayShown() { [ "$(Pixels "rgb(132,255,255)")" -gt 500 ]; }
 OverlayGone() { [ "$(Pixels "rgb(132,255,255)")" -lt 50 ]; }
 # The notice band's text is pure white over the darkened top of the picture.
@@ -88,11 +90,10 @@ Press Down Return  # Pause on focus loss
 WaitFor Chose "pause_on_focus_loss = no" || DesktopFail "Pause on focus loss off was not kept"
 OverlayGone || DesktopFail "the key overlay shows before Keys"
 Press Down Return  # Keys
-WaitFor OverlayShown || DesktopFail "Keys did not show the key overlay"
-cp "$WORK/shot.png" "$WORK/keys.png"
+WaitFor OverlayShown || DesktopFail "Keys did not show the Keys page"
 Press Escape  # back to the menu, still paused
-WaitFor OverlayGone || DesktopFail "Escape did not leave the key overlay"
-[ "$("$X_WINDOW" count "$TITLE")" = 1 ] || DesktopFail "leaving the key overlay resumed the game"
+WaitFor OverlayGone || DesktopFail "Escape did not leave the Keys page"
+[ "$("$X_WINDOW" count "$TITLE")" = 1 ] || DesktopFail "leaving the Keys page resumed the game"
 
 # --- the mouse: Keys, then a click back, then Resume (scale 2: picture point
 # (x, y) is window point (2x, 2y)).
@@ -101,9 +102,9 @@ Click() {
     xdotool mousemove $((left + 2 * $1)) $((top + 2 * $2)) click 1 || DesktopFail "xdotool could not click"
 }
 Click 88 126  # Keys
-WaitFor OverlayShown || DesktopFail "a click on Keys did not show the key overlay"
-Click 88 100  # anywhere: back
-WaitFor OverlayGone || DesktopFail "a click did not leave the key overlay"
+WaitFor OverlayShown || DesktopFail "a click on Keys did not show the Keys page"
+Click 88 172  # the page's Back
+WaitFor OverlayGone || DesktopFail "a click on Back did not leave the Keys page"
 Click 88 60  # Resume
 DesktopWaitTitle "Pelko-Dog (muted)" 5
 TITLE="Pelko-Dog (muted)"
@@ -113,6 +114,7 @@ Press F1
 DesktopWaitTitle "Pelko-Dog (paused) (muted)" 5
 TITLE="Pelko-Dog (paused) (muted)"
 WaitFor OverlayShown || DesktopFail "F1 did not show the key overlay"
+cp "$WORK/shot.png" "$WORK/keys.png"
 Press F1
 DesktopWaitTitle "Pelko-Dog (muted)" 5
 TITLE="Pelko-Dog (muted)"

@@ -4,7 +4,8 @@
 # changing a file, a game played with xdotool
 # is recorded, the headless runner replays it with every hash line matching
 # (and rejects a tampered copy, naming the frame), the window replays it too
-# (keys sent meanwhile change nothing, A ends a replay early) without
+# (keys sent meanwhile change nothing, its last frame stays until A, A ends
+# a replay early) without
 # creating a high-score file, a second copy started with the same file
 # leaves it alone (with a new name it makes none), a recording killed
 # mid-game keeps what was flushed before, and one cut by a full disk says
@@ -45,6 +46,17 @@ StartWindowed() {
     "$X_WINDOW" wait "$TITLE" 20 || DesktopFail "no window"
     DesktopWaitFrames "$GAME_FRAMES" 4 30
     WINDOW=$(xdotool search --name "^$TITLE\$" | head -n 1)
+}
+
+# The viewer holds the last frame of a replay ("end of run") until A; $1:
+# the speed in the title, if any.
+EndReplay() {
+    DesktopWaitTitle "Pelko-Dog replay ${1:+($1) }(end of run)" 60
+    # To the focused window through the server, so that the release comes
+    # even when the window is gone by then: an x left held down would reach
+    # the next window as a press.
+    xdotool keydown x || DesktopFail "could not send x"
+    xdotool keyup x
 }
 
 # --- files that cannot be recorded to or replayed are refused before any
@@ -160,6 +172,7 @@ TITLE="Pelko-Dog replay"
 StartWindowed --replay "$rec"
 sleep 1
 for key in Up Up Up c; do Hold "$key" 0.15; done
+EndReplay 8x
 DesktopWaitExit "$GAME_PID" 60
 [ "$EXIT_CODE" = 0 ] || DesktopFail "replay: exit code $EXIT_CODE: $(cat "$WORK/game.err")"
 grep -q ", $hashes frame hashes matched" "$WORK/game.err" || DesktopFail "replay: $(cat "$WORK/game.err")"

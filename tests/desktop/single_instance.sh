@@ -20,7 +20,7 @@ DesktopWaitFrames "$GAME_FRAMES" 4 20
 # The second copy opens no sound device (probing for one is slow, and it
 # only hands over): with SDL's "disk" driver it would make its output file.
 started=$(date +%s%N)
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/second.raw "$GAME" 2>"$WORK/second.err" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$WORK/second.raw "$GAME" >"$WORK/second.out" 2>"$WORK/second.err" &
 second=$!
 DesktopWaitExit "$second" 10
 elapsedMs=$((($(date +%s%N) - started) / 1000000))
@@ -32,6 +32,10 @@ echo "second copy: exit code $EXIT_CODE after $elapsedMs ms"
 [ "$elapsedMs" -lt 2500 ] || DesktopFail "second copy took $elapsedMs ms"
 [ "$("$X_WINDOW" count Pelko-Dog)" = 1 ] || DesktopFail "the second copy opened a window"
 [ ! -e "$WORK/second.raw" ] || DesktopFail "the second copy opened the sound device"
+# It says so in one line, and nothing more.
+[ "$(cat "$WORK/second.out")" = "pelkodog: Pelko-Dog is already running; brought its window forward" ] ||
+    DesktopFail "the second copy printed: $(cat "$WORK/second.out")"
+[ ! -s "$WORK/second.err" ] || DesktopFail "the second copy wrote on stderr: $(cat "$WORK/second.err")"
 
 for _ in $(seq 100); do
     grep -q "pelkodog: raise request from another copy" "$WORK/first.err" && break

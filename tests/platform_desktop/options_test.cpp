@@ -106,6 +106,7 @@ TEST(DesktopCommandLine, UsageKeysBlockComesFromTheKeyTables)
               "  X, Escape                  A (in play: back to the menu)\n"
               "  Z                          B\n"
               "  Enter, keypad Enter, Space Start\n"
+              "  C                          C (the handset's key that does nothing)\n"
               "  P, Pause                   the pause menu (sound, full screen, scale, ...), resume\n"
               "  F1                         the keys as bound now\n"
               "  M                          sound off and on\n"

@@ -49,7 +49,8 @@ TEST(DesktopPauseMenu, EveryItemThroughEveryInput)
         {"Scale up by Right", kMenuScale, false, false, kInputRight, kActionScaleUp, kMenuScale, false},
         {"Pause on focus loss", kMenuPauseOnFocusLoss, false, false, kInputChoose, kActionTogglePauseOnFocusLoss,
          kMenuPauseOnFocusLoss, false},
-        {"Keys opens the overlay", kMenuKeys, false, false, kInputChoose, kActionRedraw, kMenuKeys, true},
+        {"Keys opens the Keys page, not the overlay", kMenuKeys, false, false, kInputChoose, kActionRedraw, kMenuKeys,
+         false},
         {"Quit", kMenuQuit, false, false, kInputChoose, kActionQuit, kMenuQuit, false},
         {"Back resumes", kMenuScale, false, false, kInputBack, kActionResume, kMenuScale, false},
         {"F1 in the menu opens the overlay", kMenuSound, false, false, kInputKeys, kActionRedraw, kMenuSound, true},
@@ -68,6 +69,8 @@ TEST(DesktopPauseMenu, EveryItemThroughEveryInput)
         EXPECT_EQ(StepPauseMenu(&state, c.input), c.wantAction) << c.what;
         EXPECT_EQ(state.selected, c.wantSelected) << c.what;
         EXPECT_EQ(state.showingKeys, c.wantShowingKeys) << c.what;
+        EXPECT_EQ(state.showingKeysPage, c.selected == kMenuKeys && c.input == kInputChoose && !c.showingKeys)
+            << c.what;
         if (c.wantShowingKeys && !c.showingKeys) {
             EXPECT_TRUE(state.keysFromMenu) << c.what;
         }
@@ -174,7 +177,8 @@ TEST(DesktopKeyOverlay, TheKeysAsBoundNow)
         EXPECT_LE(line.second.size(), 15u) << line.second;
         if (!line.first.empty()) current = line.first;
         if (current == "Up") ++upLines;
-        if (line.first == "Left") sawLeft = line.second == "A, Left" && line.third == "d-pad";
+        if (line.first == "Left")
+            sawLeft = line.second == "A, Left" && line.third == "d-lt";  // the pad's button, as bound
         if (line.first == "B") sawB = line.second == "none" && line.third == "B";
     }
     EXPECT_EQ(upLines, 2);
@@ -268,6 +272,48 @@ TEST(DesktopNotice, OverACopyOnlyAndOnlyAtTheTop)
     EXPECT_EQ(SdlWithNotice(frame.data()), frame.data());
     EXPECT_TRUE(SdlTakeNoticeEnded());
     EXPECT_FALSE(SdlTakeNoticeEnded());
+}
+
+// Over the pause menu and the key overlay a notice goes to the foot: the
+// menu's heading and items and the overlay's heading stay as they were,
+// however many lines the notice takes; and opening the keys ends the first
+// start's "F1: keys", which has done its work.
+TEST(DesktopNotice, OverThePauseMenuOrTheKeysItLeavesTheirHeadingsClear)
+{
+    const std::vector<uint16_t> frame(kPixels, 0x3333);
+    const struct {
+        const char* what;
+        bool keys;
+        int clearRows;  // rows from the top that no notice may touch
+    } pictures[] = {{"the pause menu", false, 150}, {"the key overlay", true, 20}};
+    const char* notices[] = {"Sound off (M: on)", "Screenshot pelkodog-20261222-120000.png saved in ~/Pictures",
+                             "A notice long enough to take all of its three lines, and then some more words"};
+    for (const auto& picture : pictures) {
+        SdlPauseMenu() = PauseMenuState();
+        SdlPauseMenu().showingKeys = picture.keys;
+        std::vector<uint16_t> drawn(kPixels);
+        DrawPausePicture(frame.data(), drawn.data());
+        for (const char* notice : notices) {
+            SdlShowNotice(notice);
+            const uint16_t* shown = SdlWithNotice(drawn.data(), true);
+            ASSERT_NE(shown, drawn.data()) << picture.what;
+            for (int i = 0; i < picture.clearRows * 176; ++i)
+                ASSERT_EQ(shown[i], drawn[i]) << picture.what << ", " << notice << ": row " << i / 176;
+        }
+    }
+    SdlShowNotice(kFirstStartHint, kFirstStartHintMs);
+    SdlPauseMenu().showingKeys = false;
+    std::vector<uint16_t> drawn(kPixels);
+    DrawPausePicture(frame.data(), drawn.data());
+    EXPECT_EQ(SdlNoticeText(), kFirstStartHint) << "the menu alone leaves the hint";
+    SdlPauseMenu().showingKeys = true;
+    DrawPausePicture(frame.data(), drawn.data());
+    EXPECT_EQ(SdlNoticeText(), "") << "the keys on the screen end the hint";
+    SdlShowNotice("Sound off (M: on)");
+    DrawPausePicture(frame.data(), drawn.data());
+    EXPECT_EQ(SdlNoticeText(), "Sound off (M: on)") << "any other notice stays";
+    SdlShowNotice("", 0);
+    SdlPauseMenu() = PauseMenuState();
 }
 
 TEST(DesktopNotice, HomeAsTilde)

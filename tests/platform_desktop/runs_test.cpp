@@ -236,6 +236,38 @@ TEST_F(SdlRunsTest, TheListShowsAFileNameWithoutWhatATerminalWouldActOn)
     EXPECT_NE(listed.find("x\\x1b]0;owned\\x07\\x1b[2J.run"), std::string::npos) << listed;
 }
 
+// The list prints a name as the verdict does (and the game draws it): a
+// space is a space, never the %20 of the run's file.
+TEST_F(SdlRunsTest, TheListPrintsANameAsTheVerdictDoes)
+{
+    const std::string runs = folder + "/data/pelkodog/runs";
+    fs::create_directories(runs);
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"Rex 7", "Rex 7"}, {"50% off", "50%25 off"}, {"-", "-"}};
+    int second = 0;
+    for (const auto& c : cases) {
+        ++second;
+        std::ofstream(runs + "/20261222-12000" + std::to_string(second) + "-100.run") << RunText(c.name, 100, second);
+    }
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    testing::internal::CaptureStdout();
+    SdlListRuns("");
+    const std::string listed = testing::internal::GetCapturedStdout();
+    if (before != nullptr)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownName(c.name), c.shown);
+        EXPECT_NE(listed.find(std::string(" ") + c.shown + " "), std::string::npos) << c.name << ":\n" << listed;
+    }
+    EXPECT_EQ(listed.find("Rex%207"), std::string::npos) << listed;
+}
+
 TEST_F(SdlRunsTest, TheListNamesEachKeptRunThatCannotBeReadAndFails)
 {
     const std::string runs = folder + "/data/pelkodog/runs";

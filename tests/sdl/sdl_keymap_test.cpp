@@ -119,10 +119,12 @@ TEST(DesktopKeymap, GamepadButtons)
         {SDL_CONTROLLER_BUTTON_GUIDE, -1},
         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(HandsetKeyOfButton(static_cast<uint8_t>(c.button)), c.handsetKey) << c.button;
+    const KeyBindingTable table = DefaultKeyBindings();
+    for (const auto& c : cases)
+        EXPECT_EQ(HandsetKeyOfButton(table, static_cast<uint8_t>(c.button)), c.handsetKey) << c.button;
     // Back opens the pause menu; no other button is a command.
     for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button)
-        EXPECT_EQ(CommandOfButton(static_cast<uint8_t>(button)),
+        EXPECT_EQ(CommandOfButton(table, static_cast<uint8_t>(button)),
                   button == SDL_CONTROLLER_BUTTON_BACK ? kCommandPause : kCommandNone)
             << button;
     EXPECT_EQ(HandsetKeyCode(kHandsetA), kKeyCodeA);

@@ -8,8 +8,6 @@ struct KeyHelpLine {
 
 // What the keys do, one line each.
 inline constexpr KeyHelpLine kKeyHelp[] = {
-    {"Left, Right: turn the dog"},
-    {"Start: choose, or type a key"},
-    {"A: back. A or B: keep name"},
-    {"Name: type on the keyboard"},
+    {"Left, Right: turn the dog;"}, {"it waits at each row's end"}, {"Start: choose, or type a key"},
+    {"A: back. A or B: keep name"}, {"Name: type on the keyboard"},
 };

@@ -44,26 +44,6 @@ std::string Points(long score)
     return GroupedNumber(score) + (score == 1 ? " point" : " points");
 }
 
-// A name as a verdict shows it: printable bytes as they are, spaces too;
-// any other byte (and '%') as %XX, so no name can upset a terminal.
-std::string ShownName(const std::string& name)
-{
-    if (name.empty()) return "(no name)";
-    static const char digits[] = "0123456789ABCDEF";
-    std::string shown;
-    for (char c : name) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '%') {
-            shown += c;
-        } else {
-            shown += '%';
-            shown += digits[byte >> 4];
-            shown += digits[byte & 15];
-        }
-    }
-    return shown;
-}
-
 int32_t ScoreOf(const uint8_t* record)
 {
     return static_cast<int32_t>(record[12] | record[13] << 8 | record[14] << 16 |
@@ -106,6 +86,24 @@ std::string GroupedNumber(long value)
         out += digits[i];
     }
     return value < 0 ? "-" + out : out;
+}
+
+std::string ShownName(const std::string& name)
+{
+    if (name.empty()) return "(no name)";
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '%') {
+            shown += c;
+        } else {
+            shown += '%';
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+    }
+    return shown;
 }
 
 std::string EncodeRunName(const std::string& name)

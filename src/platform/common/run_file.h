@@ -31,6 +31,11 @@ struct RunClaim {
 // The result line of claim, ending in '\n'.
 std::string RunResultLine(const RunClaim& claim);
 
+// A name as every printout shows it (--verify, --runs, the page's verdict):
+// printable bytes as they are, spaces too, any other byte and '%' as %XX,
+// so that no name can upset a terminal; "(no name)" for an empty one.
+std::string ShownName(const std::string& name);
+
 // The name field (at most 12 bytes, up to its first zero) as one word, and back.
 std::string EncodeRunName(const std::string& name);
 bool DecodeRunName(const std::string& word, std::string& name);

@@ -11,6 +11,7 @@
 
 #include "platform/common/folders.h"
 #include "platform/common/instance_link.h"
+#include "platform/desktop/kept_bindings.h"
 #include "platform/desktop/notice.h"
 #include "platform/plat_files.h"
 #include "platform/plat_folders.h"
@@ -46,6 +47,10 @@ bool SaysSomething(const KeptRow& row, int kept)
 int HandleChoice(void* user, const char* section, const char* name, const char* value)
 {
     StoredChoices* choices = static_cast<StoredChoices*>(user);
+    if (ParseBindingLine(section, name, value, &choices->bindings)) {
+        choices->hasBindings = true;
+        return 1;
+    }
     if (std::strcmp(section, "choices") != 0) return 1;
     for (const KeptRow& row : kKeptRows) {
         if (std::strcmp(name, row.name) != 0) continue;
@@ -120,6 +125,7 @@ std::string FormatChoices(const StoredChoices& choices)
         if (SaysSomething(row, kept))
             text += std::string(row.name) + " = " + (IsNumber(row) ? std::to_string(kept) : YesNo(kept)) + "\n";
     }
+    if (choices.hasBindings) text += FormatBindings(choices.bindings);
     return text;
 }
 
@@ -133,6 +139,7 @@ void ApplyChoices(const StoredChoices& choices, DesktopOptions* options)
         value.number = kept;
         OptionEntryOf(row.id).set(options, value);
     }
+    if (choices.hasBindings) options->keys = choices.bindings;
 }
 
 StoredChoices LoadChoices(const std::string& path)
@@ -210,6 +217,13 @@ void SdlKeepPauseOnFocusLoss(bool pause)
 {
     kept.pauseOnFocusLoss = pause ? 1 : 0;
     Keep(overridden.pauseOnFocusLoss, "Focus loss");
+}
+
+void SdlKeepBindings(const KeyBindingTable& keys)
+{
+    kept.bindings = keys;
+    kept.hasBindings = true;
+    Keep(false, "Keys");
 }
 
 bool SdlTakeFirstStart()

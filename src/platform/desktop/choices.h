@@ -18,6 +18,8 @@ struct StoredChoices {
     int scale = 0;
     int pauseOnFocusLoss = -1;
     int keysHintShown = -1;
+    bool hasBindings = false;  // the Keys page's bindings, once the player has made any
+    KeyBindingTable bindings = DefaultKeyBindings();
 };
 
 constexpr size_t kMaxChoicesFileBytes = 4096;  // a larger file is no file of ours
@@ -53,6 +55,7 @@ void SdlKeepMuted(bool muted);
 void SdlKeepFullScreen(bool fullScreen);
 void SdlKeepScale(int scale);
 void SdlKeepPauseOnFocusLoss(bool pause);
+void SdlKeepBindings(const KeyBindingTable& keys);
 
 // True at the first start (the hint has never been shown); notes it shown.
 bool SdlTakeFirstStart();

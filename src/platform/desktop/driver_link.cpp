@@ -48,7 +48,7 @@ void HandleDriverEvent(SdlProgramEvent* event)
     case kProgramExposed: SdlRedrawPause(); break;
     case kProgramWindowMade:
         // The first start names the key that lists the others.
-        if (SdlTakeFirstStart()) SdlShowNotice("F1: keys", kFirstStartHintMs);
+        if (SdlTakeFirstStart()) SdlShowNotice(kFirstStartHint, kFirstStartHintMs);
         PlatSetReportShower(SdlShowReportNotice);  // faults the player should see
         break;
     case kProgramWindowGone:

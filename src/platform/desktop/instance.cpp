@@ -117,6 +117,12 @@ void SdlCloseInstance()
     const bool heldIt = heldLock != kNoMutex;
     if (heldIt) close(heldLock);
     heldLock = kNoMutex;
+    // A second copy says in one line what became of it: the player who
+    // started it from a shell would otherwise see it end without a word.
+    if (!heldIt && raisedOtherCopy) {
+        std::printf("pelkodog: Pelko-Dog is already running; brought its window forward\n");
+        std::fflush(stdout);
+    }
     // A second copy that could not bring the first one forward says why.
     if (!heldIt && sawOtherCopy && !raisedOtherCopy && !lockRefused) {
         PlatReportOnce(otherCopySilent

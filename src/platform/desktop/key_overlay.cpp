@@ -7,6 +7,7 @@
 
 #include "platform/common/key_help.h"
 #include "platform/common/overlay_font.h"
+#include "platform/desktop/keys_page.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int kLineHeight = 9;
 constexpr int kKeyboardColumns = 15;  // letters the keyboard column holds
 constexpr int kKeyboardX = 40;
 constexpr int kPadX = 136;
-constexpr int kCommandX = 64;
+constexpr int kCommandX = 94;
 
 constexpr uint16_t kYellow = 0xFFE0;
 constexpr uint16_t kWhite = 0xFFFF;
@@ -22,22 +23,19 @@ constexpr uint16_t kGrey = 0xB5B6;
 constexpr uint16_t kCyan = 0x87FF;
 
 // The handset keys in the order a player reads them; C does nothing.
-constexpr int kShownKeys[] = {kHandsetUp, kHandsetDown, kHandsetLeft, kHandsetRight,
-                              kHandsetA,  kHandsetB,    kHandsetStart};
+constexpr int kShownKeys[] = {kHandsetUp, kHandsetDown, kHandsetLeft,  kHandsetRight,
+                              kHandsetA,  kHandsetB,    kHandsetStart, kHandsetC};
 
-const char* PadButtonsOf(int handsetKey)
-{
-    switch (handsetKey) {
-    case kHandsetUp:
-    case kHandsetDown:
-    case kHandsetLeft:
-    case kHandsetRight: return "d-pad";
-    case kHandsetA: return "A";
-    case kHandsetB: return "B";
-    case kHandsetStart: return "Start";
-    default: return "";
-    }
-}
+// The desktop's own keys in the order the overlay lists them.
+struct CommandRow {
+    int action;
+    const char* what;
+    const char* shortName;  // in the pad's note
+};
+constexpr CommandRow kCommandRows[] = {
+    {kBindPause, "pause menu", "P"},        {kBindMute, "sound on, off", "M"}, {kBindFullScreen, "full screen", "F11"},
+    {kBindScreenshot, "screenshot", "F12"}, {kBindKeys, "these keys", "F1"},
+};
 
 const char* DisplayName(int handsetKey)
 {
@@ -58,7 +56,7 @@ const char* DisplayName(int handsetKey)
 std::string BoundKeyNames(const KeyBindingTable& table, int handsetKey)
 {
     std::string names;
-    if (handsetKey < 0 || handsetKey >= kHandsetKeyCount) return "none";
+    if (handsetKey < 0 || handsetKey >= kBindActionCount) return "none";
     for (SDL_Keycode key : table.keys[handsetKey]) {
         if (key == SDLK_UNKNOWN) continue;
         const char* name = KeyName(key);
@@ -81,20 +79,32 @@ std::vector<KeyOverlayLine> KeyOverlayLines(const KeyBindingTable& table)
             names.resize(2);
             names[1] = names[1].substr(0, kKeyboardColumns - 3) + "...";
         }
-        lines.push_back({KeyOverlayLine::kKey, DisplayName(handsetKey), names[0], PadButtonsOf(handsetKey)});
+        const std::string pad = ActionButtonNames(table, handsetKey);
+        lines.push_back({KeyOverlayLine::kKey, DisplayName(handsetKey), names[0], pad == "-" ? "" : pad});
         for (size_t i = 1; i < names.size(); ++i) lines.push_back({KeyOverlayLine::kKey, "", names[i], ""});
     }
-    lines.push_back({KeyOverlayLine::kNote, "Pad: left stick = d-pad", "", ""});
-    lines.push_back({KeyOverlayLine::kNote, "Pad Back: the pause menu", "", ""});
+    // The pad's buttons of the desktop's own keys, after the stick.
+    std::string padNote = "Pad: stick = d-pad";
+    for (const CommandRow& row : kCommandRows) {
+        const std::string pad = ActionButtonNames(table, row.action);
+        if (pad != "-") padNote += ", " + pad + " = " + row.shortName;
+    }
+    if (padNote.size() > 29) padNote = padNote.substr(0, 27) + "..";
+    lines.push_back({KeyOverlayLine::kNote, padNote, "", ""});
     lines.push_back({KeyOverlayLine::kGap, "", "", ""});
     for (const KeyHelpLine& help : kKeyHelp) lines.push_back({KeyOverlayLine::kNote, help.text, "", ""});
     lines.push_back({KeyOverlayLine::kGap, "", "", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "P, Pause", "pause menu", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "M", "sound on, off", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "F11", "full screen", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "F12", "screenshot", ""});
-    lines.push_back({KeyOverlayLine::kCommand, "F1", "these keys", ""});
-    lines.push_back({KeyOverlayLine::kFooter, "F1, Esc or Enter: back", "", ""});
+    for (const CommandRow& row : kCommandRows) {
+        if (row.action == kBindKeys) continue;  // F1 (or its key) is in the footer
+        std::string keys = BoundKeyNames(table, row.action);
+        if (row.action == kBindFullScreen) keys = keys == "none" ? "Alt+Enter" : keys + ", Alt+Enter";
+        if (keys.size() > 15) keys = keys.substr(0, 13) + "..";
+        lines.push_back({KeyOverlayLine::kCommand, keys, row.what, ""});
+    }
+    // The overlay's own key is in the footer, which closes this list with it.
+    std::string own = BoundKeyNames(table, kBindKeys);
+    own = own == "none" ? "" : own.substr(0, own.find(',')) + ", ";
+    lines.push_back({KeyOverlayLine::kFooter, own + "Esc or Enter: back", "", ""});
     return lines;
 }
 

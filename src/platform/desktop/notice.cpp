@@ -53,7 +53,13 @@ std::string SdlNoticeText()
     return LiveText();
 }
 
-void DrawNotice(uint16_t* picture, const std::string& text)
+void SdlEndNotice(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(noticeLock);
+    if (noticeText == text) noticeEndsMs = 0;
+}
+
+void DrawNotice(uint16_t* picture, const std::string& text, bool atFoot)
 {
     std::vector<std::string> lines = WrapOverlayText(text, kColumns);
     if (lines.size() > kMaxLines) {
@@ -62,22 +68,25 @@ void DrawNotice(uint16_t* picture, const std::string& text)
     }
     OverlayPicture target{picture, kPictureWidth, kPictureHeight};
     const int bandHeight = static_cast<int>(lines.size()) * kLineHeight + 5;
-    // A dark band across the top, edged below so that it reads on any picture.
-    DimOverlayRect(target, 0, 0, kPictureWidth, bandHeight, 3);
-    for (int x = 0; x < kPictureWidth; ++x) picture[bandHeight * kPictureWidth + x] = 0x8410;
-    int top = 3;
+    // A dark band across the top (or the foot), edged on its inner side so
+    // that it reads on any picture.
+    const int bandTop = atFoot ? kPictureHeight - bandHeight : 0;
+    DimOverlayRect(target, 0, bandTop, kPictureWidth, bandHeight, 3);
+    const int edge = atFoot ? bandTop - 1 : bandHeight;
+    for (int x = 0; x < kPictureWidth; ++x) picture[edge * kPictureWidth + x] = 0x8410;
+    int top = bandTop + 3;
     for (const std::string& line : lines) {
         DrawOverlayTextCentred(target, top, line, 0xFFFF);
         top += kLineHeight;
     }
 }
 
-const uint16_t* SdlWithNotice(const uint16_t* picture)
+const uint16_t* SdlWithNotice(const uint16_t* picture, bool atFoot)
 {
     const std::string text = LiveText();
     if (text.empty()) return picture;
     std::memcpy(noticePixels.data(), picture, sizeof(noticePixels));
-    DrawNotice(noticePixels.data(), text);
+    DrawNotice(noticePixels.data(), text, atFoot);
     noticeShown = true;
     return noticePixels.data();
 }

@@ -19,8 +19,14 @@ void SdlShowNotice(const std::string& text, uint32_t milliseconds = kNoticeMs);
 std::string SdlNoticeText();
 
 // The picture to show for picture (176 x 220 RGB565): picture itself when
-// no notice shows, else a copy of it with the notice drawn over it.
-const uint16_t* SdlWithNotice(const uint16_t* picture);
+// no notice shows, else a copy of it with the notice drawn over it: at the
+// top, or atFoot at the bottom, where it leaves the heading of the pause
+// menu or the key overlay and the menu's items clear.
+const uint16_t* SdlWithNotice(const uint16_t* picture, bool atFoot = false);
+
+// Ends the notice showing now if its text is text (the first start's
+// "F1: keys" once the keys are on the screen).
+void SdlEndNotice(const std::string& text);
 
 // True once after a notice's time ran out: the window still shows it until
 // the next picture (the pause picture is drawn again for it).
@@ -36,5 +42,9 @@ std::string NoticeOfLine(const std::string& line);
 // Shows a fault line (PlatReport's) as a notice: set while the window exists.
 void SdlShowReportNotice(const std::string& message);
 
-// Draws text as a notice into picture (176 x 220 RGB565).
-void DrawNotice(uint16_t* picture, const std::string& text);
+// Draws text as a notice into picture (176 x 220 RGB565), in a band at the
+// top or atFoot at the bottom.
+void DrawNotice(uint16_t* picture, const std::string& text, bool atFoot = false);
+
+// The first start's hint.
+constexpr const char* kFirstStartHint = "F1: keys";

@@ -204,6 +204,7 @@ constexpr UsageKey kUsageKeys[] = {
     {kHandsetA, kCommandNone, "A (in play: back to the menu)"},
     {kHandsetB, kCommandNone, "B"},
     {kHandsetStart, kCommandNone, "Start"},
+    {kHandsetC, kCommandNone, "C (the handset's key that does nothing)"},
     {-1, kCommandPause, "the pause menu (sound, full screen, scale, ...), resume"},
     {-1, kCommandKeys, "the keys as bound now"},
     {-1, kCommandMute, "sound off and on"},
@@ -293,6 +294,22 @@ bool IsPageAddress(const std::string& address)
     return true;
 }
 
+const ExitStatusEntry kExitStatusTable[4] = {
+    {0,
+     "the game ended; a second copy brought the running one forward;\n"
+     "     --verify: the run is verified; --runs: every kept run verifies;\n"
+     "     --share: the link is printed"},
+    {1,
+     "the game could not start (no display, no instance lock), or\n"
+     "     --record could not write the whole recording"},
+    {2,
+     "a bad option or value; a --record, --replay, --verify or --share\n"
+     "     file that cannot be used; --share: a run too long for a link"},
+    {3,
+     "--replay: the game did not follow the recording; --verify: the run\n"
+     "     is not verified; --runs: a kept run does not verify"},
+};
+
 std::string UsageText(const std::string& settingsPath)
 {
     std::string text =
@@ -330,11 +347,17 @@ std::string UsageText(const std::string& settingsPath)
     text += KeyHelpLine(keys, what);
     text +=
         "  A gamepad's d-pad or left stick, A, B and Start do the same; Back pauses.\n"
+        "  In play the dog walks on by itself and climbs at the end of a row that\n"
+        "  leads up; after each climb it waits at the end of its new row until Left\n"
+        "  or Right sets it going.\n"
         "  In name entry, letters, digits and Backspace type on the name keyboard.\n"
+        "  The pause menu's Keys page binds every key anew.\n"
         "\n"
         "Settings file (read at start, never written by the game; the command\n"
         "line wins over it):\n  ";
     text += settingsPath.empty() ? std::string("(none: neither XDG_CONFIG_HOME nor HOME is set)") : settingsPath;
-    text += "\n";
+    text += "\n\nExit status:\n";
+    for (const ExitStatusEntry& entry : kExitStatusTable)
+        text += "  " + std::to_string(entry.status) + "  " + entry.meaning + "\n";
     return text;
 }

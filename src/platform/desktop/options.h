@@ -10,12 +10,19 @@
 // What ./web.sh serves by default.
 constexpr const char* kDefaultPageAddress = "http://127.0.0.1:8000/";
 
+// Which bindings the settings file fixes: their keys are its, and the
+// pause menu's Keys page leaves them alone.
+struct FixedBindings {
+    bool keys[kBindActionCount] = {};
+};
+
 struct DesktopOptions {
     bool fullScreen = false;
     int scale = 0;  // the window's whole scale; 0: the largest that fits the desktop
     bool muted = false;
     bool pauseOnFocusLoss = true;
     KeyBindingTable keys = DefaultKeyBindings();
+    FixedBindings fixedKeys;  // the [keys] lines of the settings file
     int stickDeadZone = kDefaultStickDeadZone;
     std::string dataDir;  // the folder holding Graph/ and Sound/; "": beside the program
     // --record FILE and --replay FILE, kept here for the game's recorder:
@@ -137,6 +144,14 @@ void ApplyCommandLine(const CommandLine& commandLine, DesktopOptions* options);
 // True for an address a share link may start with: http:// or https://,
 // printable, no fragment of its own.
 bool IsPageAddress(const std::string& address);
+
+// Every exit status the program gives, and when: --help prints them, the
+// manual page's EXIT STATUS names the same (a test holds the two together).
+struct ExitStatusEntry {
+    int status;
+    const char* meaning;
+};
+extern const ExitStatusEntry kExitStatusTable[4];
 
 // The usage text of --help: options, keys and the settings file's path.
 std::string UsageText(const std::string& settingsPath);

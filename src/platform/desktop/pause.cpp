@@ -24,7 +24,8 @@ std::array<uint16_t, kPicturePixels> overlayPixels;
 void ShowOverlay()
 {
     DrawPauseOverlay(SdlGameFramePixels(), overlayPixels.data());
-    SdlPresentPicture(SdlWithNotice(overlayPixels.data()));
+    // A notice goes to the foot, clear of the menu's and the overlay's heading.
+    SdlPresentPicture(SdlWithNotice(overlayPixels.data(), true));
 }
 
 }  // namespace
@@ -43,6 +44,7 @@ void SdlSetPaused(bool pause)
 {
     if (pause == paused) return;
     paused = pause;
+    if (!pause) SdlEndKeysPageWait();
     if (pause) SdlPauseMenu() = PauseMenuState();  // every pause opens the menu on Resume
     SdlFreezeTickCount(pause);
     SdlHoldGame(pause);

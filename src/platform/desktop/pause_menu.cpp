@@ -9,12 +9,15 @@
 #include "platform/common/overlay_font.h"
 #include "platform/desktop/choices.h"
 #include "platform/desktop/key_overlay.h"
+#include "platform/desktop/notice.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/pause.h"
 #include "platform/desktop/record.h"
 #include "platform/plat_display.h"
+#include "platform/sdl/sdl_controllers.h"
 #include "platform/sdl/sdl_desktop_fit.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_program.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -82,6 +85,81 @@ void SetScale(int scale)
     SdlKeepScale(scale);
 }
 
+// The driver reads the keys from its own copy of the choices.
+void HandDriverTheKeys()
+{
+    SdlChoices choices = SdlTakenChoices();
+    choices.keys = desktopOptions.keys;
+    SdlSetChoices(choices);
+}
+
+bool AnyFixed()
+{
+    for (bool fixed : desktopOptions.fixedKeys.keys)
+        if (fixed) return true;
+    return false;
+}
+
+// While the Keys page waits, every key-down and button press is its own;
+// releases go on their way, so that no key the game holds stays held.
+bool KeyWhileWaiting(bool down, SDL_Keycode key, bool repeat)
+{
+    if (!down) return false;
+    if (!repeat) KeysPageTakeKey(key);
+    return true;
+}
+
+bool ButtonWhileWaiting(bool down, int button)
+{
+    if (!down) return false;
+    KeysPageTakeButton(button);
+    return true;
+}
+
+void StartWaiting()
+{
+    SdlSetKeyHandlers(KeyWhileWaiting, nullptr);
+    SdlSetButtonHandler(ButtonWhileWaiting);
+}
+
+void StopWaiting()
+{
+    SdlSetKeyHandlers(nullptr, nullptr);
+    SdlSetButtonHandler(nullptr);
+}
+
+// A key (isKey) or a button pressed for the Keys page's row.
+bool TakeForRow(bool isKey, SDL_Keycode key, int button)
+{
+    KeysPageState& page = menu.keysPage;
+    if (!menu.showingKeysPage || !page.waiting) return false;
+    if (isKey && key == SDLK_ESCAPE) {
+        page.waiting = false;
+        page.message = "Nothing changed.";
+        StopWaiting();
+        SdlRedrawPause();
+        return false;
+    }
+    const bool confirmed = isKey ? key == page.askedKey : button == page.askedButton;
+    const BindResult result =
+        isKey ? BindKeyTo(&desktopOptions.keys, desktopOptions.fixedKeys, page.selected, key, confirmed, &page.message)
+              : BindButtonTo(&desktopOptions.keys, desktopOptions.fixedKeys, page.selected, button, confirmed,
+                             &page.message);
+    if (result == kBindAsk) {
+        page.askedKey = isKey ? key : SDLK_UNKNOWN;
+        page.askedButton = isKey ? -1 : button;
+    } else {
+        page.waiting = false;
+        StopWaiting();
+    }
+    if (result == kBindDone) {
+        HandDriverTheKeys();
+        SdlKeepBindings(desktopOptions.keys);
+    }
+    SdlRedrawPause();
+    return result == kBindDone;
+}
+
 void Perform(PauseMenuAction action)
 {
     switch (action) {
@@ -115,6 +193,14 @@ void Perform(PauseMenuAction action)
         // As the window's close button: the game ends at its next frame.
         SdlPostToWindow(kMsgClose, 0, 0);
         return;
+    case kActionWaitForBinding: StartWaiting(); break;
+    case kActionRestoreBindings:
+        RestoreDefaultBindings(&desktopOptions.keys, desktopOptions.fixedKeys);
+        HandDriverTheKeys();
+        SdlKeepBindings(desktopOptions.keys);
+        menu.keysPage.message =
+            AnyFixed() ? "Every key as it came, but those pelkodog.conf sets." : "Every key and button as it came.";
+        break;
     }
     SdlRedrawPause();
 }
@@ -128,6 +214,28 @@ int ItemTop(int item)
 
 PauseMenuAction StepPauseMenu(PauseMenuState* state, PauseMenuInput input)
 {
+    if (state->showingKeysPage) {
+        KeysPageState& page = state->keysPage;
+        if (page.waiting) return kActionNone;  // the next key is the binding's, not the menu's
+        page.message.clear();
+        switch (input) {
+        case kInputUp: page.selected = (page.selected + kKeysRowCount - 1) % kKeysRowCount; return kActionRedraw;
+        case kInputDown: page.selected = (page.selected + 1) % kKeysRowCount; return kActionRedraw;
+        case kInputBack:
+        case kInputKeys: state->showingKeysPage = false; return kActionRedraw;
+        case kInputChoose:
+            if (page.selected == kKeysRowBack) {
+                state->showingKeysPage = false;
+                return kActionRedraw;
+            }
+            if (page.selected == kKeysRowDefaults) return kActionRestoreBindings;
+            page.waiting = true;
+            page.askedKey = SDLK_UNKNOWN;
+            page.askedButton = -1;
+            return kActionWaitForBinding;
+        default: return kActionNone;
+        }
+    }
     if (state->showingKeys) {
         if (input != kInputChoose && input != kInputBack && input != kInputKeys) return kActionNone;
         state->showingKeys = false;
@@ -158,8 +266,8 @@ PauseMenuAction StepPauseMenu(PauseMenuState* state, PauseMenuInput input)
         case kMenuScale: return kActionScaleUp;
         case kMenuPauseOnFocusLoss: return kActionTogglePauseOnFocusLoss;
         case kMenuKeys:
-            state->showingKeys = true;
-            state->keysFromMenu = true;
+            state->showingKeysPage = true;
+            state->keysPage = KeysPageState();
             return kActionRedraw;
         case kMenuQuit: return kActionQuit;
         default: return kActionNone;
@@ -242,9 +350,28 @@ PauseMenuState& SdlPauseMenu()
     return menu;
 }
 
+bool KeysPageTakeKey(SDL_Keycode key)
+{
+    return TakeForRow(true, key, -1);
+}
+
+bool KeysPageTakeButton(int button)
+{
+    return TakeForRow(false, SDLK_UNKNOWN, button);
+}
+
+void SdlEndKeysPageWait()
+{
+    if (menu.keysPage.waiting) StopWaiting();
+    menu.keysPage.waiting = false;
+}
+
 void DrawPausePicture(const uint16_t* frame, uint16_t* picture)
 {
-    if (menu.showingKeys) {
+    if (menu.showingKeysPage) {
+        DrawKeysPage(frame, picture, menu.keysPage, desktopOptions.keys, desktopOptions.fixedKeys);
+    } else if (menu.showingKeys) {
+        SdlEndNotice(kFirstStartHint);  // found: the keys are on the screen now
         DrawKeyOverlay(frame, picture, desktopOptions.keys);
     } else {
         DrawPauseMenu(frame, picture, menu, CurrentValues());
@@ -279,6 +406,26 @@ void SdlPauseMenuMouse(int x, int y, bool clicked)
     }
     if (menu.showingKeys) {
         if (clicked) Perform(StepPauseMenu(&menu, kInputBack));
+        return;
+    }
+    if (menu.showingKeysPage) {
+        KeysPageState& page = menu.keysPage;
+        if (page.waiting) {
+            if (clicked) {  // a click is the pointer's way to cancel
+                SdlEndKeysPageWait();
+                page.message = "Nothing changed.";
+                SdlRedrawPause();
+            }
+            return;
+        }
+        const int row = KeysPageRowAt(pictureX, pictureY);
+        if (row < 0) return;
+        if (row != page.selected) {
+            page.selected = row;
+            page.message.clear();
+            SdlRedrawPause();
+        }
+        if (clicked) Perform(StepPauseMenu(&menu, kInputChoose));
         return;
     }
     const int item = PauseMenuItemAt(pictureX, pictureY);

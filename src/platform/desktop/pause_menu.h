@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/desktop/keys_page.h"
+
 enum PauseMenuItem {
     kMenuResume,
     kMenuSound,
@@ -33,12 +35,16 @@ enum PauseMenuAction {
     kActionScaleUp,  // from the largest scale: back to 1
     kActionTogglePauseOnFocusLoss,
     kActionQuit,
+    kActionWaitForBinding,   // the Keys page waits for the key or button of its row
+    kActionRestoreBindings,  // the Keys page's Defaults
 };
 
 struct PauseMenuState {
     int selected = kMenuResume;
     bool showingKeys = false;
-    bool keysFromMenu = false;  // closing the key overlay goes back to the menu, else resumes
+    bool keysFromMenu = false;     // closing the key overlay goes back to the menu, else resumes
+    bool showingKeysPage = false;  // the Keys page, where every key is bound anew
+    KeysPageState keysPage;
 };
 
 // The values the menu shows.
@@ -66,6 +72,13 @@ std::string PauseMenuItemText(int item, const PauseMenuValues& values);
 // The item under picture point (x, y), or -1.
 int PauseMenuItemAt(int x, int y);
 
+// While the Keys page waits for a key or a button: what one pressed does
+// (Escape cancels), the page's own state and the bindings changed as the
+// page's rules say. True when the bindings changed. The running menu hands
+// the keyboard's and the pad's presses here, and a test can too.
+bool KeysPageTakeKey(SDL_Keycode key);
+bool KeysPageTakeButton(int button);
+
 // Draws the menu over frame (176 x 220 RGB565) into picture.
 void DrawPauseMenu(const uint16_t* frame, uint16_t* picture, const PauseMenuState& state,
                    const PauseMenuValues& values);
@@ -85,6 +98,10 @@ void SdlShowKeyOverlay();
 // The mouse while paused, at window point (x, y); clicked for a left
 // button press.
 void SdlPauseMenuMouse(int x, int y, bool clicked);
+
+// The pause ends (or the window goes) while the Keys page waits: the wait
+// ends, and the keys go their usual way again.
+void SdlEndKeysPageWait();
 
 // Draws the pause picture as the menu stands now into picture.
 void DrawPausePicture(const uint16_t* frame, uint16_t* picture);

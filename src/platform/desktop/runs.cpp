@@ -395,7 +395,7 @@ int SdlListRuns(const std::string& dataFolder)
         if (code != 0) ++failed;
         const std::string rank = run.rank > 0 ? std::to_string(run.rank) : "-";
         std::printf("%-4s %7s  %-12s %-20s %s\n      %s\n", rank.c_str(), GroupedNumber(run.claim.score).c_str(),
-                    EncodeRunName(run.claim.name).c_str(), run.claim.date.c_str(),
+                    ShownName(run.claim.name).c_str(), run.claim.date.c_str(),
                     EscapedLine(Shown(code, verdict)).c_str(), EscapedExcerpt(run.path, 4096).c_str());
     }
     if (!cachePath.empty() && (judgedAfresh || keep.size() != cached.size())) SaveRunVerdicts(cachePath, keep);

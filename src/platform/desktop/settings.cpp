@@ -163,7 +163,11 @@ std::string ApplySetting(const std::string& section, const std::string& name, co
     if (entry == nullptr) return "unknown setting " + Quoted(name) + " in [" + Quoted(section, false) + "]";
     if (entry->id == kSetKeys) {
         for (int handsetKey = 0; handsetKey < kHandsetKeyCount; ++handsetKey)
-            if (name == HandsetKeyName(handsetKey)) return ParseKeyList(value, handsetKey, &options->keys);
+            if (name == HandsetKeyName(handsetKey)) {
+                const std::string problem = ParseKeyList(value, handsetKey, &options->keys);
+                if (problem.empty()) options->fixedKeys.keys[handsetKey] = true;
+                return problem;
+            }
         return "";
     }
     ChoiceValue parsed;

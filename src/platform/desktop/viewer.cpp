@@ -33,8 +33,13 @@ namespace {
 
 constexpr size_t kFrameBytes = 2 * kPictureWidth * kPictureHeight;
 constexpr size_t kHeadBytes = 8;
-constexpr long kSeekFrames = 161;  // 5 seconds of frames 31 ms apart
-constexpr int kNormalSpeed = 1;    // index of 1x in kViewerSpeeds
+constexpr long kSeekFrames = 161;     // 5 seconds of frames 31 ms apart
+constexpr long kMinuteFrames = 1935;  // a minute of them
+constexpr int kNormalSpeed = 1;       // index of 1x in kViewerSpeeds
+// A held Left or Right seeks on by itself, at the viewer's own pace, not
+// the desktop's key repeat (which differs from one desktop to the next).
+constexpr double kHoldDelayMs = 400;
+constexpr double kHoldRepeatMs = 120;
 
 struct Viewer {
     std::string path;
@@ -49,12 +54,19 @@ struct Viewer {
     std::array<uint16_t, kPictureWidth * kPictureHeight> overlay{};
     int speed = kNormalSpeed;
     bool paused = false;
-    bool step = false;
     bool quit = false;   // the player ended it
-    bool ended = false;  // the stream ended by itself
+    bool ended = false;  // the stream ended: the last frame stays until A
     int exitCode = 0;
     double dueMs = 0;                // when the next frame is shown
     std::vector<std::string> clips;  // bark, click, die: the WAV files' bytes
+    // The keys of this pump, carried out once it is over: a burst of presses
+    // is one seek to where they all lead, and every one of them counts.
+    long seekFrames = 0;      // frames on (or back, below 0) asked for
+    long seekSeconds = 0;     // the same in seconds, for the notice
+    long seekTo = -1;         // Home, End: this frame, then seekFrames from there
+    long steps = 0;           // B presses while paused: frames to show one by one
+    int held = 0;             // Left held: -1, Right held: 1
+    double heldRepeatMs = 0;  // when the held key seeks again
 };
 
 Viewer viewer;
@@ -126,6 +138,7 @@ void EndOfStream()
     }
     viewer.child = -1;
     viewer.ended = true;
+    viewer.steps = 0;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
     if (code != 0) viewer.exitCode = code == 3 ? 3 : 2;
 }
@@ -142,6 +155,23 @@ void ShowPaused()
     DrawViewerOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total,
                       kViewerSpeeds[viewer.speed]);
     SdlPresentPicture(viewer.overlay.data());
+}
+
+void ShowEnd()
+{
+    DrawViewerEndOverlay(viewer.pixels.data(), viewer.overlay.data(), viewer.shown, viewer.total, viewer.exitCode == 3);
+    SdlPresentPicture(viewer.overlay.data());
+}
+
+// The frame on the screen, with what goes over it.
+void ShowCurrent()
+{
+    if (viewer.ended)
+        ShowEnd();
+    else if (viewer.paused)
+        ShowPaused();
+    else
+        Show(viewer.pixels.data());
 }
 
 void PlayClips(uint8_t clips)
@@ -176,40 +206,86 @@ void UpdateTitle()
 {
     std::string extra;
     if (viewer.speed != kNormalSpeed) extra += " (" + ViewerSpeedText(kViewerSpeeds[viewer.speed]) + ")";
-    if (viewer.paused) extra += " (paused)";
+    if (viewer.ended)
+        extra += " (end of run)";
+    else if (viewer.paused)
+        extra += " (paused)";
     SdlSetTitleExtra(extra);
 }
 
-void Seek(long frames)
+// "10 s on", "1 min 5 s back": the seek's notice.
+std::string SeekWords(long seconds)
 {
-    long target = viewer.shown + frames;
+    const long whole = seconds < 0 ? -seconds : seconds;
+    std::string words;
+    if (whole >= 60) words = std::to_string(whole / 60) + " min";
+    if (whole % 60 != 0 || whole == 0) words += (words.empty() ? "" : " ") + std::to_string(whole % 60) + " s";
+    return words + (seconds < 0 ? " back" : " on");
+}
+
+// The seeks the keys of this pump asked for, as one: the runner replays the
+// game from its start up to the frame they lead to.
+void SeekAsked()
+{
+    const bool jump = viewer.seekTo >= 0;
+    long target = (jump ? viewer.seekTo : viewer.shown) + viewer.seekFrames;
+    const std::string words = jump ? (viewer.seekTo == 0 ? "Start" : "End") : SeekWords(viewer.seekSeconds);
+    viewer.seekFrames = 0;
+    viewer.seekSeconds = 0;
+    viewer.seekTo = -1;
+    viewer.steps = 0;
     if (target < 0) target = 0;
     if (target > viewer.total - 1) target = viewer.total - 1;
+    if (target == viewer.shown && viewer.stream >= 0) return;  // there already
     if (!StartChild(target)) return;
-    SdlShowNotice((frames < 0 ? "5 s back: frame " : "5 s on: frame ") + std::to_string(target));
-    NextFrame();
+    const bool wasEnded = viewer.ended;
+    viewer.ended = false;
+    if (wasEnded) UpdateTitle();
+    SdlShowNotice(words + ": frame " + std::to_string(target));
+    if (!NextFrame()) {
+        if (viewer.exitCode != 0) {
+            viewer.quit = true;
+            return;
+        }
+        ShowEnd();
+        UpdateTitle();
+    }
     viewer.dueMs = NowMs() + 31.0 * 2 / kViewerSpeeds[viewer.speed];
+}
+
+void AskSeek(long frames, long seconds)
+{
+    viewer.seekFrames += frames;
+    viewer.seekSeconds += seconds;
+}
+
+// Home and End: a jump to the first or the last frame; what was asked
+// before it in the same pump no longer counts.
+void AskJump(long frame)
+{
+    viewer.seekTo = frame;
+    viewer.seekFrames = 0;
+    viewer.seekSeconds = 0;
 }
 
 void OnKey(int16_t code)
 {
     switch (code) {
     case kKeyCodeStart:
+        if (viewer.ended) break;
         viewer.paused = !viewer.paused;
-        if (viewer.paused)
-            ShowPaused();
-        else
-            Show(viewer.pixels.data());
+        ShowCurrent();
         UpdateTitle();
         viewer.dueMs = NowMs();
         break;
     case kKeyCodeB:
+        if (viewer.ended) break;
         if (!viewer.paused) {
             viewer.paused = true;
             ShowPaused();
             UpdateTitle();
         } else {
-            viewer.step = true;
+            ++viewer.steps;
         }
         break;
     case kKeyCodeUp:
@@ -220,14 +296,66 @@ void OnKey(int16_t code)
         viewer.speed = next;
         UpdateTitle();
         SdlShowNotice("Replay speed " + ViewerSpeedText(kViewerSpeeds[next]));
-        if (viewer.paused) ShowPaused();
+        if (viewer.paused && !viewer.ended) ShowPaused();
         break;
     }
-    case kKeyCodeRight: Seek(kSeekFrames); break;
-    case kKeyCodeLeft: Seek(-kSeekFrames); break;
+    case kKeyCodeRight:
+    case kKeyCodeLeft: {
+        const int way = code == kKeyCodeRight ? 1 : -1;
+        AskSeek(way * kSeekFrames, way * 5);
+        viewer.held = way;
+        viewer.heldRepeatMs = NowMs() + kHoldDelayMs;
+        break;
+    }
     case kKeyCodeA: viewer.quit = true; break;
     default: break;
     }
+}
+
+// Every handset key of the keyboard and the controllers, straight from the
+// driver, never held back to a later pump nor through the game's queue.
+void OnHandsetKey(bool down, int16_t code, bool repeat)
+{
+    if (!down) {
+        if ((code == kKeyCodeRight && viewer.held > 0) || (code == kKeyCodeLeft && viewer.held < 0)) viewer.held = 0;
+        return;
+    }
+    // Left and Right repeat at the viewer's own pace; B (a frame on) and the
+    // speed go on with the desktop's key repeat; Start and A never repeat.
+    const bool repeats = code == kKeyCodeB || code == kKeyCodeUp || code == kKeyCodeDown;
+    if (!repeat || repeats) OnKey(code);
+}
+
+// The keyboard's keys that no handset has: Home, End, Page Up, Page Down.
+bool OnRawKey(bool down, SDL_Keycode key, bool repeat)
+{
+    switch (key) {
+    case SDLK_HOME:
+    case SDLK_KP_7:
+        if (down && !repeat) AskJump(0);
+        return true;
+    case SDLK_END:
+    case SDLK_KP_1:
+        if (down && !repeat) AskJump(viewer.total - 1);
+        return true;
+    case SDLK_PAGEUP:
+    case SDLK_KP_9:
+        if (down && !repeat) AskSeek(-kMinuteFrames, -60);
+        return true;
+    case SDLK_PAGEDOWN:
+    case SDLK_KP_3:
+        if (down && !repeat) AskSeek(kMinuteFrames, 60);
+        return true;
+    default: return false;
+    }
+}
+
+// A held Left or Right seeks on while it stays down.
+void RepeatHeld(double now)
+{
+    if (viewer.held == 0 || now < viewer.heldRepeatMs) return;
+    AskSeek(viewer.held * kSeekFrames, viewer.held * 5);
+    viewer.heldRepeatMs = now + kHoldRepeatMs;  // a slow seek is not made up
 }
 
 intptr_t ViewerWindowProc(PlatWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -242,15 +370,9 @@ intptr_t ViewerWindowProc(PlatWindow window, uint32_t message, uintptr_t wParam,
         PlatPostQuitMessage(0);
         viewer.quit = true;
         return 1;
-    case kMsgKeyDown:
-        if ((lParam >> 30 & 1) == 0) OnKey(static_cast<int16_t>(wParam & 0xFFFF));  // not a key's repeat
-        return 1;
     case kMsgPaint:
         PlatDefWindowProc(window, message, wParam, lParam);
-        if (viewer.paused)
-            ShowPaused();
-        else
-            Show(viewer.pixels.data());
+        ShowCurrent();
         return 1;
     default: return PlatDefWindowProc(window, message, wParam, lParam);
     }
@@ -318,7 +440,7 @@ void DrawViewerOverlay(const uint16_t* frame, uint16_t* overlay, long shown, lon
     std::memcpy(overlay, frame, kFrameBytes);
     OverlayPicture picture{overlay, kPictureWidth, kPictureHeight};
     DimOverlayRect(picture, 0, 0, kPictureWidth, kPictureHeight, 1);
-    DimOverlayRect(picture, 0, 72, kPictureWidth, 80, 2);
+    DimOverlayRect(picture, 0, 72, kPictureWidth, 96, 2);
     DrawOverlayTextCentred(picture, 78, "REPLAY PAUSED", kYellow, 2);
     DrawOverlayTextCentred(picture, 98,
                            "frame " + std::to_string(shown < 0 ? 0 : shown) + " of " + std::to_string(total) + ", " +
@@ -326,8 +448,26 @@ void DrawViewerOverlay(const uint16_t* frame, uint16_t* overlay, long shown, lon
                            kWhite);
     DrawOverlayTextCentred(picture, 112, "Start: play   B: one frame", kWhite);
     DrawOverlayTextCentred(picture, 121, "Left, Right: 5 s back, on", kWhite);
-    DrawOverlayTextCentred(picture, 130, "Up, Down: faster, slower", kWhite);
-    DrawOverlayTextCentred(picture, 139, "A: end the replay", kWhite);
+    DrawOverlayTextCentred(picture, 130, "PgUp, PgDn: a minute", kWhite);
+    DrawOverlayTextCentred(picture, 139, "Home, End: start, end", kWhite);
+    DrawOverlayTextCentred(picture, 148, "Up, Down: faster, slower", kWhite);
+    DrawOverlayTextCentred(picture, 157, "A: end the replay", kWhite);
+}
+
+// A slim band at the foot, so that the last frame (the final table) stays
+// readable above it.
+void DrawViewerEndOverlay(const uint16_t* frame, uint16_t* overlay, long shown, long total, bool differed)
+{
+    constexpr uint16_t kYellow = 0xFFE0;
+    constexpr uint16_t kWhite = 0xFFFF;
+    std::memcpy(overlay, frame, kFrameBytes);
+    OverlayPicture picture{overlay, kPictureWidth, kPictureHeight};
+    DimOverlayRect(picture, 0, kPictureHeight - 22, kPictureWidth, 22, 2);
+    const std::string heading =
+        differed ? "STOPPED: the game differs"
+                 : "END OF RUN, " + std::to_string(shown < 0 ? 0 : shown + 1) + " of " + std::to_string(total);
+    DrawOverlayTextCentred(picture, kPictureHeight - 21, heading, kYellow);
+    DrawOverlayTextCentred(picture, kPictureHeight - 11, "A: close   Left, Home: back", kWhite);
 }
 
 int SdlRunViewer(const std::string& path, const std::string& dataFolder)
@@ -343,6 +483,7 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
     const std::string folder = dataFolder.empty() ? ProgramFolder() : dataFolder;
     viewer.clips = {ReadClip(folder, "Bark.wav"), ReadClip(folder, "Click.wav"), ReadClip(folder, "Dogdie.wav")};
     SdlStartViewing();
+    SdlSetKeyHandlers(OnRawKey, OnHandsetKey);
 
     PlatWindowClass windowClass{};
     windowClass.windowProc = ViewerWindowProc;
@@ -364,19 +505,38 @@ int SdlRunViewer(const std::string& path, const std::string& dataFolder)
         return 2;
     }
     viewer.dueMs = NowMs();
-    while (!viewer.quit && !viewer.ended && !PlatQuitPending()) {
+    // The last frame stays, with "end of run" over it, until the player ends
+    // the replay (or seeks back).
+    while (!viewer.quit && !PlatQuitPending()) {
         Pump();
         if (viewer.quit) break;
         const double now = NowMs();
-        if (viewer.step || (!viewer.paused && now >= viewer.dueMs)) {
-            viewer.step = false;
-            if (!NextFrame()) break;
+        RepeatHeld(now);
+        if (viewer.seekTo >= 0 || viewer.seekFrames != 0) {
+            SeekAsked();
+            continue;
+        }
+        // On the last frame the end shows at once, paused or not.
+        const bool last = viewer.shown >= viewer.total - 1;
+        const bool step = viewer.steps > 0 || last;
+        if (!viewer.ended && (step || (!viewer.paused && now >= viewer.dueMs))) {
+            if (viewer.steps > 0) --viewer.steps;
+            if (!NextFrame()) {
+                // A replay the game did not follow ends at once, with the
+                // runner's word on stderr and its exit status; a run played
+                // to its end stays on its last frame.
+                if (viewer.exitCode != 0) break;
+                ShowEnd();
+                UpdateTitle();
+                continue;
+            }
             // The pace runs from one frame's time to the next; a late one is not made up.
             viewer.dueMs = std::max(viewer.dueMs + 31.0 * 2 / kViewerSpeeds[viewer.speed], now);
             continue;
         }
-        SleepMs(viewer.paused ? 10 : std::min(10.0, viewer.dueMs - now));
+        SleepMs(viewer.paused || viewer.ended ? 10 : std::min(10.0, viewer.dueMs - now));
     }
+    SdlSetKeyHandlers(nullptr, nullptr);
     StopChild();
     if (viewer.exitCode == 0) {
         long checked = 0;

@@ -75,15 +75,20 @@ void RemoveController(SDL_JoystickID id)
     slot->id = -1;
 }
 
+SdlButtonHandler buttonHandler = nullptr;
+
 void HandleControllerButton(const SDL_ControllerButtonEvent& button)
 {
     PadSlot* slot = PadOf(button.which);
-    if (slot != nullptr && button.state == SDL_PRESSED && CommandOfButton(button.button) != kCommandNone) {
+    if (slot != nullptr && buttonHandler != nullptr && buttonHandler(button.state == SDL_PRESSED, button.button))
+        return;
+    const KeyBindingTable& keys = SdlTakenChoices().keys;
+    if (slot != nullptr && button.state == SDL_PRESSED && CommandOfButton(keys, button.button) != kCommandNone) {
         SdlProgramEvent event{kProgramCommand};
-        event.command = CommandOfButton(button.button);
+        event.command = CommandOfButton(keys, button.button);
         SdlTellProgram(&event);
     }
-    const int bit = HandsetKeyOfButton(button.button);
+    const int bit = HandsetKeyOfButton(keys, button.button);
     if (slot == nullptr || bit < 0) return;
     uint8_t mask = slot->buttonMask;
     if (button.state == SDL_PRESSED) {
@@ -119,4 +124,9 @@ void SdlHandleControllerEvent(const SDL_Event& event)
 void SdlForgetControllers()
 {
     for (PadSlot& slot : padSlots) slot = PadSlot();
+}
+
+void SdlSetButtonHandler(SdlButtonHandler handler)
+{
+    buttonHandler = handler;
 }

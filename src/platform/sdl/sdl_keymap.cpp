@@ -62,10 +62,27 @@ constexpr CommandKey kCommandKeyRows[] = {
     {kCommandScreenshot, SDLK_F12, false, "F12"},
 };
 
-DesktopCommand CommandOf(SDL_Keycode key, uint16_t modifiers)
+int ActionOfCommand(DesktopCommand command)
+{
+    switch (command) {
+    case kCommandPause: return kBindPause;
+    case kCommandFullScreen: return kBindFullScreen;
+    case kCommandScreenshot: return kBindScreenshot;
+    case kCommandKeys: return kBindKeys;
+    case kCommandMute: return kBindMute;
+    default: return -1;
+    }
+}
+
+// A chord (Alt+Enter) is full screen whatever the bindings; any other key
+// gives the command it is bound to.
+DesktopCommand CommandOf(const KeyBindingTable& table, SDL_Keycode key, uint16_t modifiers)
 {
     for (const CommandKey& row : kCommandKeyRows)
-        if (row.key == key && (!row.withAlt || (modifiers & KMOD_ALT) != 0)) return row.command;
+        if (row.withAlt && row.key == key && (modifiers & KMOD_ALT) != 0) return row.command;
+    for (int action = kBindPause; action < kBindActionCount; ++action)
+        for (SDL_Keycode bound : table.keys[action])
+            if (bound != SDLK_UNKNOWN && bound == key) return CommandOfAction(action);
     return kCommandNone;
 }
 
@@ -79,10 +96,65 @@ void AddWords(std::string* list, const char* words)
 
 }  // namespace
 
+DesktopCommand CommandOfAction(int action)
+{
+    switch (action) {
+    case kBindPause: return kCommandPause;
+    case kBindFullScreen: return kCommandFullScreen;
+    case kBindScreenshot: return kCommandScreenshot;
+    case kBindKeys: return kCommandKeys;
+    case kBindMute: return kCommandMute;
+    default: return kCommandNone;
+    }
+}
+
+bool AddButtonBinding(KeyBindingTable* table, int action, int button)
+{
+    if (action < 0 || action >= kBindActionCount || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return false;
+    const uint8_t stored = static_cast<uint8_t>(button + 1);
+    for (uint8_t& place : table->buttons[action]) {
+        if (place == stored) return true;
+        if (place == 0) {
+            place = stored;
+            return true;
+        }
+    }
+    return false;
+}
+
+int ActionOfKey(const KeyBindingTable& table, SDL_Keycode key)
+{
+    if (key == SDLK_UNKNOWN) return -1;
+    for (int action = 0; action < kBindActionCount; ++action)
+        for (SDL_Keycode bound : table.keys[action])
+            if (bound == key) return action;
+    return -1;
+}
+
+int ActionOfButton(const KeyBindingTable& table, int button)
+{
+    if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return -1;
+    for (int action = 0; action < kBindActionCount; ++action)
+        for (uint8_t bound : table.buttons[action])
+            if (bound == button + 1) return action;
+    return -1;
+}
+
 KeyBindingTable DefaultKeyBindings()
 {
     KeyBindingTable table{};  // SDLK_UNKNOWN is 0: every place free
     for (const DefaultKey& row : kDefaultKeys) AddKeyBinding(&table, row.handsetKey, row.key);
+    for (const CommandKey& row : kCommandKeyRows)
+        if (!row.withAlt) AddKeyBinding(&table, ActionOfCommand(row.command), row.key);
+    AddButtonBinding(&table, kHandsetUp, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    AddButtonBinding(&table, kHandsetDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    AddButtonBinding(&table, kHandsetLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    AddButtonBinding(&table, kHandsetRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    AddButtonBinding(&table, kHandsetA, SDL_CONTROLLER_BUTTON_A);
+    AddButtonBinding(&table, kHandsetB, SDL_CONTROLLER_BUTTON_B);
+    AddButtonBinding(&table, kHandsetC, SDL_CONTROLLER_BUTTON_X);
+    AddButtonBinding(&table, kHandsetStart, SDL_CONTROLLER_BUTTON_START);
+    AddButtonBinding(&table, kBindPause, SDL_CONTROLLER_BUTTON_BACK);
     return table;
 }
 
@@ -114,7 +186,7 @@ const char* HandsetKeyName(int handsetKey)
 
 bool AddKeyBinding(KeyBindingTable* table, int handsetKey, SDL_Keycode key)
 {
-    if (handsetKey < 0 || handsetKey >= kHandsetKeyCount || key == SDLK_UNKNOWN) return false;
+    if (handsetKey < 0 || handsetKey >= kBindActionCount || key == SDLK_UNKNOWN) return false;
     for (SDL_Keycode& place : table->keys[handsetKey]) {
         if (place == key) return true;
         if (place == SDLK_UNKNOWN) {
@@ -127,7 +199,8 @@ bool AddKeyBinding(KeyBindingTable* table, int handsetKey, SDL_Keycode key)
 
 bool IsCommandKey(SDL_Keycode key)
 {
-    return CommandOf(key, 0) != kCommandNone;
+    static const KeyBindingTable defaults = DefaultKeyBindings();
+    return CommandOf(defaults, key, 0) != kCommandNone;
 }
 
 KeyMapOutcome MapKeyEvent(const KeyBindingTable& table, const KeyEventIn& event, bool* altEnterHeld)
@@ -139,7 +212,7 @@ KeyMapOutcome MapKeyEvent(const KeyBindingTable& table, const KeyEventIn& event,
         if (!event.down) *altEnterHeld = false;
         return outcome;
     }
-    const DesktopCommand command = CommandOf(event.key, event.modifiers);
+    const DesktopCommand command = CommandOf(table, event.key, event.modifiers);
     if (command != kCommandNone) {
         if (IsEnter(event.key) && event.down) *altEnterHeld = true;
         if (event.down && !event.repeat) outcome.command = command;
@@ -157,26 +230,18 @@ KeyMapOutcome MapKeyEvent(const KeyBindingTable& table, const KeyEventIn& event,
     return outcome;
 }
 
-int HandsetKeyOfButton(uint8_t button)
+int HandsetKeyOfButton(const KeyBindingTable& table, uint8_t button)
 {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kHandsetUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kHandsetDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kHandsetLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kHandsetRight;
-    case SDL_CONTROLLER_BUTTON_A: return kHandsetA;
-    case SDL_CONTROLLER_BUTTON_B: return kHandsetB;
-    case SDL_CONTROLLER_BUTTON_X: return kHandsetC;
-    case SDL_CONTROLLER_BUTTON_START: return kHandsetStart;
-    default: return -1;
-    }
+    const int action = ActionOfButton(table, button);
+    return action < kHandsetKeyCount ? action : -1;
 }
 
-DesktopCommand CommandOfButton(uint8_t button)
+DesktopCommand CommandOfButton(const KeyBindingTable& table, uint8_t button)
 {
-    // A pad's Back (Select, View) is the pad's way to the pause menu, as P is
-    // the keyboard's: Start is the handset's Start.
-    return button == SDL_CONTROLLER_BUTTON_BACK ? kCommandPause : kCommandNone;
+    // By default a pad's Back (Select, View) is the pad's way to the pause
+    // menu, as P is the keyboard's: Start is the handset's Start.
+    const int action = ActionOfButton(table, button);
+    return action >= kBindPause ? CommandOfAction(action) : kCommandNone;
 }
 
 uint8_t StickKeys(uint8_t axis, int16_t value, int deadZone, uint8_t before)
@@ -201,6 +266,17 @@ uint8_t StickKeys(uint8_t axis, int16_t value, int deadZone, uint8_t before)
 const char* KeyName(SDL_Keycode key)
 {
     return SDL_GetKeyName(key);
+}
+
+const char* ButtonFileName(int button)
+{
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    return name != nullptr ? name : "";
+}
+
+int ButtonNamed(const char* name)
+{
+    return SDL_GameControllerGetButtonFromString(name);
 }
 
 SDL_Keycode KeyNamed(const char* name)

@@ -23,15 +23,50 @@ enum HandsetKey {
 };
 
 constexpr int kMaxKeysPerHandsetKey = 8;
+constexpr int kMaxButtonsPerAction = 4;
 
-// The desktop keys that stand for each handset key; SDLK_UNKNOWN marks a
-// free place.
-struct KeyBindingTable {
-    SDL_Keycode keys[kHandsetKeyCount][kMaxKeysPerHandsetKey];
+// What a key or a button can be bound to: the handset's keys (their
+// indexes first), then the desktop's own commands that a player rebinds.
+enum BindAction {
+    kBindPause = kHandsetKeyCount,  // the pause menu, and resume
+    kBindFullScreen,
+    kBindScreenshot,
+    kBindKeys,  // the key overlay
+    kBindMute,
+    kBindActionCount
 };
 
-// Arrows; A: X and Escape; B: Z; C: C; Start: Enter, keypad Enter, Space.
+// The desktop keys and controller buttons that stand for each action.
+// SDLK_UNKNOWN marks a free key place; a button place holds the SDL button
+// plus one, so that 0 marks a free one (and a zeroed table is empty).
+struct KeyBindingTable {
+    SDL_Keycode keys[kBindActionCount][kMaxKeysPerHandsetKey];
+    uint8_t buttons[kBindActionCount][kMaxButtonsPerAction];
+};
+
+// Arrows; A: X and Escape; B: Z; C: C; Start: Enter, keypad Enter, Space;
+// the pause menu: P and Pause; full screen: F11 (and Alt+Enter, which is no
+// binding and never moves); screenshot: F12; the key overlay: F1; mute: M.
+// Buttons: the d-pad, A, B, X for C, Start, and Back for the pause menu.
 KeyBindingTable DefaultKeyBindings();
+
+// Binds button (an SDL_GameControllerButton) to action as well; false when
+// it holds kMaxButtonsPerAction buttons.
+bool AddButtonBinding(KeyBindingTable* table, int action, int button);
+
+// The action a key or a button is bound to first (handset keys before
+// commands), or -1.
+int ActionOfKey(const KeyBindingTable& table, SDL_Keycode key);
+int ActionOfButton(const KeyBindingTable& table, int button);
+
+// The desktop's command of a command action (kBindPause ...), and back.
+enum DesktopCommand : int;
+DesktopCommand CommandOfAction(int action);
+
+// A controller button's name in a file ("a", "leftshoulder", "dpup": SDL's
+// names), and the button of a name (-1 for none).
+const char* ButtonFileName(int button);
+int ButtonNamed(const char* name);
 
 // The handset's key code of a handset key (kHandsetUp ... kHandsetStart).
 int16_t HandsetKeyCode(int handsetKey);
@@ -40,11 +75,12 @@ int16_t HandsetKeyCode(int handsetKey);
 // a, b, c, start.
 const char* HandsetKeyName(int handsetKey);
 
-// Binds key to handsetKey as well; false when it holds kMaxKeysPerHandsetKey keys.
+// Binds key to action (a handset key or a command) as well; false when it
+// holds kMaxKeysPerHandsetKey keys.
 bool AddKeyBinding(KeyBindingTable* table, int handsetKey, SDL_Keycode key);
 
 // What the desktop itself does with a key; such keys never reach the game.
-enum DesktopCommand {
+enum DesktopCommand : int {
     kCommandNone,
     kCommandPause,       // P, Pause: pause or resume
     kCommandScreenshot,  // F12
@@ -58,7 +94,8 @@ enum DesktopCommand {
 std::string DefaultKeyWords(int handsetKey);
 std::string CommandKeyWords(DesktopCommand command);
 
-// True for a key that belongs to a desktop command (Enter only with Alt).
+// True for a key that the defaults give a desktop command (Enter only with
+// Alt): the settings file binds handset keys only, and none of these.
 bool IsCommandKey(SDL_Keycode key);
 
 struct KeyEventIn {
@@ -83,11 +120,11 @@ struct KeyMapOutcome {
 KeyMapOutcome MapKeyEvent(const KeyBindingTable& table, const KeyEventIn& event, bool* altEnterHeld);
 
 // The handset key a controller button holds, or -1 for a button of none.
-int HandsetKeyOfButton(uint8_t button);
+int HandsetKeyOfButton(const KeyBindingTable& table, uint8_t button);
 
 // The desktop's command a controller button gives when pressed (Back: the
 // pause menu), or kCommandNone.
-DesktopCommand CommandOfButton(uint8_t button);
+DesktopCommand CommandOfButton(const KeyBindingTable& table, uint8_t button);
 
 // The handset keys (bits of HandsetKey) that the left stick holds after
 // axis moved to value, from those it held before: beyond the dead zone (an

@@ -93,9 +93,16 @@ void StartPump()
     SdlNameTypingPump();  // a name typed on the keyboard: the next frame's keys
 }
 
+SdlRawKeyHandler rawKeyHandler = nullptr;
+SdlHandsetKeyHandler handsetKeyHandler = nullptr;
+
 void PostKey(bool down, int16_t code, bool repeat)
 {
     if (!OwnWindowExists()) return;
+    if (handsetKeyHandler != nullptr) {
+        handsetKeyHandler(down, code, repeat);
+        return;
+    }
     if (down) SdlNameTypingSawHandsetKey(code);
     // While paused the presses drive the pause menu.
     if (SdlGameHeld() && down) {
@@ -128,6 +135,7 @@ void TellPointer(int x, int y, bool clicked)
 
 void HandleKey(const SDL_KeyboardEvent& key)
 {
+    if (rawKeyHandler != nullptr && rawKeyHandler(key.type == SDL_KEYDOWN, key.keysym.sym, key.repeat != 0)) return;
     if (SdlNameTypingTakesKey(key)) return;  // in name entry, typing keys type
     const KeyEventIn event{key.type == SDL_KEYDOWN, key.repeat != 0, key.keysym.sym, key.keysym.mod};
     const KeyMapOutcome outcome = MapKeyEvent(SdlTakenChoices().keys, event, &altEnterHeld);
@@ -234,6 +242,12 @@ void SetIcon(SDL_Window* window)
 }
 
 }  // namespace
+
+void SdlSetKeyHandlers(SdlRawKeyHandler raw, SdlHandsetKeyHandler handset)
+{
+    rawKeyHandler = raw;
+    handsetKeyHandler = handset;
+}
 
 void SdlPostHandsetKey(bool down, int16_t code)
 {

@@ -13,6 +13,16 @@ SDL_Window* SdlWindow();
 // A handset key message for the game, as if the keyboard had sent it.
 void SdlPostHandsetKey(bool down, int16_t code);
 
+// A window that reads its keys itself (the replay viewer, the Keys page
+// waiting for a key): the keyboard's keys go to raw first (a true answer
+// keeps the key from the key map), and, when handset is set, every handset
+// key of the keyboard or a controller goes to it at once, never through the
+// game's queue, so that no press of a quick burst waits for a later frame
+// or finds the queue full. nullptr: the game's way.
+typedef bool (*SdlRawKeyHandler)(bool down, SDL_Keycode key, bool repeat);
+typedef void (*SdlHandsetKeyHandler)(bool down, int16_t code, bool repeat);
+void SdlSetKeyHandlers(SdlRawKeyHandler raw, SdlHandsetKeyHandler handset);
+
 // Releases the window (and its display) without messages, at shutdown.
 void SdlReleaseWindow();
 

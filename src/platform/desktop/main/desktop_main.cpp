@@ -13,6 +13,7 @@
 #include "platform/desktop/choices.h"
 #include "platform/desktop/driver_link.h"
 #include "platform/desktop/instance.h"
+#include "platform/desktop/kept_bindings.h"
 #include "platform/desktop/options.h"
 #include "platform/desktop/process.h"
 #include "platform/desktop/record.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     SdlFindOverriddenChoices(settingsGiven, commandLine);
     for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", EscapedLine(warning).c_str());
     ApplyCommandLine(commandLine, &desktopOptions);
+    SettleFixedBindings(&desktopOptions);
     SdlSetDataFolder(desktopOptions.dataDir);
     // The kept runs need no window.
     switch (commandLine.action) {
