@@ -30,13 +30,25 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     waited=$((waited + 1))
     [ $waited -lt 100 ] || DesktopFail "openbox did not start: $(cat "$WORK/openbox.log")"
 done
+# openbox names its supporting window before it has worked out the desktop's
+# areas; the panel comes once the first work area is there, so that its strut
+# is taken as a panel's, not met half-way through openbox's start.
+waited=0
+until xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 0, 1200, 900'; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 300 ] || DesktopFail "openbox gave no work area: $(xprop -root _NET_WORKAREA) $(cat "$WORK/openbox.log")"
+done
 "$X_WINDOW" panel Panel 32 &
-DESKTOP_PIDS="$! $DESKTOP_PIDS"
+PANEL_PID=$!
+DESKTOP_PIDS="$PANEL_PID $DESKTOP_PIDS"
 waited=0
 until xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, 32, 1200, 868'; do
     sleep 0.1
     waited=$((waited + 1))
-    [ $waited -lt 100 ] || DesktopFail "the work area did not leave the panel out: $(xprop -root _NET_WORKAREA)"
+    [ $waited -lt 300 ] || DesktopFail "the work area did not leave the panel out after $((waited / 10)) s:" \
+        "$(xprop -root _NET_WORKAREA); the panel $(kill -0 "$PANEL_PID" 2>/dev/null && echo runs || echo is gone);" \
+        "$(xwininfo -root -tree 2>/dev/null | grep -c '"Panel"') panel window(s); openbox: $(cat "$WORK/openbox.log")"
 done
 echo "the work area: $(xprop -root _NET_WORKAREA | sed 's/.*= //')"
 
