@@ -4,6 +4,10 @@
 # fails the check, which names it (and only it).
 # Usage: format_test.sh   (exit 77: no clang-format-14)
 set -u
+# A check of files that reads no clock: a library preloaded for a run at a
+# moved clock (libfaketime) stays out of its short processes, whose shared
+# state it loses now and then (each then fails at start).
+if [ -n "${LD_PRELOAD:-}" ]; then exec env -u LD_PRELOAD bash "$0" "$@"; fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 command -v clang-format-14 >/dev/null || { echo "skipped: no clang-format-14"; exit 77; }
