@@ -1,7 +1,8 @@
 // Fuzzes the runner's key-script parser: any text either parses into events
 // in frame order, each with a frame in range and each key event with a key
 // the handset has, or is refused with a line number (or, for a recording
-// of other rules, by name) and no events.
+// of other rules and for a game-start line missing from a run of one game or
+// found in a recording of another format, by name) and no events.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (key && KeyNameForCode(events[i].keyCode) == nullptr) std::abort();
         }
     } else if ((error.compare(0, 5, "line ") != 0 &&
-                error.compare(0, 44, "recorded by a version with other rules (beha") != 0) ||
+                error.compare(0, 44, "recorded by a version with other rules (beha") != 0 &&
+                error.find("without its game-start line") == std::string::npos &&
+                error.compare(0, 37, "a game-start line in a recording of f") != 0) ||
                !events.empty()) {
         std::abort();
     }

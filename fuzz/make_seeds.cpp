@@ -178,6 +178,11 @@ void KeyScriptSeeds(const fs::path& out)
          "60 down a\n61 up a\n70 close\n"),
         "0 down up\n0 up up\n2 down down\n2 up down\n3 down left\n4 up left\n5 down b\n5 up b\n6 down c\n6 up c\n",
         "  7 close   # the end\n\n\n1000000000 close\n",
+        // Refused as a whole, not at a line: a run of one game without its
+        // start, and a start in a recording of the whole session.
+        "# format\f3",
+        ("# format 2\n# game-start menu-tick 1 seed 100000 draws 0 spider-anim 0 keyboard 0 0 0 0 0 0 "
+         "keys 0 0 0 0 0 0 0 0 0\n"),
     };
     int n = 0;
     for (const char* script : scripts)
