@@ -12,7 +12,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const childProcess = require('child_process');
+const { KeepLongRun } = require('./long_run');
 const { Serve } = require('./static_server');
 const { LaunchChromium } = require('./chromium');
 
@@ -26,25 +26,12 @@ if (!runnerPath || !dataFolder) {
 
 // A run of about frames frames, as the runner keeps it.
 function LongRun(folder, frames) {
-  for (const sub of ['Graph', 'Sound']) fs.cpSync(path.join(dataFolder, sub), path.join(folder, sub), { recursive: true });
   const table = Buffer.alloc(200);
   for (let i = 0; i < 10; ++i) {
     table.write('Pelko-Dog', 20 * i, 'latin1');
     table.writeInt32LE(i < 9 ? 30000 : -1, 20 * i + 12);
   }
-  fs.writeFileSync(path.join(folder, 'Graph', 'highscore.dat'), table);
-  const keys = ['0 down start', '4 up start'];
-  for (let frame = 30000; frame < frames; frame += 30000) keys.push(`${frame} up c`);
-  for (let frame = frames; frame < frames + 6000; frame += 60)
-    keys.push(`${frame} down right`, `${frame + 2} up right`, `${frame + 30} down left`, `${frame + 32} up left`,
-      `${frame + 40} down b`, `${frame + 42} up b`);
-  fs.writeFileSync(path.join(folder, 'keys.txt'), keys.join('\n') + '\n');
-  fs.mkdirSync(path.join(folder, 'runs'));
-  const made = childProcess.spawnSync(runnerPath, ['--data', folder, '--keys', path.join(folder, 'keys.txt'), '--frames',
-    String(frames + 6000), '--keep-runs', path.join(folder, 'runs')], { encoding: 'utf8' });
-  const names = fs.readdirSync(path.join(folder, 'runs'));
-  if (made.status !== 0 || names.length !== 1) throw new Error('the runner kept no run: ' + made.stdout + made.stderr);
-  return fs.readFileSync(path.join(folder, 'runs', names[0]), 'latin1');
+  return KeepLongRun(runnerPath, dataFolder, folder, table, frames);
 }
 
 (async () => {

@@ -19,6 +19,7 @@ const path = require('path');
 const zlib = require('zlib');
 const childProcess = require('child_process');
 const { Main, MakeWaitFor, NoProblems, Status } = require('./cases');
+const { KeepLongRun } = require('./long_run');
 const { Serve } = require('./static_server');
 
 const [site, runnerPath, dataFolder] = process.argv.slice(2);
@@ -167,21 +168,7 @@ function ExpectRunnerHashes(opened, text, what) {
 // A game of about frames frames (the dog stands, then walks into the
 // spiders), as the runner keeps it, without a trace.
 function LongRunText(frames) {
-  const folder = Folder();
-  for (const sub of ['Graph', 'Sound']) fs.cpSync(path.join(dataFolder, sub), path.join(folder, sub), { recursive: true });
-  fs.writeFileSync(path.join(folder, 'Graph', 'highscore.dat'), OutOfReachTable());
-  const keys = ['0 down start', '4 up start'];
-  for (let frame = 30000; frame < frames; frame += 30000) keys.push(`${frame} up c`);
-  for (let frame = frames; frame < frames + 6000; frame += 60)
-    keys.push(`${frame} down right`, `${frame + 2} up right`, `${frame + 30} down left`, `${frame + 32} up left`,
-      `${frame + 40} down b`, `${frame + 42} up b`);
-  fs.writeFileSync(path.join(folder, 'keys.txt'), keys.join('\n') + '\n');
-  fs.mkdirSync(path.join(folder, 'runs'));
-  const made = childProcess.spawnSync(runnerPath, ['--data', folder, '--keys', path.join(folder, 'keys.txt'), '--frames',
-    String(frames + 6000), '--keep-runs', path.join(folder, 'runs')], { encoding: 'utf8' });
-  const names = fs.readdirSync(path.join(folder, 'runs'));
-  if (made.status !== 0 || names.length !== 1) throw new Error('the runner kept no long run: ' + made.stdout + made.stderr);
-  return fs.readFileSync(path.join(folder, 'runs', names[0]), 'latin1');
+  return KeepLongRun(runnerPath, dataFolder, Folder(), OutOfReachTable(), frames);
 }
 
 // How busy the page's main thread is over ms of wall time: the share of it
