@@ -2,7 +2,7 @@
 // provides an Xvfb): the time from exec to the first menu frame, resident
 // memory and threads, the CPU share in the menu and in play, and the periods
 // between presentations. The game logs every presentation
-// (PELKODOG_FRAME_LOG); the CPU comes from /proc/PID/stat. It reports and
+// (PELKODOG_FRAME_LOG); the CPU is the process's CPU-time clock. It reports and
 // never fails on the figures: on a busy machine the periods wander.
 // Usage: pelko_frame_bench GAME_EXE [SECONDS [WINDOW_COMMAND [PLAY_COMMAND]]]
 //   SECONDS         how long each of the menu and play is measured (30)
@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,25 +45,16 @@ std::vector<long long> ReadLog(const std::string& path)
     return stamps;
 }
 
-// User plus system time of the process so far, in seconds; -1 when gone.
+// The CPU time of the whole process so far (every thread, those that have
+// ended too), in seconds, to the nanosecond; -1 when gone. /proc/PID/stat
+// counts in clock ticks (10 ms): over a phase of a few seconds at well under
+// 1% that leaves a figure of one or two ticks.
 double ProcessCpuSeconds(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    // The command name may hold spaces: count fields after its closing ')'.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long long utime = 0;
-    long long stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) utime = std::atoll(field.c_str());
-        if (index == 15) {
-            stime = std::atoll(field.c_str());
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    clockid_t clock;
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return -1;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 // A number field of /proc/PID/status ("VmRSS", "Threads"); -1 when missing.
@@ -144,7 +134,7 @@ void PrintPeriods(const char* what, const std::vector<long long>& stamps, size_t
 
 void PrintPhase(const char* what, const Phase& phase, const std::vector<long long>& stamps)
 {
-    std::printf("%s_cpu_percent=%.2f\n", what, phase.cpuPercent);
+    std::printf("%s_cpu_percent=%.4f\n", what, phase.cpuPercent);
     std::printf("%s_rss_kb=%ld\n", what, phase.rssKb);
     std::printf("%s_threads=%ld\n", what, phase.threads);
     PrintPeriods(what, stamps, phase.firstFrame, phase.lastFrame);
