@@ -2,7 +2,9 @@
 # Keyboard keys and sound of the real game under Xvfb, with SDL's "disk"
 # sound driver standing in for a sound card: Enter (Start) on the main menu
 # starts a game (the picture changes) with the bark clip (sound reaches the
-# output), X (A) goes back to the menu, and the game ends cleanly.
+# output), X (A) goes back to the menu, and the game ends cleanly. In the
+# silent menu before, the sound device closes (its thread, which would wake
+# every buffer, is gone); the bark opens it again.
 # Usage: keys_and_sound.sh GAME_EXE BUILD_DIR   (exit 77: skipped)
 set -u
 GAME=$1
@@ -44,6 +46,15 @@ WaitForSound() {
     done
 }
 
+# SDL's sound device thread ("SDLAudioP..."), running or not.
+AudioThreads() { cat /proc/"$GAME_PID"/task/*/comm 2>/dev/null | grep -c '^SDLAudio'; }
+waited=0
+while [ "$(AudioThreads)" -gt 0 ] && [ $waited -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+done
+[ "$(AudioThreads)" = 0 ] || DesktopFail "the sound device stayed open in a silent menu"
+
 Shot menu
 silentBefore=$(NonSilent)
 PressAndShoot Return play
@@ -52,6 +63,7 @@ changed=$(Difference menu play)
 echo "after Enter: $changed of the picture changed; non-zero sound bytes $silentBefore -> $(NonSilent)"
 awk -v d="$changed" 'BEGIN { exit !(d > 0.3) }' || DesktopFail "Enter on the menu did not start a game"
 [ "$(NonSilent)" -gt $((silentBefore + 1000)) ] || DesktopFail "no sound reached the output"
+[ "$(AudioThreads)" -gt 0 ] || DesktopFail "the bark did not open the sound device"
 
 PressAndShoot x back
 back=$(Difference menu back)

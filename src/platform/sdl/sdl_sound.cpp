@@ -2,6 +2,19 @@
 // after conversion to the device's format. A new clip first empties the
 // queue, which cuts off the one sounding. Without a device the game is
 // silent; a device that goes away is replaced by the default one.
+//
+// The device is open only while there is something to play. SDL's device
+// thread wakes for every buffer (23 ms) as long as the device is open, even
+// paused and playing silence; so after a few seconds without sound the
+// device is closed, and the next clip opens it again. The opening happens
+// in the pump right after the frame that asked for the clip was presented,
+// so that its cost falls into the frame's wait rather than into the frame:
+// the clip is queued before the device starts, and plays whole from its
+// first sample. Where no device can be opened at all (no card, no sound
+// server), the audio subsystem is stopped as well, since SDL's ALSA hotplug
+// thread would otherwise wake ten times a second and scan every card slot
+// every five seconds for the whole session; a clip tries again, at most
+// every few seconds.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -13,11 +26,28 @@
 
 namespace {
 
+constexpr uint64_t kSilenceBeforeCloseMs = 3000;  // after the queue ran empty
+constexpr uint64_t kRetryAfterMs = 5000;          // after no device could be opened
+
+bool soundWanted = false;  // SdlOpenAudio was called: this copy plays sound
 bool audioStarted = false;
 SDL_AudioDeviceID audioDevice = 0;
 SDL_AudioSpec deviceSpec{};
 std::vector<uint8_t> converted;
 bool soundMuted = false;
+
+// A clip asked for while the device was closed, queued once it is open.
+const void* pendingClip = nullptr;
+size_t pendingClipSize = 0;
+
+bool queueSeenEmpty = false;  // since queueEmptyAtMs
+uint64_t queueEmptyAtMs = 0;
+uint64_t nextOpenTryMs = 0;  // no device: the earliest next try
+
+// Closing a device waits for its thread's buffer (and with ALSA two buffers
+// more to drain): up to 70 ms, more than a frame's wait. It is done on a
+// thread of its own, which every other change to the device waits for.
+SDL_Thread* closer = nullptr;
 
 struct StreamDeleter {
     void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
@@ -34,58 +64,73 @@ SDL_AudioFormat SdlFormatOf(WavSampleFormat format)
     return AUDIO_U8;
 }
 
-void OpenDevice()
+uint64_t NowUs()
 {
+    return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency();
+}
+
+int CloseDevice(void* device)
+{
+    const uint64_t startedUs = NowUs();
+    SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(reinterpret_cast<uintptr_t>(device)));
+    if (SdlDebugEnabled())
+        std::fprintf(stderr, "pelkodog: sound device closed in %.2f ms\n",
+                     static_cast<double>(NowUs() - startedUs) / 1000.0);
+    return 0;
+}
+
+void WaitForCloser()
+{
+    if (closer == nullptr) return;
+    SDL_WaitThread(closer, nullptr);
+    closer = nullptr;
+}
+
+void CloseDeviceInBackground()
+{
+    if (audioDevice == 0) return;
+    WaitForCloser();
+    void* device = reinterpret_cast<void*>(static_cast<uintptr_t>(audioDevice));
+    audioDevice = 0;
+    queueSeenEmpty = false;
+    closer = SDL_CreateThread(CloseDevice, "PelkoSoundClose", device);
+    if (closer == nullptr) CloseDevice(device);
+}
+
+// Opens the default device (starting the audio subsystem first when it is
+// not), left paused for the clip to be queued. When none can be opened the
+// subsystem is stopped, and nothing is tried again for a few seconds.
+void OpenDevice(uint64_t nowMs)
+{
+    WaitForCloser();
+    const uint64_t startedUs = NowUs();
     QuietStderr quiet;
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceSpec,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (!audioStarted) audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (audioStarted) {
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceSpec,
+                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    }
+    queueSeenEmpty = false;
     if (audioDevice == 0) {
         if (SdlDebugEnabled()) std::fprintf(stderr, "pelkodog: no sound device: %s\n", SDL_GetError());
-        return;
+        if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioStarted = false;
+        nextOpenTryMs = nowMs + kRetryAfterMs;
     }
-    SDL_PauseAudioDevice(audioDevice, 0);  // an empty queue plays silence
-}
-
-}  // namespace
-
-void SdlOpenAudio()
-{
-    if (audioStarted) return;
-    {
-        QuietStderr quiet;
-        audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    }
-    if (audioStarted) OpenDevice();
-}
-
-void SdlCloseAudio()
-{
-    if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
-    audioDevice = 0;
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioStarted = false;
-}
-
-void SdlHandleAudioEvent(const SDL_Event& event)
-{
-    if (!audioStarted || event.adevice.iscapture) return;
-    if (event.type == SDL_AUDIODEVICEREMOVED && event.adevice.which == audioDevice) {
-        SDL_CloseAudioDevice(audioDevice);
-        audioDevice = 0;
-        OpenDevice();
-    } else if (event.type == SDL_AUDIODEVICEADDED && audioDevice == 0) {
-        OpenDevice();
+    if (SdlDebugEnabled()) {
+        std::fprintf(stderr, "pelkodog: sound device %s in %.2f ms\n", audioDevice != 0 ? "opened" : "not opened",
+                     static_cast<double>(NowUs() - startedUs) / 1000.0);
     }
 }
 
-void PlatPlaySound(const void* wav, size_t size)
+// Converts the clip to the device's format and queues it alone.
+void QueueClip(const void* wav, size_t size)
 {
-    if (audioDevice == 0 || soundMuted) return;
     SDL_ClearQueuedAudio(audioDevice);
     WavClip clip{};
     if (!ParseWav(wav, size, &clip)) return;
@@ -100,10 +145,98 @@ void PlatPlaySound(const void* wav, size_t size)
     converted.resize(static_cast<size_t>(available));
     const int got = SDL_AudioStreamGet(stream.get(), converted.data(), available);
     if (got > 0) SDL_QueueAudio(audioDevice, converted.data(), static_cast<Uint32>(got));
+    queueSeenEmpty = false;
+}
+
+}  // namespace
+
+void SdlOpenAudio()
+{
+    if (soundWanted) return;
+    soundWanted = true;
+    OpenDevice(SDL_GetTicks64());
+    if (audioDevice != 0) SDL_PauseAudioDevice(audioDevice, 0);  // an empty queue plays silence
+}
+
+void SdlCloseAudio()
+{
+    pendingClip = nullptr;
+    WaitForCloser();
+    if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
+    audioDevice = 0;
+    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted = false;
+    soundWanted = false;
+}
+
+void SdlHandleAudioEvent(const SDL_Event& event)
+{
+    // The default device that takes a removed one's place opens with the
+    // next clip.
+    if (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture && audioDevice != 0 &&
+        event.adevice.which == audioDevice)
+        CloseDeviceInBackground();
+}
+
+void SdlTendAudio()
+{
+    SdlTendAudioAt(SDL_GetTicks64());
+}
+
+void SdlTendAudioAt(uint64_t nowMs)
+{
+    if (!soundWanted) return;
+    if (pendingClip != nullptr) {
+        const void* clip = pendingClip;
+        pendingClip = nullptr;
+        if (audioDevice == 0 && (audioStarted || nowMs >= nextOpenTryMs)) OpenDevice(nowMs);
+        if (audioDevice == 0) return;  // silent, as without a device
+        QueueClip(clip, pendingClipSize);
+        SDL_PauseAudioDevice(audioDevice, 0);
+        return;
+    }
+    if (audioDevice == 0) return;
+    if (SDL_GetQueuedAudioSize(audioDevice) > 0) {
+        queueSeenEmpty = false;
+    } else if (!queueSeenEmpty) {
+        queueSeenEmpty = true;
+        queueEmptyAtMs = nowMs;
+    } else if (nowMs - queueEmptyAtMs >= kSilenceBeforeCloseMs) {
+        CloseDeviceInBackground();
+    }
+}
+
+bool SdlAudioDeviceOpen()
+{
+    return audioDevice != 0;
+}
+
+bool SdlAudioStarted()
+{
+    return audioStarted;
+}
+
+uint32_t SdlQueuedAudioBytes()
+{
+    return audioDevice != 0 ? SDL_GetQueuedAudioSize(audioDevice) : 0;
+}
+
+void PlatPlaySound(const void* wav, size_t size)
+{
+    if (!soundWanted || soundMuted) return;
+    if (audioDevice != 0) {
+        pendingClip = nullptr;
+        QueueClip(wav, size);
+    } else {
+        // A clip that cuts off another cuts off the one waiting as well.
+        pendingClip = wav;
+        pendingClipSize = size;
+    }
 }
 
 void PlatStopSound()
 {
+    pendingClip = nullptr;
     if (audioDevice != 0) SDL_ClearQueuedAudio(audioDevice);
 }
 

@@ -197,6 +197,7 @@ void PumpEvents()
         if (OwnWindowExists()) SdlTellProgram(kProgramFocusLost);
     }
     SdlTellProgram(kProgramPumped);
+    SdlTendAudio();
 }
 
 // Sleeps on the window's events while paused and nothing waits in the queue
