@@ -299,6 +299,12 @@ Measure() {
             for key in menu play; do
                 Put "syscalls.game.$key" "$(sed -n "s/^${key}_syscalls_per_frame=//p" "$work/calls")"
             done
+            # With a sound device (SDL's disk driver), in the silent menu once
+            # the device has had time to close.
+            SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/sound.raw SYSCALLS_SETTLE=200 \
+                bash benchmarks/syscalls.sh "$build/pelkodog" 5 2>/dev/null | tee "$work/calls" || true
+            rm -f "$work/sound.raw"
+            Put syscalls.game_sound.menu "$(sed -n "s/^menu_syscalls_per_frame=//p" "$work/calls")"
             if [ -x "$build/pelko_idle_window" ]; then
                 bash benchmarks/syscalls.sh "$build/pelko_idle_window" 5 | tee "$work/calls" || true
                 for key in menu play; do
@@ -400,6 +406,7 @@ Label() {
     floor.draw.play_cpu_percent) echo "-|Floor, a window drawing a whole picture a frame: CPU %, second phase" ;;
     syscalls.game.menu) echo "L|Desktop: system calls a frame, menu" ;;
     syscalls.game.play) echo "L|Desktop: system calls a frame, play" ;;
+    syscalls.game_sound.menu) echo "L|Desktop with a sound device (disk driver): system calls a frame, silent menu" ;;
     syscalls.floor.menu) echo "-|Floor, a window that only pumps: system calls a frame" ;;
     syscalls.floor.play) echo "-|Floor, a window that only pumps: system calls a frame, second phase" ;;
     driver.*.menu_cpu_percent) echo "L|SDL_RENDER_DRIVER=$(cut -d. -f2 <<<"$key"): CPU %, menu" ;;
@@ -455,6 +462,7 @@ FloorTable() {
     Row "Desktop: CPU %, play / a window drawing a whole picture a frame" "$(V desktop.default.play_cpu_percent)" "$(V floor.draw.play_cpu_percent)"
     Row "Desktop: system calls a frame, menu / a window that only pumps" "$(V syscalls.game.menu)" "$(V syscalls.floor.menu)"
     Row "Desktop: system calls a frame, play / a window that only pumps" "$(V syscalls.game.play)" "$(V syscalls.floor.play)"
+    Row "Desktop, a sound device: system calls a frame, silent menu / the same" "$(V syscalls.game_sound.menu)" "$(V syscalls.floor.menu)"
     Row "Desktop: first menu frame / the drawing window's first present (ms)" "$(V desktop.default.first_menu_frame_ms)" "$(V floor.draw.first_menu_frame_ms)"
     local trace copy
     trace=$(V runner.fps_trace)

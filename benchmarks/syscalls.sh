@@ -5,6 +5,8 @@
 # its presentation log (PELKODOG_FRAME_LOG). Prints name=value lines.
 # Usage: syscalls.sh PROGRAM [SECONDS]
 # SYSCALLS_KEEP=PREFIX keeps strace's tables as PREFIX.menu and PREFIX.play.
+# SYSCALLS_SETTLE=N counts from the Nth presentation on (60 by default):
+# 200, six seconds in, is past the sound device's closing in a silent menu.
 set -u
 PROGRAM=$1
 SECONDS_EACH=${2:-5}
@@ -27,8 +29,9 @@ mkdir -m 700 "$work/run" "$work/data"
 PELKODOG_FRAME_LOG=$work/frames.log XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data "$PROGRAM" >/dev/null 2>&1 &
 program=$!
 # Past the start: the loading and the first frames are not counted.
-for _ in $(seq 100); do
-    [ "$({ wc -l <"$work/frames.log"; } 2>/dev/null || echo 0)" -ge 60 ] && break
+settle=${SYSCALLS_SETTLE:-60}
+for _ in $(seq $((settle / 3 + 80))); do
+    [ "$({ wc -l <"$work/frames.log"; } 2>/dev/null || echo 0)" -ge "$settle" ] && break
     sleep 0.1
 done
 # Counts over one phase: calls a frame.

@@ -69,12 +69,12 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits (at most 10 s) until the device has taken everything queued, and a
-// few buffers more so that the disk driver has written it.
+// Waits (at most 10 s) until the device has taken everything queued. The
+// disk driver's thread writes what it takes before it next waits, and
+// closing the device waits for the thread.
 void WaitUntilPlayed()
 {
     for (int waited = 0; SdlQueuedAudioBytes() > 0 && waited < 1000; ++waited) usleep(10000);
-    usleep(150000);
 }
 
 class SoundDevice : public ::testing::Test {

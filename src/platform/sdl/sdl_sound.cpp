@@ -1,7 +1,8 @@
 // Sound on the desktop: one output device, into which each clip is queued
 // after conversion to the device's format. A new clip first empties the
 // queue, which cuts off the one sounding. Without a device the game is
-// silent; a device that goes away is replaced by the default one.
+// silent; a device that goes away is replaced by the default one at the
+// next clip.
 //
 // The device is open only while there is something to play. SDL's device
 // thread wakes for every buffer (23 ms) as long as the device is open, even
@@ -45,7 +46,7 @@ uint64_t queueEmptyAtMs = 0;
 uint64_t nextOpenTryMs = 0;  // no device: the earliest next try
 
 // Closing a device waits for its thread's buffer (and with ALSA two buffers
-// more to drain): up to 70 ms, more than a frame's wait. It is done on a
+// more, to drain): 50 to 90 ms, more than a frame's wait. It is done on a
 // thread of its own, which every other change to the device waits for.
 SDL_Thread* closer = nullptr;
 
