@@ -157,6 +157,8 @@ TEST_F(SoundDevice, WithoutADeviceTheSubsystemStopsAndAClipTriesAgainOnlyAfterAF
     const uint64_t failedAt = SDL_GetTicks64();
     EXPECT_FALSE(SdlAudioDeviceOpen());
     EXPECT_FALSE(SdlAudioStarted()) << "no device: the audio subsystem (and its hotplug thread) is stopped";
+    for (int waited = 0; SDL_WasInit(SDL_INIT_AUDIO) != 0 && waited < 500; ++waited) usleep(10000);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);  // a device would open now
     PlatPlaySound(clip.data(), clip.size());

@@ -15,7 +15,7 @@
 // server), the audio subsystem is stopped as well, since SDL's ALSA hotplug
 // thread would otherwise wake ten times a second and scan every card slot
 // every five seconds for the whole session; a clip tries again, at most
-// every few seconds.
+// every few seconds. With ALSA the subsystem stops after a silence too.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,7 +47,7 @@ uint64_t nextOpenTryMs = 0;  // no device: the earliest next try
 
 // Closing a device waits for its thread's buffer (and with ALSA two buffers
 // more, to drain): 50 to 90 ms, more than a frame's wait. It is done on a
-// thread of its own, which every other change to the device waits for.
+// thread of its own, which every other change to the sound waits for.
 SDL_Thread* closer = nullptr;
 
 struct StreamDeleter {
@@ -70,12 +70,22 @@ uint64_t NowUs()
     return SDL_GetPerformanceCounter() * 1000000 / SDL_GetPerformanceFrequency();
 }
 
-int CloseDevice(void* device)
+// What the closing thread is to do.
+struct Stopping {
+    SDL_AudioDeviceID device;  // 0: none to close
+    bool subsystem;            // stop the audio subsystem as well
+};
+Stopping stopping{};
+
+int StopAudio(void*)
 {
     const uint64_t startedUs = NowUs();
-    SDL_CloseAudioDevice(static_cast<SDL_AudioDeviceID>(reinterpret_cast<uintptr_t>(device)));
+    if (stopping.device != 0) SDL_CloseAudioDevice(stopping.device);
+    if (stopping.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SdlDebugEnabled())
-        std::fprintf(stderr, "pelkodog: sound device closed in %.2f ms\n",
+        std::fprintf(stderr, "pelkodog: sound %s in %.2f ms\n",
+                     stopping.subsystem ? (stopping.device != 0 ? "device and subsystem closed" : "subsystem stopped")
+                                        : "device closed",
                      static_cast<double>(NowUs() - startedUs) / 1000.0);
     return 0;
 }
@@ -87,15 +97,30 @@ void WaitForCloser()
     closer = nullptr;
 }
 
-void CloseDeviceInBackground()
+// Closes the device, and stops the subsystem too when asked, off the main
+// thread. Stopping it waits for its hotplug thread, which with ALSA sleeps
+// 100 ms at a time.
+void StopInBackground(bool subsystem)
 {
-    if (audioDevice == 0) return;
     WaitForCloser();
-    void* device = reinterpret_cast<void*>(static_cast<uintptr_t>(audioDevice));
+    stopping = Stopping{audioDevice, subsystem && audioStarted};
     audioDevice = 0;
+    if (subsystem) audioStarted = false;
     queueSeenEmpty = false;
-    closer = SDL_CreateThread(CloseDevice, "PelkoSoundClose", device);
-    if (closer == nullptr) CloseDevice(device);
+    if (stopping.device == 0 && !stopping.subsystem) return;
+    closer = SDL_CreateThread(StopAudio, "PelkoSoundClose", nullptr);
+    if (closer == nullptr) StopAudio(nullptr);
+}
+
+// After a silence. SDL's ALSA driver keeps a hotplug thread that wakes ten
+// times a second and scans every card every five seconds; the sound
+// servers' drivers wait for the server's news instead. With ALSA the
+// subsystem stops too; starting it again with the next clip costs a few
+// milliseconds more, in the pump.
+void CloseForSilence()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    StopInBackground(driver != nullptr && SDL_strcmp(driver, "alsa") == 0);
 }
 
 // Opens the default device (starting the audio subsystem first when it is
@@ -119,8 +144,7 @@ void OpenDevice(uint64_t nowMs)
     queueSeenEmpty = false;
     if (audioDevice == 0) {
         if (SdlDebugEnabled()) std::fprintf(stderr, "pelkodog: no sound device: %s\n", SDL_GetError());
-        if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audioStarted = false;
+        StopInBackground(true);
         nextOpenTryMs = nowMs + kRetryAfterMs;
     }
     if (SdlDebugEnabled()) {
@@ -176,7 +200,7 @@ void SdlHandleAudioEvent(const SDL_Event& event)
     // next clip.
     if (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture && audioDevice != 0 &&
         event.adevice.which == audioDevice)
-        CloseDeviceInBackground();
+        StopInBackground(false);
 }
 
 void SdlTendAudio()
@@ -203,7 +227,7 @@ void SdlTendAudioAt(uint64_t nowMs)
         queueSeenEmpty = true;
         queueEmptyAtMs = nowMs;
     } else if (nowMs - queueEmptyAtMs >= kSilenceBeforeCloseMs) {
-        CloseDeviceInBackground();
+        CloseForSilence();
     }
 }
 
