@@ -86,8 +86,14 @@ set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPU
 target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
 # emmalloc: the game allocates little and seldom, and the smaller allocator
 # keeps the page's bytes down.
+# ASYNCIFY_IGNORE_INDIRECT: the game gives the browser its turn (the frame
+# wait, the pump's turn, a pause, the take-over wait) only on paths of direct
+# calls from main and the frame loop, never beneath a call through a pointer
+# (the window procedure, the message taps, the name keyboard's reader). Left
+# out of the unwinding, every other function runs as plain code: the game's
+# code is a third smaller and its drawing faster.
 target_link_options(pelkodog-web PRIVATE
-  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sMALLOC=emmalloc
+  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IGNORE_INDIRECT=1 -sMALLOC=emmalloc
   -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
