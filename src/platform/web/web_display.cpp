@@ -55,10 +55,19 @@ uint32_t CanvasPixel(uint32_t p)
     return 0xFF000000u | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
 }
 
+// Each RGB565 value's canvas pixel, worked out once: a frame is then one
+// look-up a pixel.
+std::array<uint32_t, 65536> canvasColour;
+bool canvasColourMade = false;
+
 void PresentOnCanvas()
 {
     if (canvasKnown && canvasPixels == displayPixels) return;
-    for (size_t i = 0; i < displayPixels.size(); ++i) canvasRgba[i] = CanvasPixel(displayPixels[i]);
+    if (!canvasColourMade) {
+        for (uint32_t p = 0; p < canvasColour.size(); ++p) canvasColour[p] = CanvasPixel(p);
+        canvasColourMade = true;
+    }
+    for (size_t i = 0; i < displayPixels.size(); ++i) canvasRgba[i] = canvasColour[displayPixels[i]];
     web_present(reinterpret_cast<uint8_t*>(canvasRgba.data()), kPictureWidth, kPictureHeight);
     canvasPixels = displayPixels;
     canvasKnown = true;
