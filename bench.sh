@@ -465,12 +465,15 @@ FloorTable() {
     Row "Desktop: system calls a frame, menu / a window that only pumps" "$(V syscalls.game.menu)" "$(V syscalls.floor.menu)"
     Row "Desktop: system calls a frame, play / a window that only pumps" "$(V syscalls.game.play)" "$(V syscalls.floor.play)"
     Row "Desktop: first menu frame / the drawing window's first present (ms)" "$(V desktop.default.first_menu_frame_ms)" "$(V floor.draw.first_menu_frame_ms)"
-    local trace copy
+    local trace traceFast copy
     trace=$(V runner.fps_trace)
+    traceFast=$(V runner.fps_trace_xxh3)
     copy=$(V screen.BareCopy.min_ns)
     [[ $trace =~ ^[0-9.]+$ ]] && trace=$(awk -v f="$trace" 'BEGIN { printf "%.2f", 1e6 / f }')
+    [[ $traceFast =~ ^[0-9.]+$ ]] && traceFast=$(awk -v f="$traceFast" 'BEGIN { printf "%.2f", 1e6 / f }')
     [[ $copy =~ ^[0-9.]+$ ]] && copy=$(awk -v c="$copy" 'BEGIN { printf "%.2f", c / 1000 }')
     Row "Runner --trace: us a frame / a frame's copy (us)" "$trace" "$copy"
+    Row "Runner --trace of a format 2 script (XXH3): us a frame / a frame's copy" "$traceFast" "$copy"
     Row "pelkodog --verify of a kept run / the runner over its keys alone (ms)" "$(V verify.desktop_ms)" "$(V verify.bare_ms)"
     Row "pelkodog --verify of a kept run / pelkodog-headless --verify (ms)" "$(V verify.desktop_ms)" "$(V verify.runner_ms)"
 }
