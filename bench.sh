@@ -426,6 +426,12 @@ Label() {
     web.play_x_floor) echo "L|Web: play (x bare canvas page)" ;;
     web.play_frames_per_s) echo "-|Web: frames/s in play" ;;
     web.canvas_css_px) echo "-|Web: canvas CSS width (px)" ;;
+    web.menu_file_opens_per_frame) echo "-|Web: menu, opens in the game's file system a frame" ;;
+    web.menu_level_reads_per_frame) echo "-|Web: menu, readings of the sound level a frame" ;;
+    web.menu_canvas_puts_per_frame) echo "-|Web: menu, pictures put on the canvas a frame" ;;
+    web.play_file_opens_per_frame) echo "-|Web: play, opens in the game's file system a frame" ;;
+    web.play_level_reads_per_frame) echo "-|Web: play, readings of the sound level a frame" ;;
+    web.play_canvas_puts_per_frame) echo "-|Web: play, pictures put on the canvas a frame" ;;
     *) echo "-|$key" ;;
     esac
 }
@@ -457,6 +463,9 @@ FloorTable() {
     Row "Page: main-thread ms/s, menu / a bare canvas (one core)" "$(V web.menu_busy_ms_per_s)" "$(V web.floor_busy_ms_per_s)"
     Row "Page: main-thread ms/s, play / a bare canvas (one core)" "$(V web.play_busy_ms_per_s)" "$(V web.floor_busy_ms_per_s)"
     Row "Page: bytes gzipped / the aim of 200 KB" "$(V web.gzip_bytes)" 204800
+    Row "Page: opens in the game's file system a frame, menu / none" "$(V web.menu_file_opens_per_frame)" 0
+    Row "Page: opens in the game's file system a frame, play / none" "$(V web.play_file_opens_per_frame)" 0
+    Row "Page: readings of the sound level a frame in play / none" "$(V web.play_level_reads_per_frame)" 0
     Row "Desktop: CPU %, menu / a window that only pumps" "$(V desktop.default.menu_cpu_percent)" "$(V floor.pump.menu_cpu_percent)"
     Row "Desktop: CPU %, play / a window that only pumps" "$(V desktop.default.play_cpu_percent)" "$(V floor.pump.play_cpu_percent)"
     Row "Desktop: CPU %, play / a window drawing a whole picture a frame" "$(V desktop.default.play_cpu_percent)" "$(V floor.draw.play_cpu_percent)"
@@ -464,12 +473,15 @@ FloorTable() {
     Row "Desktop: system calls a frame, play / a window that only pumps" "$(V syscalls.game.play)" "$(V syscalls.floor.play)"
     Row "Desktop, a sound device: system calls a frame, silent menu / the same" "$(V syscalls.game_sound.menu)" "$(V syscalls.floor.menu)"
     Row "Desktop: first menu frame / the drawing window's first present (ms)" "$(V desktop.default.first_menu_frame_ms)" "$(V floor.draw.first_menu_frame_ms)"
-    local trace copy
+    local trace traceFast copy
     trace=$(V runner.fps_trace)
+    traceFast=$(V runner.fps_trace_xxh3)
     copy=$(V screen.BareCopy.min_ns)
     [[ $trace =~ ^[0-9.]+$ ]] && trace=$(awk -v f="$trace" 'BEGIN { printf "%.2f", 1e6 / f }')
+    [[ $traceFast =~ ^[0-9.]+$ ]] && traceFast=$(awk -v f="$traceFast" 'BEGIN { printf "%.2f", 1e6 / f }')
     [[ $copy =~ ^[0-9.]+$ ]] && copy=$(awk -v c="$copy" 'BEGIN { printf "%.2f", c / 1000 }')
     Row "Runner --trace: us a frame / a frame's copy (us)" "$trace" "$copy"
+    Row "Runner --trace of a format 2 script (XXH3): us a frame / a frame's copy" "$traceFast" "$copy"
     Row "pelkodog --verify of a kept run / the runner over its keys alone (ms)" "$(V verify.desktop_ms)" "$(V verify.bare_ms)"
     Row "pelkodog --verify of a kept run / pelkodog-headless --verify (ms)" "$(V verify.desktop_ms)" "$(V verify.runner_ms)"
 }

@@ -162,13 +162,33 @@ async function Wait(page, condition, what) {
     await page.goto(base + '/index.html');
     await Wait(page, 'window.pelko && window.pelko.frame >= 64', 'two seconds of the menu');
     const cssWidth = await page.evaluate(() => parseFloat(document.getElementById('screen').style.width) || 528);
+    // What the page does a frame beyond drawing it: opens in the game's file
+    // system, readings of the sound level, pictures put on the canvas.
+    await page.evaluate(() => {
+      const counts = window.benchCounts = { opens: 0, levels: 0, puts: 0 };
+      const open = Module.FS.open;
+      Module.FS.open = function () { ++counts.opens; return open.apply(this, arguments); };
+      const level = AnalyserNode.prototype.getFloatTimeDomainData;
+      AnalyserNode.prototype.getFloatTimeDomainData = function () { ++counts.levels; return level.apply(this, arguments); };
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function () { ++counts.puts; return put.apply(this, arguments); };
+    });
+    const Counted = () => page.evaluate('[window.pelko.frame, window.benchCounts.opens, window.benchCounts.levels, window.benchCounts.puts]');
+    const PerFrame = (before, after) => {
+      const frames = Math.max(1, after[0] - before[0]);
+      return [1, 2, 3].map((i) => (after[i] - before[i]) / frames);
+    };
+    const menuBefore = await Counted();
     const menu = await BusyPerSecond(page, session);
+    const menuWork = PerFrame(menuBefore, await Counted());
     const menuFrames = await page.evaluate('window.pelko.frame');
     await page.keyboard.press('Enter');  // the menu starts on PLAY GAME
     // Two seconds in: the sound's start at the first key is not measured.
     await Wait(page, `window.pelko.frame >= ${menuFrames + 64}`, 'two seconds of play');
     const playFrom = await page.evaluate('window.pelko.frame');
+    const playBefore = await Counted();
     const play = await BusyPerSecond(page, session);
+    const playWork = PerFrame(playBefore, await Counted());
     const playTo = await page.evaluate('window.pelko.frame');
     await page.close();
 
@@ -187,6 +207,11 @@ async function Wait(page, condition, what) {
     console.log(`web_menu_busy_ms_per_s=${menu.toFixed(2)}`);
     console.log(`web_play_busy_ms_per_s=${play.toFixed(2)}`);
     console.log(`web_menu_x_floor=${(menu / floor).toFixed(2)}`);
+    for (const [phase, work] of [['menu', menuWork], ['play', playWork]]) {
+      console.log(`web_${phase}_file_opens_per_frame=${work[0].toFixed(3)}`);
+      console.log(`web_${phase}_level_reads_per_frame=${work[1].toFixed(3)}`);
+      console.log(`web_${phase}_canvas_puts_per_frame=${work[2].toFixed(3)}`);
+    }
     console.log(`web_play_x_floor=${(play / floor).toFixed(2)}`);
   } finally {
     server.close();

@@ -564,7 +564,7 @@ const cases = {
         'the service worker to keep the files');
       const before = await page.evaluate(() => caches.keys());
       if (before.length !== 1) throw new Error('caches: ' + before);
-      fs.appendFileSync(path.join(copy, 'pelkodog.css'), '/* the next build */\n');
+      fs.appendFileSync(path.join(copy, 'pelkodog-run.js'), '// the next build\n');
       const rebuilt = childProcess.spawnSync('cmake', ['-DPELKO_SITE_DIR=' + copy, '-DPELKO_WORKER_SOURCE=' + kWorkerSource,
         '-P', kWorkerScript], { encoding: 'utf8' });
       if (rebuilt.status !== 0) throw new Error('the worker was not written: ' + rebuilt.stderr);
@@ -573,8 +573,8 @@ const cases = {
         && window.kept && window.kept.length === 1 && window.kept[0] !== ${JSON.stringify(before[0])}`,
       'the new build\'s files to replace the old');
       await page.reload({ waitUntil: 'load' });
-      const css = await page.evaluate(() => fetch('pelkodog.css').then((response) => response.text()));
-      if (!css.includes('the next build')) throw new Error('the old style is still served');
+      const worker = await page.evaluate(() => fetch('pelkodog-run.js').then((response) => response.text()));
+      if (!worker.includes('the next build')) throw new Error('the old file is still served');
       await WaitFor(page, 'window.pelko.frame >= 5', 'the menu of the new build');
       NoProblems(page);
     } finally {

@@ -61,15 +61,9 @@
 
   // --- picture -----------------------------------------------------------
 
-  var image = context.createImageData(176, 220);
-  var pixels = new Uint32Array(image.data.buffer);
-  // Each RGB565 value's canvas pixel (RGBA in memory), worked out once: a
-  // frame is then one look-up a pixel.
-  var canvasColour = new Uint32Array(65536);
-  for (var p = 0; p < 65536; ++p) {
-    var r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-    canvasColour[p] = (0xFF000000 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2)) >>> 0;
-  }
+  // The picture the canvas was last given, over the RGBA bytes the game made
+  // (its memory, or a worker's copy); made again when those bytes move.
+  var image = null;
   var touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 
   var largestScale = 1;
@@ -345,14 +339,16 @@
   var page = {
     lockHeld: false,
     padsConnected: function () { return padsConnected; },
-    present: function (frame) {
-      for (var i = 0; i < frame.length; ++i) pixels[i] = canvasColour[frame[i]];
+    present: function (rgba) {
+      if (!image || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset)
+        image = new ImageData(rgba, 176, 220);
       context.putImageData(image, 0, 0);
     },
     frameShown: function (frame, tick) {
       if (frame === 0) {
         status.firstFrameMs = performance.now();
         status.firstTick = Module._WebSeedTick();
+        setTimeout(KeepOfflineSoon, 1000);
       }
       status.frame = frame;
       status.tick = tick;
@@ -813,6 +809,17 @@
 
   // --- kept like an app: the files stay in the browser for offline play ----
 
+  // Registered once the game shows its first frame (or soon after the page
+  // has loaded, when no game starts here): the worker's first install
+  // fetches the whole site again, which on a small machine would otherwise
+  // compete with the game's own start.
+  var offlineAsked = false;
+  function KeepOfflineSoon() {
+    if (offlineAsked) return;
+    offlineAsked = true;
+    KeepOffline();
+  }
+
   function KeepOffline() {
     if (!('serviceWorker' in navigator)) {
       status.offline = 'unavailable';  // an insecure address, or an old browser
@@ -853,6 +860,6 @@
     FetchGameFiles();
     StartGame();
   }
-  KeepOffline();
+  window.addEventListener('load', function () { setTimeout(KeepOfflineSoon, 2000); });
   Fit();
 })();

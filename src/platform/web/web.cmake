@@ -86,8 +86,14 @@ set_target_properties(pelkodog-web PROPERTIES OUTPUT_NAME pelkodog RUNTIME_OUTPU
 target_compile_definitions(pelkodog-web PRIVATE PELKODOG_VERSION="${PROJECT_VERSION}")
 # emmalloc: the game allocates little and seldom, and the smaller allocator
 # keeps the page's bytes down.
+# ASYNCIFY_IGNORE_INDIRECT: the game gives the browser its turn (the frame
+# wait, the pump's turn, a pause, the take-over wait) only on paths of direct
+# calls from main and the frame loop, never beneath a call through a pointer
+# (the window procedure, the message taps, the name keyboard's reader). Left
+# out of the unwinding, every other function runs as plain code: the game's
+# code is a third smaller and its drawing faster.
 target_link_options(pelkodog-web PRIVATE
-  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sMALLOC=emmalloc
+  -Os -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IGNORE_INDIRECT=1 -sMALLOC=emmalloc
   -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_NAME=PelkoDog -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=67108864
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
@@ -97,9 +103,22 @@ target_link_options(pelkodog-web PRIVATE
 set_property(TARGET pelkodog-web APPEND PROPERTY LINK_DEPENDS ${PELKO_WEB_DIR}/web_library.js ${PELKO_WEB_DATA_STAMP})
 add_dependencies(pelkodog-web pelkodog-web-data)
 
-# The page, its style, its scripts and its manifest beside the game's.
-set(PELKO_WEB_PAGE_FILES)
-foreach(page index.html pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-keys.js pelkodog-runs.js pelkodog-watch.js pelkodog-page.js pelkodog-run.js pelkodog.webmanifest)
+# The page with its style and its scripts inside it (web_page.cmake), and
+# beside it the run's worker and the manifest.
+set(PELKO_WEB_INLINED pelkodog.css pelkodog-controls.js pelkodog-pause-menu.js pelkodog-keys.js pelkodog-runs.js
+  pelkodog-watch.js pelkodog-page.js)
+# A site built before they went inside the page keeps no copies of them
+# (the service worker keeps every file the site holds).
+set(PELKO_WEB_INLINED_IN_SITE ${PELKO_WEB_INLINED})
+list(TRANSFORM PELKO_WEB_INLINED_IN_SITE PREPEND ${PELKO_SITE_DIR}/)
+list(TRANSFORM PELKO_WEB_INLINED PREPEND ${PELKO_WEB_DIR}/)
+add_custom_command(OUTPUT ${PELKO_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPELKO_PAGE_SOURCE=${PELKO_WEB_DIR} -DPELKO_PAGE_OUTPUT=${PELKO_SITE_DIR}/index.html
+    -P ${PELKO_WEB_DIR}/web_page.cmake
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${PELKO_WEB_INLINED_IN_SITE}
+  DEPENDS ${PELKO_WEB_DIR}/index.html ${PELKO_WEB_INLINED} ${PELKO_WEB_DIR}/web_page.cmake VERBATIM)
+set(PELKO_WEB_PAGE_FILES ${PELKO_SITE_DIR}/index.html)
+foreach(page pelkodog-run.js pelkodog.webmanifest)
   add_custom_command(OUTPUT ${PELKO_SITE_DIR}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${PELKO_WEB_DIR}/${page} ${PELKO_SITE_DIR}/${page}
     DEPENDS ${PELKO_WEB_DIR}/${page} VERBATIM)

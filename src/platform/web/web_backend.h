@@ -139,7 +139,7 @@ bool WebHoldsLock();
 
 // The functions of web_library.js.
 extern "C" {
-void web_present(const uint16_t* frame, int width, int height);
+void web_present(const uint8_t* rgba, int width, int height);
 void web_frame_shown(int frame, uint32_t tick);
 void web_frame_hashed(int frame, uint32_t hash);
 int web_lock_state();

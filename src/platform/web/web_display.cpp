@@ -1,7 +1,10 @@
 // The direct display in the web page: the game's frame goes into memory of
 // our own (176 x 220 RGB565, rows one after another) and from there, at each
 // presentation, onto the page's 176 x 220 canvas, which the page scales by a
-// whole number with CSS.
+// whole number with CSS. The canvas's RGBA pixels are made here, in compiled
+// code, and handed to the page as they lie in memory: the page's script has
+// nothing to convert (which, before its code warms up, cost it milliseconds
+// a frame at the start).
 #include <emscripten.h>
 
 #include <array>
@@ -19,6 +22,8 @@ std::array<uint16_t, kPictureWidth * kPictureHeight> displayPixels;
 // What the canvas shows now: a frame the same as it is not put there again,
 // which spares the browser the picture's conversion, upload and compositing.
 std::array<uint16_t, kPictureWidth * kPictureHeight> canvasPixels;
+// The canvas's picture, a pixel's R, G, B and A bytes one after another.
+std::array<uint32_t, kPictureWidth * kPictureHeight> canvasRgba;
 bool canvasKnown = false;
 bool displayOpen = false;
 int presentations = 0;
@@ -40,10 +45,30 @@ void WebResetPresentations()
 
 namespace {
 
+// An RGB565 value as the canvas's bytes (little-endian: R first, A last),
+// each channel widened by repeating its top bits.
+uint32_t CanvasPixel(uint32_t p)
+{
+    const uint32_t r = (p >> 11) & 31;
+    const uint32_t g = (p >> 5) & 63;
+    const uint32_t b = p & 31;
+    return 0xFF000000u | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2);
+}
+
+// Each RGB565 value's canvas pixel, worked out once: a frame is then one
+// look-up a pixel.
+std::array<uint32_t, 65536> canvasColour;
+bool canvasColourMade = false;
+
 void PresentOnCanvas()
 {
     if (canvasKnown && canvasPixels == displayPixels) return;
-    web_present(displayPixels.data(), kPictureWidth, kPictureHeight);
+    if (!canvasColourMade) {
+        for (uint32_t p = 0; p < canvasColour.size(); ++p) canvasColour[p] = CanvasPixel(p);
+        canvasColourMade = true;
+    }
+    for (size_t i = 0; i < displayPixels.size(); ++i) canvasRgba[i] = canvasColour[displayPixels[i]];
+    web_present(reinterpret_cast<uint8_t*>(canvasRgba.data()), kPictureWidth, kPictureHeight);
     canvasPixels = displayPixels;
     canvasKnown = true;
 }

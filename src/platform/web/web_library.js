@@ -3,8 +3,9 @@
 // into the browser's storage, the lock and the messages under the canvas.
 // Each function hands its work to Module.pelkoPage, the page's own object.
 mergeInto(LibraryManager.library, {
-  web_present: function (frame, width, height) {
-    Module.pelkoPage.present(HEAPU16.subarray(frame >> 1, (frame >> 1) + width * height), width, height);
+  // The picture's RGBA bytes as they lie in the game's memory.
+  web_present: function (rgba, width, height) {
+    Module.pelkoPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
   },
   web_frame_shown: function (frame, tick) {
     Module.pelkoPage.frameShown(frame, tick >>> 0);
