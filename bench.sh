@@ -406,7 +406,7 @@ Label() {
     floor.draw.play_cpu_percent) echo "-|Floor, a window drawing a whole picture a frame: CPU %, second phase" ;;
     syscalls.game.menu) echo "L|Desktop: system calls a frame, menu" ;;
     syscalls.game.play) echo "L|Desktop: system calls a frame, play" ;;
-    syscalls.game_sound.menu) echo "L|Desktop with a sound device (disk driver): system calls a frame, silent menu" ;;
+    syscalls.game_sound.menu) echo "L|Desktop, a sound device (disk): system calls a frame, silent menu" ;;
     syscalls.floor.menu) echo "-|Floor, a window that only pumps: system calls a frame" ;;
     syscalls.floor.play) echo "-|Floor, a window that only pumps: system calls a frame, second phase" ;;
     driver.*.menu_cpu_percent) echo "L|SDL_RENDER_DRIVER=$(cut -d. -f2 <<<"$key"): CPU %, menu" ;;
@@ -481,7 +481,7 @@ FloorTable() {
     [[ $traceFast =~ ^[0-9.]+$ ]] && traceFast=$(awk -v f="$traceFast" 'BEGIN { printf "%.2f", 1e6 / f }')
     [[ $copy =~ ^[0-9.]+$ ]] && copy=$(awk -v c="$copy" 'BEGIN { printf "%.2f", c / 1000 }')
     Row "Runner --trace: us a frame / a frame's copy (us)" "$trace" "$copy"
-    Row "Runner --trace of a format 2 script (XXH3): us a frame / a frame's copy" "$traceFast" "$copy"
+    Row "Runner --trace, a format 2 script (XXH3): us a frame / a frame's copy" "$traceFast" "$copy"
     Row "pelkodog --verify of a kept run / the runner over its keys alone (ms)" "$(V verify.desktop_ms)" "$(V verify.bare_ms)"
     Row "pelkodog --verify of a kept run / pelkodog-headless --verify (ms)" "$(V verify.desktop_ms)" "$(V verify.runner_ms)"
 }
