@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,19 @@ void WaitUntilPlayed()
     for (int waited = 0; SdlQueuedAudioBytes() > 0 && waited < 1000; ++waited) usleep(10000);
 }
 
+// What the device wrote since it opened: the clip's samples from the first
+// byte on, then silence.
+void ExpectOutputIsTheClip(const std::string& output, const std::vector<uint8_t>& clip)
+{
+    const std::vector<uint8_t> written = ReadFile(output);
+    const std::vector<uint8_t> samples = ClipSamples(clip);
+    ASSERT_GE(written.size(), samples.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), written.begin()))
+        << "the output after the opening does not begin with the clip's samples";
+    for (size_t i = samples.size(); i < written.size(); ++i)
+        ASSERT_EQ(written[i], 0) << "after the clip, silence; byte " << i;
+}
+
 class SoundDevice : public ::testing::Test {
 protected:
     void SetUp() override
@@ -121,13 +135,7 @@ TEST_F(SoundDevice, ClosesAfterASilenceAndTheNextClipStartsWholeFromItsFirstSamp
     ASSERT_TRUE(SdlAudioDeviceOpen());
     WaitUntilPlayed();
     SdlCloseAudio();
-    const std::vector<uint8_t> written = ReadFile(output);
-    const std::vector<uint8_t> samples = ClipSamples(clip);
-    ASSERT_GE(written.size(), samples.size());
-    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), written.begin()))
-        << "the output after the reopening does not begin with the clip's samples";
-    for (size_t i = samples.size(); i < written.size(); ++i)
-        ASSERT_EQ(written[i], 0) << "after the clip, silence; byte " << i;
+    ExpectOutputIsTheClip(output, clip);
 }
 
 TEST_F(SoundDevice, AClipOpensNothingWhileMutedAndAStoppedOneIsNotPlayedLater)
@@ -172,10 +180,7 @@ TEST_F(SoundDevice, WithoutADeviceTheSubsystemStopsAndAClipTriesAgainOnlyAfterAF
     ASSERT_TRUE(SdlAudioDeviceOpen());
     WaitUntilPlayed();
     SdlCloseAudio();
-    const std::vector<uint8_t> written = ReadFile(output);
-    const std::vector<uint8_t> samples = ClipSamples(clip);
-    ASSERT_GE(written.size(), samples.size());
-    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), written.begin()));
+    ExpectOutputIsTheClip(output, clip);
 }
 
 }  // namespace
