@@ -216,8 +216,14 @@ void SdlTendAudioAt(uint64_t nowMs)
         pendingClip = nullptr;
         if (audioDevice == 0 && (audioStarted || nowMs >= nextOpenTryMs)) OpenDevice(nowMs);
         if (audioDevice == 0) return;  // silent, as without a device
+        // The device's thread takes no buffer while the device is locked, so
+        // the first it takes once started is the clip's. Only if this thread
+        // is held up between the opening and the lock can one buffer of
+        // silence (23 ms) come first; nothing of the clip is lost.
+        SDL_LockAudioDevice(audioDevice);
         QueueClip(clip, pendingClipSize);
         SDL_PauseAudioDevice(audioDevice, 0);
+        SDL_UnlockAudioDevice(audioDevice);
         return;
     }
     if (audioDevice == 0) return;
