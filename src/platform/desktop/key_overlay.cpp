@@ -37,20 +37,6 @@ constexpr CommandRow kCommandRows[] = {
     {kBindScreenshot, "screenshot", "F12"}, {kBindKeys, "these keys", "F1"},
 };
 
-const char* DisplayName(int handsetKey)
-{
-    switch (handsetKey) {
-    case kHandsetUp: return "Up";
-    case kHandsetDown: return "Down";
-    case kHandsetLeft: return "Left";
-    case kHandsetRight: return "Right";
-    case kHandsetA: return "A";
-    case kHandsetB: return "B";
-    case kHandsetStart: return "Start";
-    default: return "C";
-    }
-}
-
 }  // namespace
 
 std::string BoundKeyNames(const KeyBindingTable& table, int handsetKey)
@@ -80,7 +66,7 @@ std::vector<KeyOverlayLine> KeyOverlayLines(const KeyBindingTable& table)
             names[1] = names[1].substr(0, kKeyboardColumns - 3) + "...";
         }
         const std::string pad = ActionButtonNames(table, handsetKey);
-        lines.push_back({KeyOverlayLine::kKey, DisplayName(handsetKey), names[0], pad == "-" ? "" : pad});
+        lines.push_back({KeyOverlayLine::kKey, BindActionName(handsetKey), names[0], pad == "-" ? "" : pad});
         for (size_t i = 1; i < names.size(); ++i) lines.push_back({KeyOverlayLine::kKey, "", names[i], ""});
     }
     // The pad's buttons of the desktop's own keys, after the stick.
